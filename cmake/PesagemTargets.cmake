@@ -1,0 +1,13 @@
+# Warnings as errors for our own targets only (third-party headers come in as system includes).
+function(pa_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+endfunction()
+
+# pa_library(NAME SOURCES ... DEPS ...): one library per subsystem, headers found from src/.
+function(pa_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  pa_warnings(${name})
+endfunction()

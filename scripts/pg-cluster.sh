@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A private PostgreSQL cluster on a unix socket only (no TCP), for ./run and the tests.
+#   pg-cluster.sh start DIR [--fast]   create (once) and start; prints the connection string
+#   pg-cluster.sh stop DIR
+#   pg-cluster.sh conninfo DIR
+# initdb refuses to run as root, so as root the server runs as the "postgres" user.
+# The bootstrap superuser carries the caller's login name, so libpq's defaults just work.
+set -euo pipefail
+
+cmd=${1:?start|stop|conninfo}
+dir=$(realpath -m "${2:?cluster folder}")
+fast=${3:-}
+data="$dir/data"
+sock="$dir/socket"
+me=$(id -un)
+bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+[ -x "$bindir/pg_ctl" ] || { echo "PostgreSQL server binaries not found (install postgresql-15)" >&2; exit 1; }
+
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+conninfo() { echo "host=$sock dbname=${PGDATABASE_NAME:-orvex} user=$me"; }
+
+case "$cmd" in
+  start)
+    mkdir -p "$dir" "$sock"
+    if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir" "$sock"; chmod 755 "$dir"; fi
+    if [ ! -f "$data/PG_VERSION" ]; then
+      as_owner "$bindir/initdb" -D "$data" -U "$me" -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+        || { cat "$dir/initdb.log" >&2; exit 1; }
+    fi
+    opts="-c listen_addresses='' -c unix_socket_directories='$sock' -c max_connections=200"
+    [ "$fast" = "--fast" ] && opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    if ! as_owner "$bindir/pg_ctl" -D "$data" status >/dev/null 2>&1; then
+      as_owner "$bindir/pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 -o "$opts" start >/dev/null \
+        || { tail -n 20 "$dir/server.log" >&2; exit 1; }
+    fi
+    conninfo
+    ;;
+  stop)
+    [ -f "$data/PG_VERSION" ] && as_owner "$bindir/pg_ctl" -D "$data" -m fast -w stop >/dev/null 2>&1 || true
+    ;;
+  restart)
+    as_owner "$bindir/pg_ctl" -D "$data" -m immediate -w restart >/dev/null
+    ;;
+  conninfo) conninfo ;;
+  *) echo "unknown command $cmd" >&2; exit 2 ;;
+esac

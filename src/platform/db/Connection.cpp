@@ -1,0 +1,269 @@
+#include "platform/db/Connection.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace db {
+namespace {
+
+constexpr size_t kMaxPreparedStatements = 512;
+
+// Keywords libpq understands; other parameters of the host's list are the module's own.
+const std::set<std::string>& LibpqKeywords() {
+  static const std::set<std::string> keys = [] {
+    std::set<std::string> out;
+    PQconninfoOption* opts = PQconndefaults();
+    for (PQconninfoOption* o = opts; o && o->keyword; ++o) out.insert(o->keyword);
+    PQconninfoFree(opts);
+    return out;
+  }();
+  return keys;
+}
+
+void QuietNotice(void*, const char* message) { qCDebug(lcDb).noquote() << "server notice:" << QString::fromUtf8(message).trimmed(); }
+
+FieldKind KindOf(Oid type) {
+  switch (type) {
+    case 16: return FieldKind::Boolean;
+    case 20: return FieldKind::LargeInt;
+    case 21: return FieldKind::SmallInt;
+    case 23: case 26: return FieldKind::Integer;
+    case 700: case 701: return FieldKind::Float;
+    case 1700: return FieldKind::Decimal;
+    case 25: return FieldKind::Memo;
+    case 1082: return FieldKind::Date;
+    case 1114: case 1184: return FieldKind::DateTime;
+    default: return FieldKind::String;
+  }
+}
+
+Value Convert(FieldKind kind, const char* text, int length) {
+  std::string_view s(text, static_cast<size_t>(length));
+  switch (kind) {
+    case FieldKind::Boolean: return Value(s == "t");
+    case FieldKind::Integer: case FieldKind::SmallInt: case FieldKind::LargeInt: return Value(std::strtoll(text, nullptr, 10));
+    case FieldKind::Float: return Value(std::strtod(text, nullptr));
+    case FieldKind::Decimal: return Value(Decimal{std::string(s)});
+    case FieldKind::Date: if (auto d = ParseDate(s)) return Value(*d); break;
+    case FieldKind::DateTime: if (auto dt = ParseDateTime(s)) return Value(*dt); break;
+    default: break;
+  }
+  return Value(std::string(s));
+}
+
+std::unique_ptr<Connection::Result> ToResult(PGresult* r) {
+  auto out = std::make_unique<Connection::Result>();
+  const int cols = PQnfields(r), rows = PQntuples(r);
+  std::vector<FieldDef> fields;
+  fields.reserve(static_cast<size_t>(cols));
+  for (int c = 0; c < cols; ++c) {
+    const Oid t = PQftype(r, c);
+    const int mod = PQfmod(r, c);
+    fields.push_back({PQfname(r, c), KindOf(t), (t == 1043 || t == 1042) && mod > 4 ? mod - 4 : 0});
+  }
+  out->data = DataSet(fields);
+  out->data.Reserve(static_cast<size_t>(rows));
+  for (int i = 0; i < rows; ++i) {
+    std::vector<Value> row(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+      if (!PQgetisnull(r, i, c)) row[c] = Convert(fields[c].kind, PQgetvalue(r, i, c), PQgetlength(r, i, c));
+    out->data.AddRow(std::move(row));
+  }
+  const char* affected = PQcmdTuples(r);
+  out->rowsAffected = affected && *affected ? std::strtoll(affected, nullptr, 10) : 0;
+  return out;
+}
+
+struct ResultGuard {
+  PGresult* r;
+  ~ResultGuard() { PQclear(r); }
+};
+
+std::string ErrorText(PGresult* r, pg_conn* conn) {
+  const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  std::string msg = primary ? primary : PQerrorMessage(conn);
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  return msg;
+}
+
+}  // namespace
+
+ParamList ParseParamLines(const std::string& text) {
+  ParamList out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    auto eq = line.find('=');
+    if (eq == std::string::npos) out.emplace_back(line, "");
+    else out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return out;
+}
+
+Connection::Connection(std::string name) : name_(std::move(name)) {}
+
+Connection::~Connection() { Close(); }
+
+std::optional<std::string> Connection::Param(std::string_view name) const {
+  for (const auto& [k, v] : params_)
+    if (SameName(k, name)) return v;
+  return std::nullopt;
+}
+
+void Connection::Open() {
+  Close();
+  ConnectFromParams();
+}
+
+void Connection::OpenConnInfo(const std::string& conninfo) {
+  params_ = {{"dbname", conninfo}};
+  Open();
+}
+
+void Connection::ConnectFromParams() {
+  std::vector<std::string> keys, values;
+  for (const auto& [k, v] : params_) {
+    std::string key;
+    for (char c : k) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (LibpqKeywords().count(key)) { keys.push_back(key); values.push_back(v); }
+  }
+  std::vector<const char*> kp, vp;
+  for (size_t i = 0; i < keys.size(); ++i) { kp.push_back(keys[i].c_str()); vp.push_back(values[i].c_str()); }
+  kp.push_back(nullptr);
+  vp.push_back(nullptr);
+  pg_conn* c = PQconnectdbParams(kp.data(), vp.data(), 1);
+  if (PQstatus(c) != CONNECTION_OK) {
+    std::string why = PQerrorMessage(c);
+    PQfinish(c);
+    while (!why.empty() && why.back() == '\n') why.pop_back();
+    throw Error(why, "08001");
+  }
+  PQsetNoticeProcessor(c, QuietNotice, nullptr);
+  conn_ = c;
+  owned_ = true;
+  ++generation_;
+  ForgetPrepared();
+  if (afterConnect_) afterConnect_(*this);
+}
+
+void Connection::Adopt(pg_conn* handle) {
+  Close();
+  conn_ = handle;
+  owned_ = false;
+  ++generation_;
+  ForgetPrepared();
+}
+
+void Connection::Close() {
+  if (conn_ && owned_) PQfinish(conn_);
+  if (conn_ && !owned_) {
+    // The host keeps using its handle: leave no statements of ours behind in its session.
+    for (const auto& [sql, stmt] : prepared_) PQclear(PQexec(conn_, ("DEALLOCATE " + stmt).c_str()));
+  }
+  conn_ = nullptr;
+  owned_ = false;
+  txDepth_ = 0;
+  ForgetPrepared();
+}
+
+bool Connection::Connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+void Connection::Reconnect() {
+  if (!conn_) throw Error("Connection '" + name_ + "' is not open");
+  qCWarning(lcDb).noquote() << "connection" << QString::fromStdString(name_) << "lost; reconnecting";
+  PQreset(conn_);
+  ++reconnects_;
+  ++generation_;
+  txDepth_ = 0;
+  ForgetPrepared();
+  if (PQstatus(conn_) != CONNECTION_OK) throw ConnectionLost(ErrorText(nullptr, conn_), "08006");
+  PQsetNoticeProcessor(conn_, QuietNotice, nullptr);
+  if (afterConnect_ && !inAfterConnect_) {
+    inAfterConnect_ = true;
+    try {
+      afterConnect_(*this);
+    } catch (...) {
+      inAfterConnect_ = false;
+      throw;
+    }
+    inAfterConnect_ = false;
+  }
+}
+
+void Connection::EnsureConnected() {
+  if (!conn_) throw Error("Connection '" + name_ + "' is not open", "08003");
+  if (PQstatus(conn_) != CONNECTION_OK) Reconnect();
+}
+
+void Connection::ThrowConnectionLost(const std::string& why) {
+  try {
+    Reconnect();
+  } catch (const Error& e) {
+    qCWarning(lcDb).noquote() << "reconnect failed:" << QString::fromStdString(e.what());
+  }
+  throw ConnectionLost(why, "08006");
+}
+
+std::unique_ptr<Connection::Result> Connection::Run(const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+  std::vector<const char*> values;
+  values.reserve(params.size());
+  for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+  const int n = static_cast<int>(params.size());
+
+  PGresult* r = nullptr;
+  auto it = prepared_.find(sql);
+  if (it == prepared_.end() && prepared_.size() < kMaxPreparedStatements) {
+    std::string stmt = "pa_" + std::to_string(prepared_.size() + 1);
+    ++roundTrips_;
+    ResultGuard prep{PQprepare(conn_, stmt.c_str(), sql.c_str(), n, nullptr)};
+    if (PQresultStatus(prep.r) != PGRES_COMMAND_OK) {
+      if (PQstatus(conn_) != CONNECTION_OK) return nullptr;
+      const char* state = PQresultErrorField(prep.r, PG_DIAG_SQLSTATE);
+      throw Error(ErrorText(prep.r, conn_), state ? state : "");
+    }
+    it = prepared_.emplace(sql, stmt).first;
+  }
+  ++roundTrips_;
+  if (it != prepared_.end())
+    r = PQexecPrepared(conn_, it->second.c_str(), n, values.data(), nullptr, nullptr, 0);
+  else
+    r = PQexecParams(conn_, sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0);
+  ResultGuard g{r};
+  const auto status = PQresultStatus(r);
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return ToResult(r);
+  if (PQstatus(conn_) != CONNECTION_OK) return nullptr;
+  const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+  throw Error(ErrorText(r, conn_), state ? state : "");
+}
+
+std::unique_ptr<Connection::Result> Connection::Execute(const std::string& sql, const std::vector<std::optional<std::string>>& params,
+                                                        bool retryable) {
+  EnsureConnected();
+  if (auto res = Run(sql, params)) return res;
+  const std::string why = ErrorText(nullptr, conn_);
+  if (retryable && txDepth_ == 0) {
+    Reconnect();
+    if (auto res = Run(sql, params)) return res;
+  }
+  ThrowConnectionLost(why);
+}
+
+void Connection::ExecuteSimple(const std::string& sql) {
+  EnsureConnected();
+  ++roundTrips_;
+  ResultGuard g{PQexec(conn_, sql.c_str())};
+  const auto status = PQresultStatus(g.r);
+  if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+  if (PQstatus(conn_) != CONNECTION_OK) ThrowConnectionLost(ErrorText(nullptr, conn_));
+  const char* state = PQresultErrorField(g.r, PG_DIAG_SQLSTATE);
+  throw Error(ErrorText(g.r, conn_), state ? state : "");
+}
+
+}  // namespace db

@@ -1,0 +1,95 @@
+#pragma once
+// One libpq connection, owned or borrowed from a host, known by a name ("Data_Base").
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Error.h"
+
+struct pg_conn;
+
+namespace db {
+
+using ParamList = std::vector<std::pair<std::string, std::string>>;
+
+// Parses "NAME=value" lines (the host's parameter list) into pairs; blank lines skipped.
+ParamList ParseParamLines(const std::string& text);
+
+class Connection {
+ public:
+  explicit Connection(std::string name);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  const std::string& Name() const { return name_; }
+
+  // Connection parameters: libpq keywords go to the server, the others (LANGUAGE, DEFAULT COMPANY)
+  // are for the module to read. Names compare without regard to case.
+  void SetParams(ParamList params) { params_ = std::move(params); }
+  const ParamList& Params() const { return params_; }
+  std::optional<std::string> Param(std::string_view name) const;
+
+  // Opens an owned connection from the parameters (or a conninfo string) and runs the after-connect hook.
+  void Open();
+  void OpenConnInfo(const std::string& conninfo);
+  // Adopts a foreign handle (the host's). It is never closed by us.
+  void Adopt(pg_conn* handle);
+  // Gives up the handle without closing it when borrowed; closes it when owned.
+  void Close();
+  bool Connected() const;
+  bool Owned() const { return owned_; }
+  pg_conn* Handle() const { return conn_; }
+
+  void SetAfterConnect(std::function<void(Connection&)> hook) { afterConnect_ = std::move(hook); }
+  // Re-establishes a lost server connection and runs the after-connect hook.
+  void Reconnect();
+
+  // Low-level execution used by Query: text with $n placeholders, text-format parameters.
+  // `retryable` statements (plain reads outside a transaction) are sent again once after a reconnect.
+  struct Result;
+  std::unique_ptr<Result> Execute(const std::string& sql, const std::vector<std::optional<std::string>>& params, bool retryable);
+  void ExecuteSimple(const std::string& sql);  // one round trip, no parameters, no result
+
+  // Transaction bookkeeping (db::Transaction). The generation changes at every reconnect, so a
+  // transaction can tell that its work was lost with the old server connection.
+  uint64_t Generation() const { return generation_; }
+  int& TransactionDepth() { return txDepth_; }
+
+  // Counters for benchmarks and tests.
+  uint64_t RoundTrips() const { return roundTrips_; }
+  uint64_t Reconnects() const { return reconnects_; }
+
+ private:
+  std::unique_ptr<Result> Run(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+  void EnsureConnected();
+  void ConnectFromParams();
+  void ForgetPrepared() { prepared_.clear(); }
+  [[noreturn]] void ThrowConnectionLost(const std::string& why);
+
+  std::string name_;
+  ParamList params_;
+  pg_conn* conn_ = nullptr;
+  bool owned_ = false;
+  std::function<void(Connection&)> afterConnect_;
+  std::unordered_map<std::string, std::string> prepared_;
+  uint64_t generation_ = 0;
+  int txDepth_ = 0;
+  uint64_t roundTrips_ = 0;
+  uint64_t reconnects_ = 0;
+  bool inAfterConnect_ = false;
+};
+
+// A completed statement's result, converted into a data set.
+struct Connection::Result {
+  DataSet data;
+  int64_t rowsAffected = 0;
+};
+
+}  // namespace db

@@ -1,0 +1,48 @@
+#pragma once
+// Message dialogs, beeps and the clipboard as the module's logic uses them. The Qt implementation
+// shows real dialogs; the recording implementation answers from a script and keeps a transcript.
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+enum class Icon { Information, Warning, Error, Confirmation };
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual Answer Message(const std::string& text, Icon icon, Buttons buttons, const std::string& caption = {}) = 0;
+  virtual void Beep() = 0;        // the default beep
+  virtual void ErrorBeep() = 0;   // the error beep
+  virtual void SetClipboard(const std::string& text) = 0;
+
+  Answer Confirm(const std::string& text, const std::string& caption = {}) { return Message(text, Icon::Confirmation, Buttons::YesNo, caption); }
+};
+
+// The dialogs in use (the Qt one in the module, a recording one in tests).
+Dialogs& Current();
+void SetCurrent(Dialogs* d);  // nullptr restores the default (recording) instance
+
+class RecordingDialogs : public Dialogs {
+ public:
+  struct Shown {
+    std::string text, caption;
+    Icon icon;
+    Buttons buttons;
+  };
+  std::vector<Shown> shown;
+  std::deque<Answer> answers;  // next answers to Yes/No questions; Yes when empty
+  int beeps = 0, errorBeeps = 0;
+  std::string clipboard;
+
+  Answer Message(const std::string& text, Icon icon, Buttons buttons, const std::string& caption) override;
+  void Beep() override { ++beeps; }
+  void ErrorBeep() override { ++errorBeeps; }
+  void SetClipboard(const std::string& text) override { clipboard = text; }
+  void Clear() { *this = RecordingDialogs(); }
+};
+
+}  // namespace ui

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
+#include "support/PgTestDb.h"
+
+namespace {
+
+using testsupport::PgTestDb;
+
+class Db : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PgTestDb::Instance().Truncate();
+    conn = PgTestDb::Instance().Connect("Data_Base");
+    db::Session::Default().Register(*conn);
+    conn->ExecuteSimple("CREATE TEMP TABLE t (id integer, peso numeric(12,3), nome varchar(40), quando timestamp(0), dia date, ok boolean)");
+  }
+  void TearDown() override { db::Session::Default().Unregister(*conn); }
+  std::unique_ptr<db::Connection> conn;
+};
+
+TEST_F(Db, ValuesRoundTripWithTheirKinds) {
+  db::Query ins(*conn, "insert into t values (:id, :peso, :nome, :quando, :dia, :ok)");
+  ins.Bind("id", 7).Bind("peso", db::Decimal{"132.750"}).Bind("nome", "Açougue São João ç").Bind("quando", db::DateTime{{2026, 12, 15}, 13, 4, 5});
+  ins.Bind("dia", db::Date{2026, 2, 28}).Bind("ok", true);
+  ins.ExecSQL();
+  EXPECT_EQ(ins.RowsAffected(), 1);
+  ins.Bind("id", 8).Bind("peso", nullptr).Bind("nome", nullptr).Bind("quando", nullptr).Bind("dia", nullptr).Bind("ok", nullptr);
+  ins.ExecSQL();
+
+  db::Query q("data_base", "select * from t where id = :id");  // the name resolves without regard to case
+  q.Bind("id", 7).Open();
+  ASSERT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("PESO").AsString(), "132.750");
+  EXPECT_EQ(q.FieldDefOf("peso").kind, db::FieldKind::Decimal);
+  EXPECT_EQ(q.FieldByName("nome").AsString(), "Açougue São João ç");
+  EXPECT_EQ(q.FieldDefOf("nome").size, 40);
+  EXPECT_EQ(q.FieldByName("quando").AsDateTime(), (db::DateTime{{2026, 12, 15}, 13, 4, 5}));
+  EXPECT_EQ(q.FieldByName("dia").AsDate(), (db::Date{2026, 2, 28}));
+  EXPECT_TRUE(q.FieldByName("ok").AsBoolean());
+  EXPECT_EQ(q.FieldDefOf("id").kind, db::FieldKind::Integer);
+
+  q.Bind("id", 8).Open();
+  for (const char* f : {"peso", "nome", "quando", "dia", "ok"}) EXPECT_TRUE(q.FieldByName(f).IsNull()) << f;
+}
+
+TEST_F(Db, FloatParameterKeepsItsDigits) {
+  db::Query q(*conn, "select :v::numeric(12,3) as v, :w::float8 as w");
+  q.Bind("v", 0.1 + 0.2).Bind("w", 1.0 / 3).Open();
+  EXPECT_EQ(q.FieldByName("v").AsString(), "0.300");
+  EXPECT_DOUBLE_EQ(q.FieldByName("w").AsFloat(), 1.0 / 3);
+}
+
+TEST_F(Db, TransactionRollsBackWhenNotCommitted) {
+  {
+    db::Transaction tx(*conn);
+    db::Query(*conn, "insert into t(id) values (1)").ExecSQL();
+    EXPECT_THROW(db::Query(*conn, "insert into t(id) values ('x')").ExecSQL(), db::Error);
+  }  // no commit: rolled back
+  {
+    db::Transaction tx(*conn);
+    db::Query(*conn, "insert into t(id) values (2)").ExecSQL();
+    tx.Commit();
+  }
+  db::Query q(*conn, "select id from t order by id");
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("id").AsInteger(), 2);
+}
+
+TEST_F(Db, ErrorsCarryTheServerMessageAndState) {
+  try {
+    db::Query(*conn, "select * from tabela_que_nao_existe").Open();
+    FAIL();
+  } catch (const db::Error& e) {
+    EXPECT_EQ(e.SqlState(), "42P01");
+    EXPECT_NE(std::string(e.what()).find("tabela_que_nao_existe"), std::string::npos);
+  }
+  EXPECT_THROW(db::Query(*conn, "select :a").Bind("b", 1), db::Error);
+  EXPECT_THROW(db::Query("Outra_Base", "select 1"), db::Error);
+}
+
+TEST_F(Db, ReconnectsAfterTheServerConnectionWasLost) {
+  int hooks = 0;
+  conn->SetAfterConnect([&](db::Connection& c) {
+    ++hooks;
+    db::Query(c, "select orvex.pkg_orvex__set_empresa(:e)").Bind("e", 3).Open();
+  });
+  db::Query q(*conn, "select 1 as um");
+  q.Open();
+  PgTestDb::Instance().CutConnection(*conn);
+  // A read outside a transaction is sent again on the new connection, after the hook ran.
+  q.Open();
+  EXPECT_EQ(q.FieldByName("um").AsInteger(), 1);
+  EXPECT_EQ(hooks, 1);
+  EXPECT_EQ(conn->Reconnects(), 1u);
+  db::Query e(*conn, "select orvex.pkg_orvex__get_empresa() as empresa");
+  e.Open();
+  EXPECT_EQ(e.FieldByName("empresa").AsInteger(), 3);
+
+  // Inside a transaction the work is gone: the commit must fail, not pretend.
+  db::Transaction tx(*conn);
+  db::Query(*conn, "select 1").Open();
+  PgTestDb::Instance().CutConnection(*conn);
+  EXPECT_THROW(db::Query(*conn, "update orvex.config_orvex set versao = 'x'").ExecSQL(), db::ConnectionLost);
+  EXPECT_THROW(tx.Commit(), db::ConnectionLost);
+  // And the connection works again afterwards.
+  q.Open();
+  EXPECT_EQ(q.FieldByName("um").AsInteger(), 1);
+}
+
+TEST_F(Db, CompanyIsSelectedPerSession) {
+  auto other = PgTestDb::Instance().Connect("DBEcotrace");
+  db::Query(*conn, "select orvex.pkg_orvex__set_empresa(:e)").Bind("e", 2).Open();
+  db::Query(*other, "select orvex.pkg_orvex__set_empresa(:e)").Bind("e", 5).Open();
+  db::Query a(*conn, "select orvex.pkg_orvex__get_empresa() as empresa from dual");
+  db::Query b(*other, "select orvex.pkg_orvex__get_empresa() as empresa from dual");
+  a.Open();
+  b.Open();
+  EXPECT_EQ(a.FieldByName("EMPRESA").AsInteger(), 2);
+  EXPECT_EQ(b.FieldByName("EMPRESA").AsInteger(), 5);
+}
+
+TEST_F(Db, ErrorWordingForTheOperator) {
+  struct Case {
+    const char* raw;
+    const char* wording;
+  } cases[] = {
+      {"ORA-20001: Lote encerrado não pode ser pesado\nORA-06512: at line 3", "Lote encerrado não pode ser pesado"},
+      {"duplicate key value violates unique constraint \"carcaca_pesagem_pkey\"", "Registro já cadastrado."},
+      {"ERROR:  division by zero", "division by zero"},
+      {"", ""},
+  };
+  db::Query q(*conn, "select orvex.pkg_erro__mensagem_erro(:texto) as msg from dual");
+  for (const auto& c : cases) {
+    q.Bind("texto", c.raw).Open();
+    EXPECT_EQ(q.FieldByName("msg").AsString(), c.wording) << c.raw;
+  }
+}
+
+TEST_F(Db, RoleGrantsCoverTheApplicationSchemas) {
+  conn->ExecuteSimple("SET ROLE orvex_user");
+  db::Query q(*conn, "select count(*) as n from orvex.orvex_session");
+  EXPECT_NO_THROW(q.Open());
+  db::Query seq(*conn, "select " + db::CurrentDialect().SequenceNextValue("nome") + " as n");
+  seq.Bind("nome", " orvex_fis.inconsistencia_contabilizacao_id_inconsistencia_seq ").Open();
+  EXPECT_GE(seq.FieldByName("n").AsInteger(), 1);
+  conn->ExecuteSimple("RESET ROLE");
+}
+
+}  // namespace
