@@ -11,6 +11,7 @@ Dialogs* current = nullptr;
 
 Dialogs& Current() { return current ? *current : Fallback(); }
 void SetCurrent(Dialogs* d) { current = d; }
+bool HasCurrent() { return current != nullptr; }
 
 Answer RecordingDialogs::Message(const std::string& text, Icon icon, Buttons buttons, const std::string& caption) {
   shown.push_back({text, caption, icon, buttons});

@@ -15,16 +15,19 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual Answer Message(const std::string& text, Icon icon, Buttons buttons, const std::string& caption = {}) = 0;
-  virtual void Beep() = 0;        // the default beep
-  virtual void ErrorBeep() = 0;   // the error beep
+  virtual void Beep() = 0;       // the default beep
+  virtual void ErrorBeep() = 0;  // the error beep
   virtual void SetClipboard(const std::string& text) = 0;
 
-  Answer Confirm(const std::string& text, const std::string& caption = {}) { return Message(text, Icon::Confirmation, Buttons::YesNo, caption); }
+  Answer Confirm(const std::string& text, const std::string& caption = {}) {
+    return Message(text, Icon::Confirmation, Buttons::YesNo, caption);
+  }
 };
 
 // The dialogs in use (the Qt one in the module, a recording one in tests).
 Dialogs& Current();
 void SetCurrent(Dialogs* d);  // nullptr restores the default (recording) instance
+bool HasCurrent();
 
 class RecordingDialogs : public Dialogs {
  public:

@@ -1,0 +1,39 @@
+#pragma once
+// Installation settings: /etc/pesagem-abate/pesagem-abate.conf, overridden key by key by
+// $XDG_CONFIG_HOME/pesagem-abate/pesagem-abate.conf (or ~/.config/...). INI format:
+//   [database]  role_password=...        (the Oracle role password; unused by PostgreSQL)
+//   [http]      ca_file=/path/extra-ca.pem
+//   [log]       rules=pesagem.*.debug=true
+// A file that holds a password and can be read by others is refused.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace config {
+
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Settings {
+ public:
+  static const Settings& Instance();
+  // Reads the files again (tests point XDG_CONFIG_HOME elsewhere and reload).
+  static void Reload();
+
+  std::optional<std::string> Value(const std::string& key) const;  // "section/key"
+  std::string Value(const std::string& key, const std::string& fallback) const;
+  std::vector<std::string> Files() const { return files_; }
+
+ private:
+  void Load();
+  std::vector<std::pair<std::string, std::string>> values_;
+  std::vector<std::string> files_;
+};
+
+// The files in the order they are read (later ones override earlier ones).
+std::vector<std::string> SettingsFiles();
+
+}  // namespace config
