@@ -44,6 +44,12 @@ std::vector<QPointer<QDialog>>& FormsNaoModais() {
   return v;
 }
 
+// Undone at release: the host may unload the library long before its application object goes.
+QMetaObject::Connection& AoFecharAplicacao() {
+  static QMetaObject::Connection c;
+  return c;
+}
+
 constexpr double kToleranciaRelogio = 0.125;  // three hours, in days
 
 }  // namespace
@@ -69,7 +75,7 @@ void Inicializa() {
   m.DataModule_Library = std::make_unique<TDataModule_Library>();
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));  // short date dd/mm/yyyy
   // Module objects must go before the application object does.
-  QObject::connect(qApp, &QObject::destroyed, qApp, [] { LibExit(); });
+  AoFecharAplicacao() = QObject::connect(qApp, &QObject::destroyed, qApp, [] { LibExit(); });
 }
 
 void DBSync(void* pgconn) {
@@ -123,6 +129,7 @@ void Ex_F_PesagemAbateNovo(bool modal) {
 }
 
 void LibExit() {
+  QObject::disconnect(AoFecharAplicacao());
   for (auto& f : FormsNaoModais()) delete f.data();
   FormsNaoModais().clear();
   auto& m = Modulo();

@@ -10,9 +10,7 @@
 #include "platform/db/Query.h"
 
 namespace testsupport {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 PgTestDb& PgTestDb::Instance() {
   static PgTestDb db;
