@@ -1,0 +1,430 @@
+#include "station/U_PesagemAbateNovoSQL.h"
+
+#include "platform/db/Dialect.h"
+
+// Each statement is built once, on first use.
+#define PA_STATEMENT(name, ...)                  \
+  const std::string& name() {                    \
+    static const std::string text = __VA_ARGS__; \
+    return text;                                 \
+  }
+
+namespace station::sql {
+namespace {
+
+// Lot, purchase order and owner: every station query reaches the company through the order.
+constexpr const char* kLoteOrdemDono = R"(
+  JOIN orvex_pec.lote_abate l ON l.id_lote_abate = r.id_lote_abate
+  JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
+  JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario)";
+
+// Heads of a carcass row: 1 with both halves weighed, 0.5 with one, 0 with none.
+constexpr const char* kCabecas = "CASE WHEN c.peso1 > 0 AND c.peso2 > 0 THEN 1 WHEN c.peso1 > 0 OR c.peso2 > 0 THEN 0.5 ELSE 0 END";
+
+// One branch of the queue. `banda` 'A'/'B'; `filtro` the branch's conditions; `tg`, `q`, `da`
+// the typing, quality and destination keys; `hora` the classification time; `endereco` the
+// half's storage address.
+std::string RamoFila(const char* banda, const std::string& filtro, const char* tg, const char* q, const char* da, const char* hora,
+                     const char* endereco) {
+  return std::string("SELECT l.numero_lote, l.id_lote_abate, e.nome AS pecuarista, r.sequencia_abate, '") + banda +
+         "' AS banda, esp.id_especie_gado, esp.descricao AS descricao_especie, tg.id_tipificacao_gado,"
+         " tg.descricao AS descricao_destino, tc.id_tipificacao_carcaca, tc.descricao AS descricao_tipificacao,"
+         " q.id_qualidade_carcaca, q.descricao AS descricao_qualidade, r.id_carcaca_pesagem, " +
+         hora + " AS data_classificacao, esp.id_grupo_especie, r.id_idade, " + endereco +
+         " AS id_endereco_almoxarifado, esp.peso_minimo, esp.pesagem, r.sexo, r.id_registro_abate, da.sigla, r.cracha"
+         "\n  FROM orvex_pec.registro_abate r" +
+         kLoteOrdemDono +
+         R"(
+  JOIN orvex_pec.parametros pr ON pr.codigo_empresa = o.codigo_empresa
+  JOIN orvex_pcp.linha_producao lp ON lp.id_linha_producao = o.id_linha_producao
+  JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = r.id_especie
+  LEFT JOIN orvex_pec.tipificacao_carcaca tc ON tc.id_tipificacao_carcaca = r.id_tipificacao_carcaca
+  LEFT JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = )" +
+         tg + "\n  LEFT JOIN orvex_pec.qualidade_carcaca q ON q.id_qualidade_carcaca = " + q +
+         "\n  LEFT JOIN orvex_pec.destino_abate da ON da.id_destino_abate = " + da +
+         "\n WHERE r.data_abate = :data_abate AND o.codigo_empresa = :codigo_empresa AND " + filtro;
+}
+
+// Columns of a carcass row as the recording and the weighed grid read them, for one half.
+// Half B shows its own weight, weighing time, quality and typing (falling back to half A's).
+std::string ColunasCarcaca(char banda, const char* ultimaColuna) {
+  const bool a = banda == 'A';
+  return std::string(R"(SELECT esp.descricao AS "Espécie", c.carcaca1 AS "Número Carcaça1", c.carcaca2 AS "Número Carcaça2",)") +
+         (a ? " c.peso1" : " c.peso2") + R"( AS "Peso", ')" + banda + "' AS banda," +
+         (a ? " r.data_pesagem_banda_a" : " r.data_pesagem_banda_b") +
+         R"( AS data_pesagem, c.peso1 + c.peso2 AS "Total", tg.sigla, tg.descricao AS "Tipificação",
+       q.descricao AS "Qualidade", cl.descricao AS "Classificação", c.id_carcaca_pesagem, c.id_classificacao_pesagem,
+       c.id_qualidade_carcaca, c.id_tipificacao_gado, c.id_lote_abate, c.id_especie_gado, c.sequencia1, c.sequencia2,
+       esp.pesagem AS pesagem_unica, c.impresso, c.codigo_almoxarifado, c.id_endereco_almoxarifado,
+       c.id_tipificacao_carcaca, esp.sexo, c.tara, c.nome_terminal, c.percentual_desconto_peso,
+       r.sequencia_abate AS "Rastreabilidade", c.id_raca, c.id_idade, c.id_destino_abate, c.id_ocorrencia_abate,
+       c.id_endereco_almoxarifado_b, CASE WHEN tg.gera_quarteio_virtual = 1 THEN 1 ELSE 0 END AS gera_quarteio_virtual,
+       l.numero_lote, e.nome AS nome_pecuarista, c.peso1, c.peso2, c.id_qualidade_carcaca_b, c.id_tipificacao_gado_b,
+       esp.peso_minimo, )" +
+         ultimaColuna;
+}
+
+// A weighed half in the grid: inner joins throughout, DIF halves left out.
+std::string RamoPesadas(char banda) {
+  const bool a = banda == 'A';
+  return ColunasCarcaca(banda, "esp.id_grupo_especie") + R"(
+  FROM orvex_pec.carcaca_pesagem c
+  JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = c.id_carcaca_pesagem)" +
+         kLoteOrdemDono + R"(
+  JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = c.id_especie_gado
+  JOIN orvex_pec.classificacao_pesagem cl ON cl.id_classificacao_pesagem = c.id_classificacao_pesagem
+  JOIN orvex_pec.qualidade_carcaca q ON q.id_qualidade_carcaca = )" +
+         (a ? "c.id_qualidade_carcaca" : "COALESCE(c.id_qualidade_carcaca_b, c.id_qualidade_carcaca)") +
+         "\n  JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = " +
+         (a ? "c.id_tipificacao_gado" : "COALESCE(c.id_tipificacao_gado_b, c.id_tipificacao_gado)") +
+         "\n WHERE r.data_abate = :DATA_ABATE AND o.codigo_empresa = :CODIGO_EMPRESA AND " +
+         (a ? "c.peso1 > 0 AND COALESCE(r.classificado_dif, 0) = 0" : "c.peso2 > 0 AND COALESCE(r.classificado_dif_banda_b, 0) = 0");
+}
+
+// A weighed half of the day for the reversal.
+std::string RamoUltimoPeso(char banda) {
+  const bool a = banda == 'A';
+  const std::string data = a ? "r.data_pesagem_banda_a" : "r.data_pesagem_banda_b";
+  return "SELECT " + data + " AS data_pesagem, '" + banda + "' AS banda, cp.id_carcaca_pesagem, " + (a ? "cp.peso1" : "cp.peso2") +
+         R"( AS peso, cp.peso1 + cp.peso2 AS peso_total, cp.id_especie_gado,
+       r.id_registro_abate, r.sequencia_abate,
+       CASE WHEN r.data_pesagem_banda_a IS NOT NULL AND r.data_pesagem_banda_b IS NOT NULL THEN 2 ELSE 1 END AS possui_duas_bandas
+  FROM orvex_pec.carcaca_pesagem cp
+  JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = cp.id_carcaca_pesagem
+  JOIN orvex_pec.lote_abate l ON l.id_lote_abate = r.id_lote_abate
+  JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
+ WHERE r.data_abate = :data_abate AND o.codigo_empresa = :codigo_empresa AND )" +
+         data + " IS NOT NULL AND " + (a ? "COALESCE(r.classificado_dif, 0) = 0" : "COALESCE(r.classificado_dif_banda_b, 0) = 0");
+}
+
+// Weighing parameters, agent first; `filtro` the extra condition of both tables.
+std::string Parametros(const std::string& filtro) {
+  const std::string colunas = "tipo_fator, fator, k, fator_macho, fator_femea";
+  return "SELECT prioridade, " + colunas + " FROM (\nSELECT 3 AS prioridade, id_parametro_pesagem AS ordem, " + colunas +
+         " FROM orvex_pec.parametro_pesagem WHERE 1 = 1" + filtro + "\nUNION ALL\nSELECT 1, id_parametro_pesagem_assessor, " + colunas +
+         " FROM orvex_pec.parametro_pesagem_assessor WHERE id_entidade = :id_entidade" + filtro + "\n) x ORDER BY prioridade, ordem";
+}
+
+std::string GravaDataPesagem(const char* coluna) {
+  return std::string("UPDATE orvex_pec.registro_abate SET ") + coluna + " = " + db::CurrentDialect().ServerNow() +
+         ", id_carcaca_pesagem = :ID_CARCACA_PESAGEM WHERE id_registro_abate = :ID_REGISTRO_ABATE";
+}
+
+std::string EstornaDataPesagem(const char* coluna) {
+  return std::string("UPDATE orvex_pec.registro_abate SET ") + coluna + " = NULL WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM";
+}
+
+std::string EstornaPeso(char h) {
+  return std::string("UPDATE orvex_pec.carcaca_pesagem SET peso") + h + " = 0, sequencial_conta_corrente" + h +
+         " = NULL, id_classificacao_pesagem = :ID_CLASSIFICACAO_PESAGEM WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM";
+}
+
+// Rows of the lot's weighed halves for the lot total: quantity, weight and rendering share.
+std::string MeiasLote(char h, const char* tipificacao) {
+  const std::string peso = std::string("c.peso") + h;
+  return "SELECT c.id_lote_abate, CASE WHEN COALESCE(t.graxaria, 0) = 1 THEN 0 ELSE 0.5 END AS quantidade, " + peso +
+         " AS peso, CASE WHEN t.graxaria = 1 THEN 0.5 ELSE 0 END AS graxaria"
+         "\n  FROM orvex_pec.carcaca_pesagem c"
+         "\n  LEFT JOIN orvex_pec.tipificacao_gado t ON t.id_tipificacao_gado = " +
+         tipificacao + "\n WHERE c.id_lote_abate = :id_lote_abate AND (" + peso + " > 0 OR t.pesagem_carcaca_dif = 1)";
+}
+
+std::string MeiasTipificacao(char h, const char* tipificacao, const char* data) {
+  return std::string("SELECT ") + tipificacao + " AS id_tipificacao, c.peso" + h +
+         " AS peso FROM orvex_pec.carcaca_pesagem c"
+         " JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = c.id_especie_gado"
+         " JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = c.id_carcaca_pesagem"
+         " WHERE c.id_lote_abate = :id_lote_abate AND " +
+         data + " IS NOT NULL";
+}
+
+}  // namespace
+
+PA_STATEMENT(Q_ProxRegistroAbate,
+             "SELECT f.*, TO_CHAR(f.data_classificacao, 'hh24:mi:ss') AS hora_classificacao,"
+             " ROW_NUMBER() OVER (ORDER BY f.data_classificacao, f.banda, f.sequencia_abate) AS linha FROM (\n" +
+                 RamoFila("A", "r.classificado = 1 AND r.data_pesagem_banda_a IS NULL AND COALESCE(r.classificado_dif, 0) = 0",
+                          "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)", "r.data_classificacao",
+                          "r.id_endereco_almoxarifado") +
+                 "\nUNION ALL\n" +
+                 RamoFila("B",
+                          "r.classificado = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
+                          " AND COALESCE(pr.utiliza_desclassificacao_banda, 0) = 0",
+                          "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
+                          "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
+                 "\nUNION ALL\n" +
+                 RamoFila("B",
+                          "r.classificado_banda_b = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
+                          " AND COALESCE(pr.utiliza_desclassificacao_banda, 0) = 1",
+                          "r.id_tipificacao_b", "r.id_qualidade_b", "COALESCE(r.procedencia_final_b, l.id_destino_abate)",
+                          "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
+                 "\n) f\nORDER BY f.data_classificacao, f.banda, f.sequencia_abate")
+
+PA_STATEMENT(Q_LoteAbate, std::string(R"(SELECT l.id_lote_abate, l.numero_lote, e.nome AS pecuarista, l.sequencia,
+       o.id_linha_producao, o.id_ordem_compra_gado
+  FROM orvex_pec.lote_abate l
+  JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
+  JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario
+ WHERE l.data = :DATA_ABATE AND o.codigo_empresa = :codigo_empresa AND l.data_encerramento IS NULL
+ ORDER BY l.sequencia)"))
+
+PA_STATEMENT(Q_GravaPesagem, ColunasCarcaca('A', "c.local_pesagem_dif") + R"(
+  FROM orvex_pec.carcaca_pesagem c
+  JOIN orvex_pec.lote_abate l ON l.id_lote_abate = c.id_lote_abate
+  JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
+  JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario
+  LEFT JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = c.id_especie_gado
+  LEFT JOIN orvex_pec.classificacao_pesagem cl ON cl.id_classificacao_pesagem = c.id_classificacao_pesagem
+  LEFT JOIN orvex_pec.qualidade_carcaca q ON q.id_qualidade_carcaca = c.id_qualidade_carcaca
+  LEFT JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = c.id_tipificacao_gado
+  LEFT JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = c.id_carcaca_pesagem
+ WHERE c.id_carcaca_pesagem = :ID_CARCACA_PESAGEM
+ ORDER BY data_pesagem DESC)")
+
+PA_STATEMENT(Q_GravaPesagemUpdate, std::string(R"(UPDATE orvex_pec.carcaca_pesagem SET
+  carcaca1 = :CARCACA1, peso1 = :PESO1, carcaca2 = :CARCACA2, peso2 = :PESO2, sequencia1 = :SEQUENCIA1,
+  sequencia2 = :SEQUENCIA2, id_especie_gado = :ID_ESPECIE_GADO, id_classificacao_pesagem = :ID_CLASSIFICACAO_PESAGEM,
+  id_qualidade_carcaca = :ID_QUALIDADE_CARCACA, id_tipificacao_gado = :ID_TIPIFICACAO_GADO,
+  id_tipificacao_carcaca = :ID_TIPIFICACAO_CARCACA, impresso = :IMPRESSO, id_endereco_almoxarifado = :ID_ENDERECO_ALMOXARIFADO,
+  tara = :TARA, nome_terminal = :NOME_TERMINAL, percentual_desconto_peso = :PERCENTUAL_DESCONTO_PESO, id_raca = :ID_RACA,
+  id_idade = :ID_IDADE, id_destino_abate = :ID_DESTINO_ABATE, id_ocorrencia_abate = :ID_OCORRENCIA_ABATE,
+  id_endereco_almoxarifado_b = :ID_ENDERECO_ALMOXARIFADO_B, id_tipificacao_gado_b = :ID_TIPIFICACAO_GADO_B,
+  id_qualidade_carcaca_b = :ID_QUALIDADE_CARCACA_B
+ WHERE id_carcaca_pesagem = :OLD_ID_CARCACA_PESAGEM)"))
+
+PA_STATEMENT(Q_GravaPesagemInsert, std::string(R"(INSERT INTO orvex_pec.carcaca_pesagem
+  (carcaca1, peso1, carcaca2, peso2, id_carcaca_pesagem, id_classificacao_pesagem, id_qualidade_carcaca,
+   id_tipificacao_gado, id_tipificacao_carcaca, id_lote_abate, id_especie_gado, sequencia1, sequencia2, impresso,
+   codigo_almoxarifado, id_endereco_almoxarifado, tara, nome_terminal, percentual_desconto_peso, id_raca, id_idade,
+   id_destino_abate, id_ocorrencia_abate, id_qualidade_carcaca_b, id_tipificacao_gado_b, local_pesagem_dif)
+VALUES
+  (:CARCACA1, :PESO1, :CARCACA2, :PESO2, :ID_CARCACA_PESAGEM, :ID_CLASSIFICACAO_PESAGEM, :ID_QUALIDADE_CARCACA,
+   :ID_TIPIFICACAO_GADO, :ID_TIPIFICACAO_CARCACA, :ID_LOTE_ABATE, :ID_ESPECIE_GADO, :SEQUENCIA1, :SEQUENCIA2, :IMPRESSO,
+   :CODIGO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO, :TARA, :NOME_TERMINAL, :PERCENTUAL_DESCONTO_PESO, :ID_RACA, :ID_IDADE,
+   :ID_DESTINO_ABATE, :ID_OCORRENCIA_ABATE, :ID_QUALIDADE_CARCACA_B, :ID_TIPIFICACAO_GADO_B, :LOCAL_PESAGEM_DIF))"))
+
+PA_STATEMENT(Q_GravaPesagemDelete, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :OLD_ID_CARCACA_PESAGEM"))
+
+PA_STATEMENT(Q_TotalCarcaca, std::string(R"(SELECT SUM(CASE WHEN data_pesagem_banda_a IS NOT NULL THEN 1 ELSE 0 END)
+     + SUM(CASE WHEN data_pesagem_banda_b IS NOT NULL THEN 1 ELSE 0 END) AS qtde
+  FROM orvex_pec.registro_abate
+ WHERE id_lote_abate = :id_lote_abate)"))
+
+// Overlapping classes of a species are a set-up fault; the lowest range wins, always the same.
+PA_STATEMENT(Q_ClassifPeso, std::string(R"(SELECT id_classificacao_pesagem, descricao, peso_inicial, peso_final,
+       codigo_empresa, id_especie_gado, renegociar
+  FROM orvex_pec.classificacao_pesagem
+ WHERE CAST(:PESO_TOTAL AS NUMERIC) BETWEEN peso_inicial AND peso_final
+   AND ativo = 1 AND id_especie_gado = :ID_ESPECIE_GADO AND codigo_empresa = :CODIGO_EMPRESA
+ ORDER BY peso_inicial, id_classificacao_pesagem)"))
+
+// Halves weighed in the same second: B was hung after A.
+PA_STATEMENT(Q_UltimoPeso, "SELECT u.* FROM (\n" + RamoUltimoPeso('A') + "\nUNION ALL\n" + RamoUltimoPeso('B') +
+                               "\n) u\nORDER BY u.data_pesagem DESC, u.banda DESC, u.id_registro_abate DESC")
+
+PA_STATEMENT(Q_GridPrincipal,
+             "SELECT g.*, TO_CHAR(g.data_pesagem, 'hh24:mi:ss') AS hora_pesagem,"
+             " ROW_NUMBER() OVER (ORDER BY g.data_pesagem DESC, g.banda DESC, g.id_carcaca_pesagem DESC) AS linha FROM (\n" +
+                 RamoPesadas('A') + "\nUNION ALL\n" + RamoPesadas('B') +
+                 "\n) g\nORDER BY g.data_pesagem DESC, g.banda DESC, g.id_carcaca_pesagem DESC")
+
+PA_STATEMENT(Q_Cabecalho, std::string(R"(SELECT h.pecuarista, h.id_ordem_compra_gado, h.id_entidade_acessor, h.data_abate, h.lote,
+       h.id_lote_abate, h.quantidade_pesadas,
+       CAST(h.quantidade_pesadas AS VARCHAR(20)) || ' / ' ||
+       CAST(orvex_pec.pkg_lote_abate__quantidade_animais_lote(h.id_lote_abate) AS VARCHAR(20)) AS andamento_lote
+  FROM (SELECT e.nome AS pecuarista, o.id_ordem_compra_gado, o.id_entidade_acessor, l.data AS data_abate,
+               l.sequencia AS lote, l.id_lote_abate,
+               COUNT(c.id_carcaca_pesagem) + COALESCE(CAST(:pesagem_atual AS INTEGER), 0) AS quantidade_pesadas
+          FROM orvex_pec.lote_abate l
+          JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
+          JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario
+          LEFT JOIN orvex_pec.carcaca_pesagem c ON c.id_lote_abate = l.id_lote_abate
+         WHERE l.id_lote_abate = :id_lote_abate
+         GROUP BY e.nome, o.id_ordem_compra_gado, l.data, l.sequencia, l.id_lote_abate, o.id_entidade_acessor) h)"))
+
+PA_STATEMENT(Q_Parametro, std::string(R"(SELECT p.modo_classificacao_final, p.tara_pesagem_carcaca, p.utiliza_desconto_default_preco,
+       p.perc_desconto_acerto_preco, p.etq_abate_sem_rastreabilidade, p.local_imp_etq_rastreabilidade,
+       p.utiliza_etiquetas_simultaneas, p.id_layout_etq_abate, p.porta_impressao_etq_abate,
+       p.layout_etiqueta_classificacao, COALESCE(le.ativo, 0) AS layout_ativo,
+       p.imprimir_p1_traseiro, p.imprimir_p1_ponta_agulha, p.imprimir_p1_dianteiro,
+       p.imprimir_p2_traseiro, p.imprimir_p2_ponta_agulha, p.imprimir_p2_dianteiro,
+       p.exibir_resumo_abate_destino, p.exibir_resumo_abate_peso, p.exibir_resumo_abate_especie,
+       p.exibir_resumo_abate_sexo, p.exibir_resumo_abate_classif,
+       p.media, p.codigo_almoxarifado_padrao, p.codigo_tipo_movimentacao, p.utiliza_end_class_final,
+       p.grava_dados_porta, p.imprime_romaneio_final, p.aguarda_estabilizacao, p.quando_imp_etq_carcaca_abate,
+       p.utiliza_class_auto_carcaca, p.utiliza_desclassificacao_banda, p.exibir_carcaca_fora_sequencia
+  FROM orvex_pec.parametros p
+  LEFT JOIN orvex_ven.layout_exp le ON le.id_layout_exp = p.layout_etiqueta_classificacao
+ WHERE p.codigo_empresa = :codigo_empresa)"))
+
+PA_STATEMENT(Q_Parametro_Balanca, std::string(R"(SELECT p.*, b.nome_modelo_balanca, b.rotina
+  FROM orvex_pcp.parametro_balanca p
+  JOIN orvex_pcp.balanca b ON b.id_balanca = p.id_balanca
+ WHERE p.codigo_empresa = :CODIGO_EMPRESA AND p.estacao = :ESTACAO)"))
+
+PA_STATEMENT(qryTaraGrupoEspecie, std::string(R"(SELECT tara FROM orvex_pec.tara_grupo_especie
+ WHERE id_grupo_especie = :id_grupo_especie AND codigo_empresa = :codigo_empresa)"))
+
+// One statement does the block's "update, else insert": the key is always fresh from the sequence.
+PA_STATEMENT(Q_LogBalanca, std::string(R"(MERGE INTO orvex_pec.carcaca_pesagem_log_balanca t
+USING (SELECT CAST(:p_id_carcaca_pesagem_log_balanca AS BIGINT) AS id_log, CAST(:p_id_carcaca_pesagem AS BIGINT) AS id_carcaca,
+              CAST(:p_log AS TEXT) AS log, CAST(:p_banda AS VARCHAR(1)) AS banda) s
+   ON (t.id_carcaca_pesagem_log_balanca = s.id_log)
+ WHEN MATCHED THEN UPDATE SET string_balanca = COALESCE(t.string_balanca, '') || s.log
+ WHEN NOT MATCHED THEN INSERT (id_carcaca_pesagem_log_balanca, id_carcaca_pesagem, string_balanca, banda)
+      VALUES (s.id_log, s.id_carcaca, s.log, s.banda))"))
+
+PA_STATEMENT(Q_TestaMetodo, std::string("select id_integracao_api from orvex_mat.integracao_api where nome = 'ECOTRACE'"))
+
+PA_STATEMENT(Q_TotalLote,
+             "SELECT t.*, lc.quantidade_lote, lc.quantidade_lote - t.\"Pesadas\" - t.\"Graxaria\" AS \"Restantes\""
+             "\n  FROM (SELECT o.id_ordem_compra_gado, l.numero_lote, o.id_linha_producao, e.nome AS pecuarista,"
+             R"(
+               SUM(h.quantidade) AS "Pesadas",
+               CASE WHEN SUM(h.quantidade) = 0 THEN 0 ELSE ROUND(SUM(h.peso) / SUM(h.quantidade) / 15, 1) END AS "Média @",
+               CASE WHEN SUM(h.quantidade) = 0 THEN 0 ELSE ROUND(SUM(h.peso) / SUM(h.quantidade), 1) END AS "Média Kg",
+               SUM(h.peso) AS "Total Peso", SUM(h.graxaria) AS "Graxaria"
+          FROM ()" +
+                 MeiasLote('1', "c.id_tipificacao_gado") + "\nUNION ALL\n" + MeiasLote('2', "c.id_tipificacao_gado_b") + R"() h
+          JOIN orvex_pec.lote_abate l ON l.id_lote_abate = h.id_lote_abate
+          JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
+          JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario
+         GROUP BY o.id_ordem_compra_gado, l.numero_lote, o.id_linha_producao, e.nome) t
+ CROSS JOIN (SELECT SUM(quantidade) AS quantidade_lote FROM orvex_pec.lote_abate_curral
+              WHERE id_lote_abate = :id_lote_abate) lc)")
+
+PA_STATEMENT(Q_TotalDia, std::string(R"(SELECT d.cabecas, d.pesadas, d.graxaria, d.cabecas - d.pesadas - d.graxaria AS restantes
+  FROM (SELECT (SELECT SUM(lc.quantidade)
+                  FROM orvex_pec.lote_abate l2
+                  JOIN orvex_pec.ordem_compra_gado o2 ON o2.id_ordem_compra_gado = l2.id_ordem_compra_gado
+                  JOIN orvex_pec.lote_abate_curral lc ON lc.id_lote_abate = l2.id_lote_abate
+                 WHERE l2.data = :DATA_ABATE AND o2.id_linha_producao = :ID_LINHA_PRODUCAO) AS cabecas,
+               SUM(CASE WHEN COALESCE(c.peso1, 0) = 0 THEN CASE WHEN tg.pesagem_carcaca_dif = 1 THEN 0.5 ELSE 0 END
+                        WHEN esp.pesagem = 'U' THEN 1 WHEN tg.graxaria = 1 THEN 0 ELSE 0.5 END
+                 + CASE WHEN COALESCE(c.peso2, 0) = 0 THEN CASE WHEN tg2.pesagem_carcaca_dif = 1 THEN 0.5 ELSE 0 END
+                        WHEN tg2.graxaria = 1 THEN 0 ELSE 0.5 END) AS pesadas,
+               SUM(CASE WHEN tg.graxaria = 1 THEN 0.5 ELSE 0 END + CASE WHEN tg2.graxaria = 1 THEN 0.5 ELSE 0 END) AS graxaria
+          FROM orvex_pec.lote_abate l
+          JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
+          LEFT JOIN orvex_pec.carcaca_pesagem c ON c.id_lote_abate = l.id_lote_abate
+          LEFT JOIN orvex_pec.classificacao_pesagem cl ON cl.id_classificacao_pesagem = c.id_classificacao_pesagem
+          LEFT JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = cl.id_especie_gado
+          LEFT JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = c.id_tipificacao_gado
+          LEFT JOIN orvex_pec.tipificacao_gado tg2 ON tg2.id_tipificacao_gado = c.id_tipificacao_gado_b
+         WHERE l.data = :DATA_ABATE AND o.id_linha_producao = :ID_LINHA_PRODUCAO) d)"))
+
+PA_STATEMENT(Q_Tipificacao, R"(SELECT tg.descricao AS "Tipificação", SUM(0.5) AS "Cabeças", SUM(h.peso) AS "Total",
+       ROUND(SUM(h.peso) / SUM(0.5), 2) AS "Média"
+  FROM ()" + MeiasTipificacao('1', "c.id_tipificacao_gado", "r.data_pesagem_banda_a") +
+                                "\nUNION ALL\n" + MeiasTipificacao('2', "c.id_tipificacao_gado_b", "r.data_pesagem_banda_b") + R"() h
+  JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = h.id_tipificacao
+ GROUP BY tg.descricao
+ ORDER BY tg.descricao)")
+
+PA_STATEMENT(Q_Classificacao, std::string(R"(SELECT cl.descricao AS "Classificação", SUM()") + kCabecas +
+                                  R"() AS "Cabeças", SUM(c.peso1 + c.peso2) AS "Total",
+       CASE WHEN SUM()" + kCabecas +
+                                  R"() = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / SUM()" + kCabecas + R"(), 2) END AS "Média"
+  FROM orvex_pec.carcaca_pesagem c
+  JOIN orvex_pec.classificacao_pesagem cl ON cl.id_classificacao_pesagem = c.id_classificacao_pesagem
+ WHERE c.id_lote_abate = :id_lote_abate
+ GROUP BY cl.descricao
+ ORDER BY MIN(cl.peso_inicial), cl.descricao)")
+
+// Averages per carcass row (not per head), then the lot's row.
+PA_STATEMENT(Q_Media, std::string(R"(SELECT m.media, m.kg, m.arroba FROM (
+SELECT 0 AS ordem, esp.descricao AS media,
+       CASE WHEN COALESCE(SUM(c.peso1 + c.peso2), 0) = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / COUNT(*), 2) END AS kg,
+       CASE WHEN COALESCE(SUM(c.peso1 + c.peso2), 0) = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / COUNT(*) / 15, 2) END AS arroba
+  FROM orvex_pec.carcaca_pesagem c
+  JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = c.id_especie_gado
+ WHERE c.id_lote_abate = :id_lote_abate
+ GROUP BY esp.descricao
+UNION ALL
+SELECT 1, 'Média Geral',
+       CASE WHEN COALESCE(SUM(c.peso1 + c.peso2), 0) = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / COUNT(*), 2) END,
+       CASE WHEN COALESCE(SUM(c.peso1 + c.peso2), 0) = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / COUNT(*) / 15, 2) END
+  FROM orvex_pec.carcaca_pesagem c
+ WHERE c.id_lote_abate = :id_lote_abate
+) m ORDER BY m.ordem, m.media)"))
+
+PA_STATEMENT(Q_MediaSexo, std::string(R"(SELECT m.descricao, m.sexo, m.cabecas, m.kg,
+       CASE WHEN m.cabecas = 0 THEN 0 ELSE ROUND(m.kg / m.cabecas, 2) END AS media_kg,
+       CASE WHEN m.cabecas = 0 THEN 0 ELSE ROUND(m.kg / m.cabecas / 15, 2) END AS media_arroba
+  FROM (SELECT 0 AS ordem, esp.descricao, esp.sexo, SUM()") +
+                              kCabecas +
+                              R"() AS cabecas, SUM(c.peso1 + c.peso2) AS kg
+          FROM orvex_pec.carcaca_pesagem c
+          JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = c.id_especie_gado
+         WHERE c.id_lote_abate = :id_lote_abate
+         GROUP BY esp.descricao, esp.sexo
+        UNION ALL
+        SELECT 1, 'Média Geral', NULL, SUM()" +
+                              kCabecas +
+                              R"(), SUM(c.peso1 + c.peso2)
+          FROM orvex_pec.carcaca_pesagem c
+         WHERE c.id_lote_abate = :id_lote_abate) m
+ ORDER BY m.ordem, m.descricao, m.sexo)")
+
+// PERCENTUAL is a fraction of 1 on the nomenclature rows and 100 on the lot's row.
+PA_STATEMENT(Q_Nomenclatura, std::string(R"(SELECT x.nomenclatura, x.quantidade, x.percentual FROM (
+SELECT 0 AS ordem, n.nomenclatura, n.quantidade,
+       CASE WHEN SUM(n.quantidade) OVER () = 0 THEN 0 ELSE ROUND(n.quantidade / SUM(n.quantidade) OVER (), 2) END AS percentual
+  FROM (SELECT COALESCE(na.nomenclatura, 'Sem Linha') AS nomenclatura, SUM()") +
+                                 kCabecas +
+                                 R"() AS quantidade
+          FROM orvex_pec.carcaca_pesagem c
+          JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = c.id_carcaca_pesagem
+          LEFT JOIN orvex_pec.nomenclatura_abate na ON na.id_nomenclatura_abate = r.id_nomenclatura_abate
+         WHERE c.id_lote_abate = :id_lote_abate
+         GROUP BY COALESCE(na.nomenclatura, 'Sem Linha')) n
+UNION ALL
+SELECT 1, 'Total Lote', COALESCE(SUM()" +
+                                 kCabecas + R"(), 0), 100
+  FROM orvex_pec.carcaca_pesagem c
+ WHERE c.id_lote_abate = :id_lote_abate
+) x ORDER BY x.ordem, x.nomenclatura)")
+
+PA_STATEMENT(ParametroPesagem, Parametros(""))
+PA_STATEMENT(FatoresPesagem, Parametros(" AND ativo = 1 AND habilita_processo = 1"))
+PA_STATEMENT(GravaDataPesagemBandaA, GravaDataPesagem("data_pesagem_banda_a"))
+PA_STATEMENT(GravaDataPesagemBandaB, GravaDataPesagem("data_pesagem_banda_b"))
+
+PA_STATEMENT(VerificaVinculoRegistro, std::string(R"(SELECT 1 AS vinculado FROM orvex_pec.registro_abate
+ WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM AND data_abate = :DATA_ABATE)"))
+
+PA_STATEMENT(ExcluiCarcaca, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM"))
+PA_STATEMENT(EstornaDataPesagemBandaA, EstornaDataPesagem("data_pesagem_banda_a"))
+PA_STATEMENT(EstornaDataPesagemBandaB, EstornaDataPesagem("data_pesagem_banda_b"))
+PA_STATEMENT(EstornaPesoBandaA, EstornaPeso('1'))
+PA_STATEMENT(EstornaPesoBandaB, EstornaPeso('2'))
+
+PA_STATEMENT(ContaCorrenteCarcaca, std::string(R"(SELECT sequencial_conta_corrente FROM orvex_ven.conta_corrente_produto
+ WHERE id_carcaca_pesagem = :id_carcaca_pesagem
+ ORDER BY sequencial_conta_corrente)"))
+
+PA_STATEMENT(ExcluiContaCorrente, std::string(R"(DELETE FROM orvex_ven.conta_corrente_produto
+ WHERE sequencial_conta_corrente = :sequencial_conta_corrente
+   AND NOT EXISTS (SELECT 1 FROM orvex_pec.carcaca_pesagem WHERE sequencial_conta_corrente1 = :sequencial_conta_corrente)
+   AND NOT EXISTS (SELECT 1 FROM orvex_pec.carcaca_pesagem WHERE sequencial_conta_corrente2 = :sequencial_conta_corrente))"))
+
+std::string ArredondaPesoExpr(int intervalo, const std::string& peso, const std::string& decimais, const std::string& fatorIntervalo) {
+  const std::string r = "ROUND(" + peso + ", " + decimais + ")";
+  const std::string naGrade = "CASE WHEN MOD(" + r + ", " + fatorIntervalo + ") = 0 THEN " + r;
+  if (intervalo == 5)
+    return naGrade + " WHEN " + decimais + " = 1 THEN ROUND(" + peso + ") ELSE ROUND(" + peso + ", " + decimais + " - 1) END";
+  return naGrade + " ELSE " + r + " + MOD(" + r + ", " + fatorIntervalo + ") END";
+}
+
+namespace {
+std::string ArredondaPesoSelect(int intervalo) {
+  return "SELECT " +
+         ArredondaPesoExpr(intervalo, "CAST(:peso AS NUMERIC)", "CAST(:decimais AS INTEGER)", "CAST(:fator_intervalo AS NUMERIC)") +
+         " AS peso" + db::CurrentDialect().FromDual();
+}
+}  // namespace
+
+PA_STATEMENT(ArredondaPesoIntervalo12, ArredondaPesoSelect(2))
+PA_STATEMENT(ArredondaPesoIntervalo5, ArredondaPesoSelect(5))
+
+}  // namespace station::sql

@@ -1,0 +1,93 @@
+#pragma once
+// Every statement of the weighing station, in one place so that they can be read and
+// index-checked together. Each function returns the same text on every call (built once).
+// Parameters are ":name" and always bound; result labels in double quotes are the ones the
+// grids and the station's routines read ("Número Carcaça1", "Média @", ...).
+#include <string>
+
+namespace station::sql {
+
+// --- Working queries -------------------------------------------------------------------------
+
+// Queue of classified halves not yet weighed. :data_abate, :codigo_empresa.
+// Sorted by classification time, then half (A before B); linha = 1 is the next half to weigh.
+const std::string& Q_ProxRegistroAbate();
+// Open lots of the day. :DATA_ABATE, :codigo_empresa.
+const std::string& Q_LoteAbate();
+// The carcass row being recorded. :ID_CARCACA_PESAGEM (no row when the animal has none yet).
+const std::string& Q_GravaPesagem();
+// Update object of Q_GravaPesagem. Parameters are the column names (:CARCACA1 takes
+// "Número Carcaça1", :PESO1 takes "Peso", ...); the key is :OLD_ID_CARCACA_PESAGEM.
+const std::string& Q_GravaPesagemUpdate();
+const std::string& Q_GravaPesagemInsert();
+const std::string& Q_GravaPesagemDelete();
+// Halves already weighed in a lot (column qtde, null when the lot has no animal). :id_lote_abate.
+const std::string& Q_TotalCarcaca();
+// Weight class of a total. :PESO_TOTAL, :ID_ESPECIE_GADO, :CODIGO_EMPRESA (bounds inclusive).
+const std::string& Q_ClassifPeso();
+// The day's weighed halves of the company, most recent first (reversal).
+// :data_abate, :codigo_empresa.
+const std::string& Q_UltimoPeso();
+// The day's weighed halves of the company; linha = 1 is the most recent. :DATA_ABATE, :CODIGO_EMPRESA.
+const std::string& Q_GridPrincipal();
+// Header of the lot in progress. :pesagem_atual (0/1), :id_lote_abate.
+const std::string& Q_Cabecalho();
+// Company parameters. :codigo_empresa.
+const std::string& Q_Parametro();
+// The workstation's scale row. :CODIGO_EMPRESA, :ESTACAO.
+const std::string& Q_Parametro_Balanca();
+// Tare of a species group. :id_grupo_especie, :codigo_empresa.
+const std::string& qryTaraGrupoEspecie();
+// Appends to the scale log row or creates it. :p_log, :p_id_carcaca_pesagem_log_balanca,
+// :p_id_carcaca_pesagem, :p_banda.
+const std::string& Q_LogBalanca();
+// A row when the traceability integration is registered.
+const std::string& Q_TestaMetodo();
+
+// --- Summaries (lot id :id_lote_abate, except Q_TotalDia) -------------------------------------
+
+const std::string& Q_TotalLote();
+// :DATA_ABATE, :ID_LINHA_PRODUCAO.
+const std::string& Q_TotalDia();
+const std::string& Q_Tipificacao();
+const std::string& Q_Classificacao();
+const std::string& Q_Media();
+const std::string& Q_MediaSexo();
+const std::string& Q_Nomenclatura();
+
+// --- Statements the station's routines run -----------------------------------------------------
+
+// Weighing parameters, the agent's row (:id_entidade) before the general ones; columns
+// Tipo_Fator, Fator, K, fator_macho, fator_femea. The first reads every row (ParametroPesagem),
+// the second only active rows enabled for the process (CarregaFatoresTara).
+const std::string& ParametroPesagem();
+const std::string& FatoresPesagem();
+// Animal's weighing time (server clock) and link, for half A / half B.
+// :ID_CARCACA_PESAGEM, :ID_REGISTRO_ABATE.
+const std::string& GravaDataPesagemBandaA();
+const std::string& GravaDataPesagemBandaB();
+// The carcass row linked to the animal of the date. :ID_CARCACA_PESAGEM, :DATA_ABATE.
+const std::string& VerificaVinculoRegistro();
+// Deletes a carcass row (failed link check; reversal of a carcass's only half). :ID_CARCACA_PESAGEM.
+const std::string& ExcluiCarcaca();
+// Reversal: clears the half's weighing date of the animal. :ID_CARCACA_PESAGEM.
+const std::string& EstornaDataPesagemBandaA();
+const std::string& EstornaDataPesagemBandaB();
+// Reversal with the other half kept: zero weight, clear the current-account link, new class.
+// :ID_CARCACA_PESAGEM, :ID_CLASSIFICACAO_PESAGEM.
+const std::string& EstornaPesoBandaA();
+const std::string& EstornaPesoBandaB();
+// First current-account entry of a carcass (column sequencial_conta_corrente). :id_carcaca_pesagem.
+const std::string& ContaCorrenteCarcaca();
+// Deletes the entry unless a carcass row still points at it. :sequencial_conta_corrente.
+const std::string& ExcluiContaCorrente();
+
+// --- Rounding to the scale interval (the database's reference arithmetic) ---------------------
+
+// The expression for intervals 1 and 2, and for interval 5, over three SQL expressions.
+std::string ArredondaPesoExpr(int intervalo, const std::string& peso, const std::string& decimais, const std::string& fatorIntervalo);
+// One-row select returning column peso. :peso, :decimais, :fator_intervalo.
+const std::string& ArredondaPesoIntervalo12();
+const std::string& ArredondaPesoIntervalo5();
+
+}  // namespace station::sql
