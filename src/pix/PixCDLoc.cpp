@@ -2,6 +2,8 @@
 
 #include "pix/PixQRCode.h"
 
+Q_LOGGING_CATEGORY(lcPix, "pesagem.pix", QtInfoMsg)
+
 namespace pix {
 namespace {
 

@@ -6,8 +6,6 @@
 
 #include "pix/PixErro.h"
 
-Q_LOGGING_CATEGORY(lcPix, "pesagem.pix", QtInfoMsg)
-
 namespace pix {
 namespace {
 
