@@ -35,8 +35,22 @@ std::string PostgresDialect::FormatNumberBr(std::string_view expr, std::string_v
 }
 
 std::string PostgresDialect::FormatDate(std::string_view expr, std::string_view mask) const {
-  std::string m = Lower(mask);
-  // Oracle's "mi" (minutes) is PostgreSQL's "mi" too; "hh24", "dd", "mm", "yyyy" are shared.
+  // The masks are shared with Oracle ("dd/mm/yyyy hh24:mi:ss"); their case stays, as it picks the
+  // case of month and day names. Oracle's "RR" years have no to_char form here: "RRRR" is "YYYY",
+  // "RR" is "YY". Text in double quotes is printed as written.
+  std::string m;
+  bool quoted = false;
+  for (size_t i = 0; i < mask.size(); ++i) {
+    const char c = mask[i];
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == 'R' || c == 'r') && i + 1 < mask.size() && (mask[i + 1] == 'R' || mask[i + 1] == 'r')) {
+      const bool four = i + 3 < mask.size() && (mask[i + 2] == 'R' || mask[i + 2] == 'r') && (mask[i + 3] == 'R' || mask[i + 3] == 'r');
+      m += four ? "YYYY" : "YY";
+      i += four ? 3 : 1;
+      continue;
+    }
+    m += c;
+  }
   return "to_char(" + std::string(expr) + ", " + QuoteLiteral(m) + ")";
 }
 

@@ -23,6 +23,8 @@ class Dialect {
   virtual std::string FormatNumberBr(std::string_view expr, std::string_view mask) const = 0;
   // A date or date-time expression as text in an Oracle-style mask ("dd/mm/yyyy", "hh24:mi:ss").
   virtual std::string FormatDate(std::string_view expr, std::string_view mask) const = 0;
+  // The login name of the session (Oracle USER), whatever role is set.
+  virtual std::string SessionUser() const { return "USER"; }
 };
 
 class PostgresDialect final : public Dialect {
@@ -34,6 +36,7 @@ class PostgresDialect final : public Dialect {
   std::string CallProcedure(std::string_view routine, std::string_view args) const override;
   std::string FormatNumberBr(std::string_view expr, std::string_view mask) const override;
   std::string FormatDate(std::string_view expr, std::string_view mask) const override;
+  std::string SessionUser() const override { return "SESSION_USER"; }
 };
 
 const Dialect& CurrentDialect();
