@@ -3,13 +3,13 @@
 #include "pesagemabate.h"
 
 #include "module/Modulo.h"
-#include "station/U_PesagemAbateNovo.h"
+#include "station/U_PesagemAbateNovoJanela.h"
 
 namespace {
 // Library initialisation runs at load when the host already has its QApplication; otherwise at
 // the first export call.
 __attribute__((constructor)) void AoCarregar() {
-  module::SetFabricaEstacao([] { return new TF_PesagemAbateNovo(); });
+  module::SetFabricaEstacao([] { return new TF_PesagemAbateNovoJanela(); });
   try {
     module::Inicializa();
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace ui {
@@ -20,7 +21,11 @@ template <class F>
 auto Guarded(F f) {
   return [f = std::move(f)](auto&&... args) noexcept {
     try {
-      f(std::forward<decltype(args)>(args)...);
+      // Signals may carry more arguments than the slot takes (QTimer's private one).
+      if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
+        f(std::forward<decltype(args)>(args)...);
+      else
+        f();
     } catch (...) {
       HandleException(std::current_exception());
     }
