@@ -37,6 +37,31 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
   return size * n;
 }
 
+// The longest silence while waiting for the answer (Indy's ReadTimeout). curl's low-speed check
+// averages over several seconds, so a request body just sent kept a silent server alive ~7 s.
+struct Silence {
+  CURL* handle;
+  std::chrono::milliseconds limit;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  curl_off_t down = -1, up = -1;
+  bool expired = false;
+};
+
+int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto* s = static_cast<Silence*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  curl_off_t connected = 0;
+  curl_easy_getinfo(s->handle, CURLINFO_CONNECT_TIME_T, &connected);
+  if (connected == 0 || down != s->down || up != s->up) {  // connecting is bounded by the connect time-out
+    s->down = down;
+    s->up = up;
+    s->last = now;
+    return 0;
+  }
+  s->expired = now - s->last > s->limit;
+  return s->expired ? 1 : 0;
+}
+
 }  // namespace
 
 Response HttpClient::Send(const Request& req) const {
@@ -58,6 +83,10 @@ Response HttpClient::Send(const Request& req) const {
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, readSeconds);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(req.connectTimeout.count() + 30 * req.readTimeout.count()));  // backstop only
+  Silence silence{h, req.readTimeout};
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &silence);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &res.body);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -83,13 +112,20 @@ Response HttpClient::Send(const Request& req) const {
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(req.body.size()));
   }
   curl_slist* headers = nullptr;
-  for (const auto& hd : req.headers) headers = curl_slist_append(headers, (hd.name + ": " + hd.value).c_str());
+  // "Name;" is curl's way to send a header with an empty value ("Name:" would drop it).
+  for (const auto& hd : req.headers)
+    headers = curl_slist_append(headers, (hd.value.empty() ? hd.name + ";" : hd.name + ": " + hd.value).c_str());
   headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
   const CURLcode rc = curl_easy_perform(h);
   curl_slist_free_all(headers);
   curl_easy_getinfo(h, CURLINFO_TOTAL_TIME, &res.seconds);
+  if (rc == CURLE_ABORTED_BY_CALLBACK && silence.expired) {
+    res.outcome = Response::Outcome::Timeout;
+    res.error = "Read timed out after " + std::to_string(req.readTimeout.count()) + " ms";
+    return res;
+  }
   if (rc != CURLE_OK) {
     res.outcome = rc == CURLE_OPERATION_TIMEDOUT ? Response::Outcome::Timeout : Response::Outcome::NetworkError;
     res.refused = rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST;

@@ -1,0 +1,95 @@
+#pragma once
+// A loopback stand-in for the ECOTRACE traceability service and its "_IA" consultation service,
+// for tests and the demo. It checks the credentials it was given, answers the operations with
+// {"msg": ..., "success": ...}, records every request, and can be told to fail, to answer slowly
+// or to answer with bodies that are no JSON.
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace ecotracesim {
+
+struct Credenciais {
+  std::string cnpj, email, password;
+};
+
+struct Recebido {
+  std::string method, path, query, body;
+  std::map<std::string, std::string> headers;  // lower-case names
+};
+
+class EcoTraceSim {
+ public:
+  explicit EcoTraceSim(Credenciais credenciais);
+  ~EcoTraceSim();
+  EcoTraceSim(const EcoTraceSim&) = delete;
+  EcoTraceSim& operator=(const EcoTraceSim&) = delete;
+
+  // Listens on host:port (0 picks a free port) in a thread of its own; returns the port.
+  int Start(const std::string& host = "127.0.0.1", int port = 0);
+  void Stop();
+  std::string BaseUrl() const;
+
+  // The next `n` requests (of `path`, or of any path when empty) get this status and body.
+  void FailNext(int n, int status, std::string body, std::string path = {});
+  // Every answer waits this long first (a wait longer than the client's time-out is "never answers").
+  void SetDelay(std::chrono::milliseconds delay);
+  // Operations answer 200 with a text that is no JSON.
+  void SetNonJson(bool on);
+  // The verdict and message of the operations' answers.
+  void SetVerdict(bool success, std::string msg);
+  // A member of the barcode object of SolicitaCodigoBarras (JSON text); empty leaves it out.
+  void SetBarcodeMember(const std::string& name, const std::string& jsonValue);
+  // Token handed out by the logins (ECOTRACE and "_IA").
+  const std::string& Token() const { return token_; }
+  const std::string& TokenIA() const { return tokenIA_; }
+
+  std::vector<Recebido> Received() const;
+  size_t ReceivedCount() const;
+  void ClearReceived();
+
+ private:
+  void Routes();
+  // True when the request was answered by a scripted failure or a wait that was cut by Stop.
+  bool Intercept(const httplib::Request& req, httplib::Response& res);
+  void Login(const httplib::Request& req, httplib::Response& res);
+  void LoginIA(const httplib::Request& req, httplib::Response& res);
+  void Operation(const httplib::Request& req, httplib::Response& res);
+  void Barcode(const httplib::Request& req, httplib::Response& res);
+  void Consulta(const httplib::Request& req, httplib::Response& res);
+  std::string VerdictBody() const;
+
+  Credenciais credenciais_;
+  std::string token_, tokenIA_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string host_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  int failLeft_ = 0;
+  int failStatus_ = 500;
+  std::string failBody_;
+  std::string failPath_;
+  std::chrono::milliseconds delay_{0};
+  bool nonJson_ = false;
+  bool success_ = true;
+  std::string msg_ = "Registro recebido com sucesso";
+  std::vector<std::pair<std::string, std::string>> barcode_;
+  std::vector<Recebido> received_;
+};
+
+}  // namespace ecotracesim
