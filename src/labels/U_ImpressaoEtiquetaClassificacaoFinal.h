@@ -36,8 +36,8 @@ void RegistrarImpressao(const TEtiqueta& etiqueta);
 
 class TImprimeEtqClass {
  public:
+  // create: Config holds two empty entries; the database name is kept for imprimirEtiquetas.
   explicit TImprimeEtqClass(const std::string& sDatabaseEtiquetas);
-  static TImprimeEtqClass* create(const std::string& sDatabaseEtiquetas) { return new TImprimeEtqClass(sDatabaseEtiquetas); }
 
   // Prints the labels of one request. True when label text reached the printer without error. A
   // missing layout ends with ui::Abort after its warning; printer-port errors of the print file
