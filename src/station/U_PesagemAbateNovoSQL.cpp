@@ -210,11 +210,13 @@ PA_STATEMENT(Q_TotalCarcaca, std::string(R"(SELECT SUM(CASE WHEN data_pesagem_ba
   FROM orvex_pec.registro_abate
  WHERE id_lote_abate = :id_lote_abate)"))
 
+// A total bound as a double arrives with 17 digits (200.1 as 200.09999999999999), which would
+// fall into the gap between two classes; six decimals keep every real total as it is.
 // Overlapping classes of a species are a set-up fault; the lowest range wins, always the same.
 PA_STATEMENT(Q_ClassifPeso, std::string(R"(SELECT id_classificacao_pesagem, descricao, peso_inicial, peso_final,
        codigo_empresa, id_especie_gado, renegociar
   FROM orvex_pec.classificacao_pesagem
- WHERE CAST(:PESO_TOTAL AS NUMERIC) BETWEEN peso_inicial AND peso_final
+ WHERE ROUND(CAST(:PESO_TOTAL AS NUMERIC), 6) BETWEEN peso_inicial AND peso_final
    AND ativo = 1 AND id_especie_gado = :ID_ESPECIE_GADO AND codigo_empresa = :CODIGO_EMPRESA
  ORDER BY peso_inicial, id_classificacao_pesagem)"))
 
@@ -289,6 +291,7 @@ PA_STATEMENT(Q_TotalLote,
           JOIN orvex_pec.lote_abate l ON l.id_lote_abate = h.id_lote_abate
           JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
           JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario
+         WHERE l.id_lote_abate = :id_lote_abate
          GROUP BY o.id_ordem_compra_gado, l.numero_lote, o.id_linha_producao, e.nome) t
  CROSS JOIN (SELECT SUM(quantidade) AS quantidade_lote FROM orvex_pec.lote_abate_curral
               WHERE id_lote_abate = :id_lote_abate) lc)")

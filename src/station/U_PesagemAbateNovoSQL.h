@@ -86,7 +86,9 @@ const std::string& ExcluiContaCorrente();
 
 // The expression for intervals 1 and 2, and for interval 5, over three SQL expressions.
 std::string ArredondaPesoExpr(int intervalo, const std::string& peso, const std::string& decimais, const std::string& fatorIntervalo);
-// One-row select returning column peso. :peso, :decimais, :fator_intervalo.
+// One-row select returning column peso. :peso, :decimais, :fator_intervalo. Bind :peso and
+// :fator_intervalo as decimal texts (db::Decimal{db::FormatFloat(x)}): a double parameter is sent
+// with 17 digits (0.1 as 0.10000000000000001), and mod by such a factor is never 0.
 const std::string& ArredondaPesoIntervalo12();
 const std::string& ArredondaPesoIntervalo5();
 

@@ -1,0 +1,37 @@
+#pragma once
+// A clean station database per test, the reference rows most tests share, and short helpers
+// to run the station's statements with bound parameters.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+namespace stationtest {
+
+// The slaughter date of the fixtures.
+inline const db::Date kDia{2024, 5, 6};
+
+using Binds = std::initializer_list<std::pair<const char*, db::Value>>;
+
+class StationDb : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void Exec(const std::string& sql) { conn->ExecuteSimple(sql); }
+  std::unique_ptr<db::Query> Open(const std::string& sql, Binds binds);
+  int64_t Run(const std::string& sql, Binds binds);
+  // Companies 1 and 2, producers, lines, species, typings, qualities, destinations, classes,
+  // purchase orders 1 (company 1, line 1) and 2 (company 2, line 2), lots 1 (30 animals, order 1),
+  // 2 (10 animals, order 2) and 3 (4 animals, order 1), all on kDia.
+  void Referencias();
+
+  std::unique_ptr<db::Connection> conn;
+};
+
+}  // namespace stationtest

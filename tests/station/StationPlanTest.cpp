@@ -1,0 +1,121 @@
+// Plans of the station's statements over two months of generated slaughter history: the big
+// tables are always reached through an index. The three slowest plans are printed for review.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StationDbFixture.h"
+#include "station/U_PesagemAbateNovoSQL.h"
+
+namespace {
+
+using namespace stationtest;
+namespace sql = station::sql;
+
+std::string Arquivo(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Plano {
+  std::string nome, texto;
+  double ms = 0;
+};
+
+class StationPlan : public StationDb {
+ protected:
+  void SetUp() override {
+    StationDb::SetUp();
+    Exec(Arquivo(PA_SOURCE_DIR "/db/demo/gerar_abate.sql"));
+    animais = Open("SELECT pg_temp.gerar_abate(DATE '2024-05-06', 60, 33) AS n", {})->FieldByName("n").AsInteger();
+    Exec("ANALYZE");
+  }
+
+  // EXPLAIN (ANALYZE for reads) of one statement with its parameters.
+  Plano Explica(const std::string& nome, const std::string& texto, Binds binds, bool analisa = true) {
+    auto q = Open((analisa ? "EXPLAIN (ANALYZE, COSTS OFF) " : "EXPLAIN (COSTS OFF) ") + texto, binds);
+    Plano p{nome, "", 0};
+    for (q->First(); !q->Eof(); q->Next()) {
+      const std::string linha = q->Field(0).AsString();
+      p.texto += linha + "\n";
+      if (linha.rfind("Execution Time: ", 0) == 0) p.ms = std::stod(linha.substr(16));
+    }
+    return p;
+  }
+
+  int64_t animais = 0;
+};
+
+TEST_F(StationPlan, HotStatementsUseIndexesOnTheBigTables) {
+  ASSERT_GT(animais, 30000);
+  const db::Date dia{2024, 5, 6};
+  auto fila = Open(sql::Q_ProxRegistroAbate(), {{"data_abate", dia}, {"codigo_empresa", 1}});
+  ASSERT_FALSE(fila->IsEmpty());
+  const int64_t lote = fila->FieldByName("id_lote_abate").AsInteger();
+  const int64_t carcaca = Open("SELECT max(id_carcaca_pesagem) AS id FROM orvex_pec.carcaca_pesagem", {})->FieldByName("id").AsInteger();
+
+  std::vector<Plano> planos = {
+      Explica("Q_ProxRegistroAbate", sql::Q_ProxRegistroAbate(), {{"data_abate", dia}, {"codigo_empresa", 1}}),
+      Explica("Q_GridPrincipal", sql::Q_GridPrincipal(), {{"DATA_ABATE", dia}, {"CODIGO_EMPRESA", 1}}),
+      Explica("Q_UltimoPeso", sql::Q_UltimoPeso(), {{"data_abate", dia}, {"codigo_empresa", 1}}),
+      Explica("Q_LoteAbate", sql::Q_LoteAbate(), {{"DATA_ABATE", dia}, {"codigo_empresa", 1}}),
+      Explica("Q_Cabecalho", sql::Q_Cabecalho(), {{"pesagem_atual", 1}, {"id_lote_abate", lote}}),
+      Explica("Q_TotalLote", sql::Q_TotalLote(), {{"id_lote_abate", lote}}),
+      Explica("Q_TotalDia", sql::Q_TotalDia(), {{"DATA_ABATE", dia}, {"ID_LINHA_PRODUCAO", 1}}),
+      Explica("Q_Tipificacao", sql::Q_Tipificacao(), {{"id_lote_abate", lote}}),
+      Explica("Q_Classificacao", sql::Q_Classificacao(), {{"id_lote_abate", lote}}),
+      Explica("Q_Media", sql::Q_Media(), {{"id_lote_abate", lote}}),
+      Explica("Q_MediaSexo", sql::Q_MediaSexo(), {{"id_lote_abate", lote}}),
+      Explica("Q_Nomenclatura", sql::Q_Nomenclatura(), {{"id_lote_abate", lote}}),
+      Explica("Q_TotalCarcaca", sql::Q_TotalCarcaca(), {{"id_lote_abate", lote}}),
+      Explica("Q_GravaPesagem", sql::Q_GravaPesagem(), {{"ID_CARCACA_PESAGEM", carcaca}}),
+      Explica("Q_ClassifPeso", sql::Q_ClassifPeso(), {{"PESO_TOTAL", 250.5}, {"ID_ESPECIE_GADO", 1}, {"CODIGO_EMPRESA", 1}}),
+      Explica("VerificaVinculoRegistro", sql::VerificaVinculoRegistro(), {{"ID_CARCACA_PESAGEM", carcaca}, {"DATA_ABATE", dia}}),
+      Explica("ContaCorrenteCarcaca", sql::ContaCorrenteCarcaca(), {{"id_carcaca_pesagem", carcaca}}),
+      Explica("GravaDataPesagemBandaA", sql::GravaDataPesagemBandaA(), {{"ID_CARCACA_PESAGEM", carcaca}, {"ID_REGISTRO_ABATE", 7}}, false),
+      Explica("Q_GravaPesagemUpdate", sql::Q_GravaPesagemUpdate(),
+              {{"CARCACA1", 1},
+               {"PESO1", 1},
+               {"CARCACA2", 1},
+               {"PESO2", 1},
+               {"SEQUENCIA1", 0},
+               {"SEQUENCIA2", 0},
+               {"ID_ESPECIE_GADO", 1},
+               {"ID_CLASSIFICACAO_PESAGEM", 1},
+               {"ID_QUALIDADE_CARCACA", 1},
+               {"ID_TIPIFICACAO_GADO", 1},
+               {"ID_TIPIFICACAO_CARCACA", 1},
+               {"IMPRESSO", 0},
+               {"ID_ENDERECO_ALMOXARIFADO", nullptr},
+               {"TARA", 0},
+               {"NOME_TERMINAL", "X"},
+               {"PERCENTUAL_DESCONTO_PESO", 0},
+               {"ID_RACA", nullptr},
+               {"ID_IDADE", nullptr},
+               {"ID_DESTINO_ABATE", nullptr},
+               {"ID_OCORRENCIA_ABATE", nullptr},
+               {"ID_ENDERECO_ALMOXARIFADO_B", nullptr},
+               {"ID_TIPIFICACAO_GADO_B", nullptr},
+               {"ID_QUALIDADE_CARCACA_B", nullptr},
+               {"OLD_ID_CARCACA_PESAGEM", carcaca}},
+              false),
+      Explica("EstornaDataPesagemBandaB", sql::EstornaDataPesagemBandaB(), {{"ID_CARCACA_PESAGEM", carcaca}}, false),
+      Explica("ExcluiContaCorrente", sql::ExcluiContaCorrente(), {{"sequencial_conta_corrente", 5}}, false),
+  };
+  for (const auto& p : planos)
+    for (const char* tabela : {"registro_abate", "carcaca_pesagem", "lote_abate "})
+      EXPECT_EQ(p.texto.find(std::string("Seq Scan on ") + tabela), std::string::npos) << p.nome << "\n" << p.texto;
+
+  std::sort(planos.begin(), planos.end(), [](const Plano& a, const Plano& b) { return a.ms > b.ms; });
+  std::cout << animais << " animals generated\n";
+  for (size_t i = 0; i < 3; ++i) std::cout << "== " << planos[i].nome << " (" << planos[i].ms << " ms)\n" << planos[i].texto;
+}
+
+}  // namespace
