@@ -13,18 +13,39 @@ void StationDb::SetUp() {
 
 void StationDb::TearDown() { db::Session::Default().Unregister(*conn); }
 
-std::unique_ptr<db::Query> StationDb::Open(const std::string& sql, Binds binds) {
+std::unique_ptr<db::Query> StationDb::Open(const std::string& sql, const BindList& binds) {
   auto q = std::make_unique<db::Query>(*conn, sql);
   for (const auto& [name, value] : binds) q->Bind(name, value);
   q->Open();
   return q;
 }
 
-int64_t StationDb::Run(const std::string& sql, Binds binds) {
+int64_t StationDb::Run(const std::string& sql, const BindList& binds) {
   db::Query q(*conn, sql);
   for (const auto& [name, value] : binds) q.Bind(name, value);
   q.ExecSQL();
   return q.RowsAffected();
+}
+
+BindList CamposCarcaca(BindList extra) {
+  BindList campos = {{"CARCACA1", 1},
+                     {"PESO1", 247.0},
+                     {"SEQUENCIA1", 0},
+                     {"ID_ESPECIE_GADO", 1},
+                     {"ID_QUALIDADE_CARCACA", 1},
+                     {"ID_TIPIFICACAO_GADO", 2},
+                     {"ID_TIPIFICACAO_CARCACA", 1},
+                     {"IMPRESSO", 0},
+                     {"ID_ENDERECO_ALMOXARIFADO", nullptr},
+                     {"TARA", 3.0},
+                     {"NOME_TERMINAL", "PC01"},
+                     {"PERCENTUAL_DESCONTO_PESO", 0},
+                     {"ID_RACA", nullptr},
+                     {"ID_IDADE", 2},
+                     {"ID_DESTINO_ABATE", nullptr},
+                     {"ID_OCORRENCIA_ABATE", nullptr}};
+  campos.insert(campos.end(), extra.begin(), extra.end());
+  return campos;
 }
 
 void StationDb::Referencias() {

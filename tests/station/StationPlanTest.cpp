@@ -39,7 +39,7 @@ class StationPlan : public StationDb {
   }
 
   // EXPLAIN (ANALYZE for reads) of one statement with its parameters.
-  Plano Explica(const std::string& nome, const std::string& texto, Binds binds, bool analisa = true) {
+  Plano Explica(const std::string& nome, const std::string& texto, const BindList& binds, bool analisa = true) {
     auto q = Open((analisa ? "EXPLAIN (ANALYZE, COSTS OFF) " : "EXPLAIN (COSTS OFF) ") + texto, binds);
     Plano p{nome, "", 0};
     for (q->First(); !q->Eof(); q->Next()) {
@@ -81,30 +81,14 @@ TEST_F(StationPlan, HotStatementsUseIndexesOnTheBigTables) {
       Explica("ContaCorrenteCarcaca", sql::ContaCorrenteCarcaca(), {{"id_carcaca_pesagem", carcaca}}),
       Explica("GravaDataPesagemBandaA", sql::GravaDataPesagemBandaA(), {{"ID_CARCACA_PESAGEM", carcaca}, {"ID_REGISTRO_ABATE", 7}}, false),
       Explica("Q_GravaPesagemUpdate", sql::Q_GravaPesagemUpdate(),
-              {{"CARCACA1", 1},
-               {"PESO1", 1},
-               {"CARCACA2", 1},
-               {"PESO2", 1},
-               {"SEQUENCIA1", 0},
-               {"SEQUENCIA2", 0},
-               {"ID_ESPECIE_GADO", 1},
-               {"ID_CLASSIFICACAO_PESAGEM", 1},
-               {"ID_QUALIDADE_CARCACA", 1},
-               {"ID_TIPIFICACAO_GADO", 1},
-               {"ID_TIPIFICACAO_CARCACA", 1},
-               {"IMPRESSO", 0},
-               {"ID_ENDERECO_ALMOXARIFADO", nullptr},
-               {"TARA", 0},
-               {"NOME_TERMINAL", "X"},
-               {"PERCENTUAL_DESCONTO_PESO", 0},
-               {"ID_RACA", nullptr},
-               {"ID_IDADE", nullptr},
-               {"ID_DESTINO_ABATE", nullptr},
-               {"ID_OCORRENCIA_ABATE", nullptr},
-               {"ID_ENDERECO_ALMOXARIFADO_B", nullptr},
-               {"ID_TIPIFICACAO_GADO_B", nullptr},
-               {"ID_QUALIDADE_CARCACA_B", nullptr},
-               {"OLD_ID_CARCACA_PESAGEM", carcaca}},
+              CamposCarcaca({{"CARCACA2", 1},
+                             {"PESO2", 1},
+                             {"SEQUENCIA2", 0},
+                             {"ID_CLASSIFICACAO_PESAGEM", 1},
+                             {"ID_ENDERECO_ALMOXARIFADO_B", nullptr},
+                             {"ID_TIPIFICACAO_GADO_B", nullptr},
+                             {"ID_QUALIDADE_CARCACA_B", nullptr},
+                             {"OLD_ID_CARCACA_PESAGEM", carcaca}}),
               false),
       Explica("EstornaDataPesagemBandaB", sql::EstornaDataPesagemBandaB(), {{"ID_CARCACA_PESAGEM", carcaca}}, false),
       Explica("ExcluiContaCorrente", sql::ExcluiContaCorrente(), {{"sequencial_conta_corrente", 5}}, false),
