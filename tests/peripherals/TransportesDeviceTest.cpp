@@ -60,6 +60,17 @@ struct Coletor {
   std::vector<std::string> frames;
   std::vector<long double> pesos;
   size_t recebidos = 0;
+  // STX, stability character "E" first, then the weight field.
+  void Generico(int16_t tamanhoFrame, int16_t tamanhoPeso, int16_t decimais) {
+    balanca.CaracterInicioString = 2;
+    balanca.TamanhoBuffer = tamanhoFrame;
+    balanca.PosicaoInicioPeso = 2;
+    balanca.TamanhoPeso = tamanhoPeso;
+    balanca.CasasDecimaisPeso = decimais;
+    balanca.PosicaoCaracterEstabilizacao = 1;
+    balanca.CaracterPesoEstavel = "E";
+    balanca.UtilizaEstabilizacaoBalanca = 1;
+  }
   void Receber(const std::string& pedaco) {
     recebidos += pedaco.size();
     for (std::string f = balanca.geraStringLeitura(pedaco); !f.empty(); f = balanca.geraStringLeitura("")) {
@@ -118,14 +129,7 @@ TEST_F(Transportes, SerialPortOpensAndFramesArriveInPieces) {
   EXPECT_TRUE(dialogs.shown.empty());
 
   Coletor coletor;
-  coletor.balanca.CaracterInicioString = 2;
-  coletor.balanca.TamanhoBuffer = 13;
-  coletor.balanca.PosicaoInicioPeso = 2;
-  coletor.balanca.TamanhoPeso = 7;
-  coletor.balanca.CasasDecimaisPeso = 1;
-  coletor.balanca.PosicaoCaracterEstabilizacao = 1;
-  coletor.balanca.CaracterPesoEstavel = "E";
-  coletor.balanca.UtilizaEstabilizacaoBalanca = 1;
+  coletor.Generico(13, 7, 1);
   QObject::connect(&estacao, &serial::SerialPort::RxChar, &estacao, [&](int) { coletor.Receber(estacao.Read(50)); });
 
   balanca.SetPort(par.B());
@@ -292,13 +296,7 @@ TEST_F(Transportes, NetworkScaleFramesAndSilentPeerLoss) {
   ASSERT_TRUE(servidor.server.isListening());
   serial::ClientSocket socket;
   Coletor coletor;
-  coletor.balanca.CaracterInicioString = 2;
-  coletor.balanca.TamanhoBuffer = 8;
-  coletor.balanca.PosicaoInicioPeso = 2;
-  coletor.balanca.TamanhoPeso = 6;
-  coletor.balanca.PosicaoCaracterEstabilizacao = 1;
-  coletor.balanca.CaracterPesoEstavel = "E";
-  coletor.balanca.UtilizaEstabilizacaoBalanca = 1;
+  coletor.Generico(8, 6, 0);
   QObject::connect(&socket, &serial::ClientSocket::Read, &socket, [&] { coletor.Receber(socket.ReceiveText()); });
   std::vector<int> erros;
   QObject::connect(&socket, &serial::ClientSocket::Error, &socket, [&](int* codigo) {
