@@ -181,12 +181,14 @@ PA_STATEMENT(Q_GravaPesagem, ColunasCarcaca('A', "c.local_pesagem_dif") + R"(
  WHERE c.id_carcaca_pesagem = :ID_CARCACA_PESAGEM
  ORDER BY data_pesagem DESC)")
 
+// Weights, tare and factors come from doubles, which a parameter carries with 17 digits
+// (247.3 as 247.30000000000001); the row keeps them at the station's precision.
 PA_STATEMENT(Q_GravaPesagemUpdate, std::string(R"(UPDATE orvex_pec.carcaca_pesagem SET
-  carcaca1 = :CARCACA1, peso1 = :PESO1, carcaca2 = :CARCACA2, peso2 = :PESO2, sequencia1 = :SEQUENCIA1,
-  sequencia2 = :SEQUENCIA2, id_especie_gado = :ID_ESPECIE_GADO, id_classificacao_pesagem = :ID_CLASSIFICACAO_PESAGEM,
+  carcaca1 = :CARCACA1, peso1 = ROUND(CAST(:PESO1 AS NUMERIC), 4), carcaca2 = :CARCACA2, peso2 = ROUND(CAST(:PESO2 AS NUMERIC), 4), sequencia1 = ROUND(CAST(:SEQUENCIA1 AS NUMERIC), 6),
+  sequencia2 = ROUND(CAST(:SEQUENCIA2 AS NUMERIC), 6), id_especie_gado = :ID_ESPECIE_GADO, id_classificacao_pesagem = :ID_CLASSIFICACAO_PESAGEM,
   id_qualidade_carcaca = :ID_QUALIDADE_CARCACA, id_tipificacao_gado = :ID_TIPIFICACAO_GADO,
   id_tipificacao_carcaca = :ID_TIPIFICACAO_CARCACA, impresso = :IMPRESSO, id_endereco_almoxarifado = :ID_ENDERECO_ALMOXARIFADO,
-  tara = :TARA, nome_terminal = :NOME_TERMINAL, percentual_desconto_peso = :PERCENTUAL_DESCONTO_PESO, id_raca = :ID_RACA,
+  tara = ROUND(CAST(:TARA AS NUMERIC), 4), nome_terminal = :NOME_TERMINAL, percentual_desconto_peso = ROUND(CAST(:PERCENTUAL_DESCONTO_PESO AS NUMERIC), 6), id_raca = :ID_RACA,
   id_idade = :ID_IDADE, id_destino_abate = :ID_DESTINO_ABATE, id_ocorrencia_abate = :ID_OCORRENCIA_ABATE,
   id_endereco_almoxarifado_b = :ID_ENDERECO_ALMOXARIFADO_B, id_tipificacao_gado_b = :ID_TIPIFICACAO_GADO_B,
   id_qualidade_carcaca_b = :ID_QUALIDADE_CARCACA_B
@@ -198,9 +200,9 @@ PA_STATEMENT(Q_GravaPesagemInsert, std::string(R"(INSERT INTO orvex_pec.carcaca_
    codigo_almoxarifado, id_endereco_almoxarifado, tara, nome_terminal, percentual_desconto_peso, id_raca, id_idade,
    id_destino_abate, id_ocorrencia_abate, id_qualidade_carcaca_b, id_tipificacao_gado_b, local_pesagem_dif)
 VALUES
-  (:CARCACA1, :PESO1, :CARCACA2, :PESO2, :ID_CARCACA_PESAGEM, :ID_CLASSIFICACAO_PESAGEM, :ID_QUALIDADE_CARCACA,
-   :ID_TIPIFICACAO_GADO, :ID_TIPIFICACAO_CARCACA, :ID_LOTE_ABATE, :ID_ESPECIE_GADO, :SEQUENCIA1, :SEQUENCIA2, :IMPRESSO,
-   :CODIGO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO, :TARA, :NOME_TERMINAL, :PERCENTUAL_DESCONTO_PESO, :ID_RACA, :ID_IDADE,
+  (:CARCACA1, ROUND(CAST(:PESO1 AS NUMERIC), 4), :CARCACA2, ROUND(CAST(:PESO2 AS NUMERIC), 4), :ID_CARCACA_PESAGEM, :ID_CLASSIFICACAO_PESAGEM, :ID_QUALIDADE_CARCACA,
+   :ID_TIPIFICACAO_GADO, :ID_TIPIFICACAO_CARCACA, :ID_LOTE_ABATE, :ID_ESPECIE_GADO, ROUND(CAST(:SEQUENCIA1 AS NUMERIC), 6), ROUND(CAST(:SEQUENCIA2 AS NUMERIC), 6), :IMPRESSO,
+   :CODIGO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO, ROUND(CAST(:TARA AS NUMERIC), 4), :NOME_TERMINAL, ROUND(CAST(:PERCENTUAL_DESCONTO_PESO AS NUMERIC), 6), :ID_RACA, :ID_IDADE,
    :ID_DESTINO_ABATE, :ID_OCORRENCIA_ABATE, :ID_QUALIDADE_CARCACA_B, :ID_TIPIFICACAO_GADO_B, :LOCAL_PESAGEM_DIF))"))
 
 PA_STATEMENT(Q_GravaPesagemDelete, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :OLD_ID_CARCACA_PESAGEM"))

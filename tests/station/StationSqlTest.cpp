@@ -331,7 +331,7 @@ TEST_F(StationSql, RecordingStatementsWriteTheCarcassRowAndTheAnimalsLink) {
 
   // Half B: the update object writes the other half and the class of the total.
   EXPECT_EQ(Run(sql::Q_GravaPesagemUpdate(), CamposCarcaca({{"CARCACA2", 2},
-                                                            {"PESO2", 240.5},
+                                                            {"PESO2", 240.3},
                                                             {"SEQUENCIA2", 2},
                                                             {"ID_CLASSIFICACAO_PESAGEM", 12},
                                                             {"ID_ENDERECO_ALMOXARIFADO_B", 9},
@@ -342,7 +342,10 @@ TEST_F(StationSql, RecordingStatementsWriteTheCarcassRowAndTheAnimalsLink) {
   EXPECT_EQ(Run(sql::GravaDataPesagemBandaB(), {{"ID_CARCACA_PESAGEM", 1}, {"ID_REGISTRO_ABATE", 1}}), 1);
   EXPECT_TRUE(Fila()->IsEmpty());
   EXPECT_EQ(Open(sql::Q_TotalCarcaca(), {{"id_lote_abate", 1}})->FieldByName("qtde").AsInteger(), 2);
-  EXPECT_EQ(Open(sql::Q_GravaPesagem(), {{"ID_CARCACA_PESAGEM", 1}})->FieldByName("Total").AsString(), "487.5");
+  // 240.3 travels as 240.30000000000001; the row keeps the station's four decimals.
+  q = Open(sql::Q_GravaPesagem(), {{"ID_CARCACA_PESAGEM", 1}});
+  EXPECT_EQ(q->FieldByName("peso2").AsString(), "240.3000");
+  EXPECT_EQ(q->FieldByName("Total").AsString(), "487.3000");
   EXPECT_EQ(Run(sql::Q_GravaPesagemDelete(), {{"OLD_ID_CARCACA_PESAGEM", 1}}), 1);
 }
 
