@@ -100,6 +100,26 @@ TEST(HttpClient, ServerThatNeverAnswersIsCutAtTheReadTimeout) {
   EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
 }
 
+TEST(HttpClient, SilentServerIsCutAtTheReadTimeoutAfterARequestBody) {
+  // A sent body used to keep curl's averaged transfer speed up for seconds; silence is timed now.
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 4), 0);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  http::Request req{.method = "POST", .url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", .body = std::string(2000, 'x')};
+  auto start = std::chrono::steady_clock::now();
+  auto res = http::HttpClient().Send(req);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  close(fd);
+  EXPECT_EQ(res.outcome, http::Response::Outcome::Timeout);
+  EXPECT_GE(elapsed, std::chrono::milliseconds(900));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+}
+
 TEST(Url, SplitsSchemeHostPortAndPath) {
   auto u = http::ParseUrl("https://api.ecotrace.info:8443/Ecotrace/Autenticacao");
   ASSERT_TRUE(u);
