@@ -82,14 +82,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_PesquisaBase(parent) 
     layout->addWidget(w, w == Word_Search ? 1 : 0);
   connect(B_Pesquisa, &QPushButton::clicked, this, ui::Guarded([this](bool) { B_PesquisaClick(); }));
 
-  PopupMenu1 = new QMenu(this);
-  Pesquisar1 = ItemMenu(PopupMenu1, "&Pesquisar", {QKeySequence(Qt::Key_F3)}, [this] { B_PesquisaClick(); });
-  ItemMenu(PopupMenu1, "OK", Enter(), [this] { B_OKClick(); });
-  ItemMenu(PopupMenu1, "Cancela", {QKeySequence(Qt::Key_Escape)}, [this] { B_CancelaClick(); });
+  PopupMenu1 = MenuPrincipal(
+      "&Pesquisar", [this] { B_PesquisaClick(); }, &Pesquisar1);
   CarregaMenu(Grid, PopupMenu1);
-  PopupMenu2 = new QMenu(this);
-  ItemMenu(PopupMenu2, "&Localizar", Enter(), [this] { Localizar1Click(); });
-  CarregaMenu(Panel1, PopupMenu2);
+  PopupMenu2 = MenuLocalizar("&Localizar", Panel1, [this] { B_PesquisaClick(); });
 }
 
 std::string TF_PesquisaGlobal::ValorWordSearch() const {
@@ -118,11 +114,6 @@ void TF_PesquisaGlobal::showEvent(QShowEvent* e) {
 
 void TF_PesquisaGlobal::B_PesquisaClick() {
   Reabre([this](db::Query& q) { q.Bind(kParametroWordSearch, ValorWordSearch()); });
-}
-
-void TF_PesquisaGlobal::Localizar1Click() {
-  B_PesquisaClick();
-  Grid->setFocus();
 }
 
 db::Value TF_PesquisaGlobal::Open() {

@@ -32,7 +32,6 @@ class TF_PesquisaGlobal : public TF_PesquisaBase {
 
   void FormShow();
   void B_PesquisaClick();
-  void Localizar1Click();
 
  protected:
   void TituloClick(int coluna) override;

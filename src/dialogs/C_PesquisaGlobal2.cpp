@@ -18,23 +18,14 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
   PanelLayout->addWidget(B_Pesquisa);
   connect(B_Pesquisa, &QPushButton::clicked, this, ui::Guarded([this](bool) { B_PesquisaClick(); }));
 
-  PopupMenu1 = new QMenu(this);
-  Pesquisar1 = ItemMenu(PopupMenu1, "&Pesquisar", {QKeySequence(Qt::Key_F3)}, [this] { B_PesquisaClick(); });
-  ItemMenu(PopupMenu1, "OK", Enter(), [this] { B_OKClick(); });
-  ItemMenu(PopupMenu1, "Cancela", {QKeySequence(Qt::Key_Escape)}, [this] { B_CancelaClick(); });
+  PopupMenu1 = MenuPrincipal(
+      "&Pesquisar", [this] { B_PesquisaClick(); }, &Pesquisar1);
   CarregaMenu(this, PopupMenu1);
   CarregaMenu(Grid, PopupMenu1);
-  PopupMenu2 = new QMenu(this);
-  ItemMenu(PopupMenu2, "&Localizar", Enter(), [this] { Localizar1Click(); });
-  CarregaMenu(Panel1, PopupMenu2);
+  PopupMenu2 = MenuLocalizar("&Localizar", Panel1, [this] { B_PesquisaClick(); });
 }
 
 void TF_PesquisaGlobal2::B_PesquisaClick() { AplicaPesquisa(); }
-
-void TF_PesquisaGlobal2::Localizar1Click() {
-  B_PesquisaClick();
-  Grid->setFocus();
-}
 
 db::Value TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style) {
   FechaQuery();

@@ -19,7 +19,6 @@ class TF_PesquisaGlobal2 : public TF_PesquisaColunas {
   QAction* Pesquisar1;
 
   void B_PesquisaClick();
-  void Localizar1Click();
 
  protected:
   void TituloClick(int coluna) override { OrdenaPor(coluna); }

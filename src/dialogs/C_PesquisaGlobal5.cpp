@@ -18,33 +18,18 @@ bool ERowid(const std::string& nome) { return QString::fromStdString(nome).toUpp
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     : TF_PesquisaColunas({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}, parent) {
   setObjectName("F_PesquisaGlobal5");
-  B_Localiza = NovoBotaoToolBar(ToolBar1, "&Localizar", "Localiza um registro", 2);
-  B_Localiza->setObjectName("B_Localiza");
-  B_Localiza->setAutoDefault(false);
-  B_Localiza->setEnabled(false);
-  OrganizaToolBar(ToolBar1);
-  connect(Word_Search, &QLineEdit::textChanged, B_Localiza, [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
-  connect(B_Localiza, &QPushButton::clicked, this, ui::Guarded([this](bool) { B_LocalizaClick(); }));
+  B_Localiza = NovoBotaoLocaliza([this] { B_LocalizaClick(); });
 
-  PopupMenu1 = new QMenu(this);
-  Localizar1 = ItemMenu(PopupMenu1, "&Localizar", {QKeySequence(Qt::Key_F3)}, [this] { B_LocalizaClick(); });
-  ItemMenu(PopupMenu1, "OK", Enter(), [this] { B_OKClick(); });
-  ItemMenu(PopupMenu1, "Cancela", {QKeySequence(Qt::Key_Escape)}, [this] { B_CancelaClick(); });
+  PopupMenu1 = MenuPrincipal(
+      "&Localizar", [this] { B_LocalizaClick(); }, &Localizar1);
   CarregaMenu(this, PopupMenu1);
   CarregaMenu(Grid, PopupMenu1);
-  PopupMenu2 = new QMenu(this);
-  ItemMenu(PopupMenu2, "Localizar", Enter(), [this] { Localizar2Click(); });
-  CarregaMenu(Word_Search, PopupMenu2);
+  PopupMenu2 = MenuLocalizar("Localizar", Word_Search, [this] { B_LocalizaClick(); });
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick() {
   AplicaPesquisa();
   AceitaUnico();
-}
-
-void TF_PesquisaGlobal5::Localizar2Click() {
-  B_LocalizaClick();
-  Grid->setFocus();
 }
 
 db::Value TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,

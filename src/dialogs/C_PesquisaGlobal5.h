@@ -19,7 +19,6 @@ class TF_PesquisaGlobal5 : public TF_PesquisaColunas {
   QAction* Localizar1;
 
   void B_LocalizaClick();
-  void Localizar2Click();
 
  protected:
   void TituloClick(int coluna) override { OrdenaPor(coluna); }

@@ -42,13 +42,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     : TF_PesquisaColunas({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}, parent) {
   setObjectName("F_PesquisaGlobal5Report");
   Grid->setObjectName("cxGrid1");
-  B_Localiza = NovoBotaoToolBar(ToolBar1, "&Localizar", "Localiza um registro", 2);
-  B_Localiza->setObjectName("B_Localiza");
-  B_Localiza->setAutoDefault(false);
-  B_Localiza->setEnabled(false);
-  OrganizaToolBar(ToolBar1);
-  connect(Word_Search, &QLineEdit::textChanged, B_Localiza, [this](const QString& t) { B_Localiza->setEnabled(!t.isEmpty()); });
-  connect(B_Localiza, &QPushButton::clicked, this, ui::Guarded([this](bool) { B_LocalizaClick(); }));
+  B_Localiza = NovoBotaoLocaliza([this] { B_LocalizaClick(); });
 
   pnlAtivo = new QFrame(Panel1);
   pnlAtivo->setObjectName("pnlAtivo");
@@ -88,25 +82,16 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
   Grid->setPalette(cores);
   Model->rowStyle = [this](int linha, int role) { return EstiloLinha(linha, role); };
 
-  PopupMenu1 = new QMenu(this);
-  ItemMenu(PopupMenu1, "&Localizar", {QKeySequence(Qt::Key_F3)}, [this] { B_LocalizaClick(); });
-  ItemMenu(PopupMenu1, "OK", Enter(), [this] { B_OKClick(); });
-  ItemMenu(PopupMenu1, "Cancela", {QKeySequence(Qt::Key_Escape)}, [this] { B_CancelaClick(); });
+  PopupMenu1 = MenuPrincipal(
+      "&Localizar", [this] { B_LocalizaClick(); }, &Localizar1);
   CarregaMenu(this, PopupMenu1);
-  PopupMenu2 = new QMenu(this);
-  ItemMenu(PopupMenu2, "Localizar", Enter(), [this] { Localizar2Click(); });
-  CarregaMenu(Word_Search, PopupMenu2);
+  PopupMenu2 = MenuLocalizar("Localizar", Word_Search, [this] { B_LocalizaClick(); });
 }
 
 QVariant TF_PesquisaGlobal5Report::EstiloLinha(int linha, int role) const {
   if (role != Qt::ForegroundRole) return {};
   const bool inativo = !pnlAtivo->isHidden() && Model->Valor(linha, campoAtivo_).AsString() != "1";
   return QBrush(inativo ? Qt::red : Qt::black);
-}
-
-void TF_PesquisaGlobal5Report::Localizar2Click() {
-  B_LocalizaClick();
-  Grid->setFocus();
 }
 
 std::string TF_PesquisaGlobal5Report::FiltroAtivo() {

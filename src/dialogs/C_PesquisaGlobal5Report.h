@@ -49,9 +49,9 @@ class TF_PesquisaGlobal5Report : public TF_PesquisaColunas {
   QPushButton* b_InverterSelecao;
   QMenu* PopupMenu1;
   QMenu* PopupMenu2;
+  QAction* Localizar1;
 
   void B_LocalizaClick() { Localiza(true); }
-  void Localizar2Click();
   void b_SelecionarTodosClick();
   void b_DesmarcarTodosClick();
   void b_InverterSelecaoClick();

@@ -293,6 +293,24 @@ QAction* TF_PesquisaBase::ItemMenu(QMenu* menu, const QString& caption, std::vec
   return a;
 }
 
+QMenu* TF_PesquisaBase::MenuPrincipal(const QString& caption, std::function<void()> acao, QAction** pesquisa) {
+  auto* menu = new QMenu(this);
+  *pesquisa = ItemMenu(menu, caption, {QKeySequence(Qt::Key_F3)}, std::move(acao));
+  ItemMenu(menu, "OK", Enter(), [this] { B_OKClick(); });
+  ItemMenu(menu, "Cancela", {QKeySequence(Qt::Key_Escape)}, [this] { B_CancelaClick(); });
+  return menu;
+}
+
+QMenu* TF_PesquisaBase::MenuLocalizar(const QString& caption, QWidget* dono, std::function<void()> acao) {
+  auto* menu = new QMenu(this);
+  ItemMenu(menu, caption, Enter(), [this, acao = std::move(acao)] {
+    acao();
+    Grid->setFocus();
+  });
+  CarregaMenu(dono, menu);
+  return menu;
+}
+
 void TF_PesquisaBase::CarregaMenu(QWidget* dono, QMenu* menu) {
   menus_.emplace(dono, menu);
   dono->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -389,6 +407,17 @@ void TF_PesquisaColunas::AceitaUnico() {
     accept();
   else if (Model->rowCount() > 1)
     SelecionaLinha(0);
+}
+
+QPushButton* TF_PesquisaColunas::NovoBotaoLocaliza(std::function<void()> acao) {
+  auto* b = NovoBotaoToolBar(ToolBar1, "&Localizar", "Localiza um registro", 2);
+  b->setObjectName("B_Localiza");
+  b->setAutoDefault(false);
+  b->setEnabled(false);
+  OrganizaToolBar(ToolBar1);
+  connect(Word_Search, &QLineEdit::textChanged, b, [b](const QString& t) { b->setEnabled(!t.isEmpty()); });
+  connect(b, &QPushButton::clicked, this, ui::Guarded([acao = std::move(acao)](bool) { acao(); }));
+  return b;
 }
 
 void TF_PesquisaColunas::SelecionaPadroes(int defaultField, int defaultOperator) {

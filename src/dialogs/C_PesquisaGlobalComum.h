@@ -141,6 +141,10 @@ class TF_PesquisaBase : public TF_Global_Form5 {
   QAction* ItemMenu(QMenu* menu, const QString& caption, std::vector<QKeySequence> teclas, std::function<void()> acao);
   void CarregaMenu(QWidget* dono, QMenu* menu);
   static std::vector<QKeySequence> Enter();
+  // PopupMenu1: the search item (F3), "OK" (Enter), "Cancela" (Esc); `pesquisa` receives the search item.
+  QMenu* MenuPrincipal(const QString& caption, std::function<void()> acao, QAction** pesquisa);
+  // PopupMenu2: Enter searches, then the grid gets the focus.
+  QMenu* MenuLocalizar(const QString& caption, QWidget* dono, std::function<void()> acao);
   // Row number to return to the caller; the query's cursor follows it.
   void PosicionaQuery();
   virtual void TituloClick(int coluna) { (void)coluna; }
@@ -183,6 +187,8 @@ class TF_PesquisaColunas : public TF_PesquisaBase {
   void ReabreLinhas();
   // Version 5 and 5Report: one row accepts, more put the cursor on the first.
   void AceitaUnico();
+  // "&Localizar" in the tool bar, enabled while the value box holds text.
+  QPushButton* NovoBotaoLocaliza(std::function<void()> acao);
   void SelecionaPadroes(int defaultField, int defaultOperator);
 
   QHBoxLayout* PanelLayout;
