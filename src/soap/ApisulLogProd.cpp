@@ -1,0 +1,9 @@
+#include "soap/ApisulLogProd.h"
+
+#include "soap/ApisulLog.h"
+
+namespace soap::ApisulLogProd {
+
+void Register() { ApisulLog::RegisterISMP("ApisulLogProd"); }
+
+}  // namespace soap::ApisulLogProd

@@ -1,0 +1,33 @@
+#include "soap/InvoiceCareServices1.h"
+
+#include "soap/RegistrationTables.h"
+
+namespace soap::InvoiceCareServices1 {
+namespace {
+
+constexpr OperationRow kOperations[] = {
+    {"ObterDadosNFe", "userName:WideString;Password:WideString;chaveNFe:WideString", "ObterDadosNFeResult"},
+    {"ObterListagemNFe", "userName:WideString;Password:WideString;tipoNfe:Integer;PeriodoMesAno:WideString", "ObterListagemNFeResult"},
+};
+
+constexpr PortTypeRow kInvoiceCareServicesSoap = {"InvoiceCareServicesSoap",
+                                                  "{8003FCB9-C9F0-5A57-AF13-5E3B0E0E8641}",
+                                                  "http://tempuri.org/",
+                                                  "%namespace%%operationName%",
+                                                  BindingStyle::Document,
+                                                  "utf-8",
+                                                  ReturnElement::OperationResult,
+                                                  true,
+                                                  false};
+
+}  // namespace
+
+void Register() {
+  // The two results are plain strings under their own type names.
+  for (const char* alias : {"ObterDadosNFeResult", "ObterListagemNFeResult"})
+    GetRemClassRegistry().RegisterXSInfo(
+        {.unit = "InvoiceCareServices1", .name = alias, .xmlName = alias, .kind = TypeKind::SimpleAlias, .aliasOf = "string"});
+  RegisterPortType("InvoiceCareServices1", kInvoiceCareServicesSoap, kOperations);
+}
+
+}  // namespace soap::InvoiceCareServices1

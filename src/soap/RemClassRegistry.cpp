@@ -1,0 +1,88 @@
+#include "soap/RemClassRegistry.h"
+
+#include <algorithm>
+
+namespace soap {
+
+void RemClassRegistry::RegisterXSInfo(TypeInfo info) {
+  std::lock_guard lock(mutex_);
+  auto [first, last] = byName_.equal_range(info.name);
+  for (auto it = first; it != last; ++it) {
+    if (types_[it->second].unit == info.unit) {
+      types_[it->second] = std::move(info);
+      return;
+    }
+  }
+  byName_.emplace(info.name, types_.size());
+  types_.push_back(std::move(info));
+}
+
+void RemClassRegistry::RegisterExternalPropName(const std::string& className, const std::string& property, const std::string& itemName) {
+  std::lock_guard lock(mutex_);
+  itemNames_[{className, property}] = itemName;
+}
+
+void RemClassRegistry::SetNamespace(const std::string& name, const std::string& ns) {
+  std::lock_guard lock(mutex_);
+  auto [first, last] = byName_.equal_range(name);
+  for (auto it = first; it != last; ++it) types_[it->second].ns = ns;
+}
+
+const TypeInfo* RemClassRegistry::Find(const std::string& name, const std::string& unit) const {
+  std::lock_guard lock(mutex_);
+  const TypeInfo* any = nullptr;
+  auto [first, last] = byName_.equal_range(name);
+  for (auto it = first; it != last; ++it) {
+    const TypeInfo& t = types_[it->second];
+    if (t.unit == unit) return &t;
+    if (!any) any = &t;
+  }
+  return any;
+}
+
+const TypeInfo* RemClassRegistry::FindByXml(const std::string& xmlName, const std::string& unit) const {
+  std::lock_guard lock(mutex_);
+  const TypeInfo* any = nullptr;
+  for (const auto& t : types_) {
+    if (t.xmlName != xmlName) continue;
+    if (t.unit == unit) return &t;
+    if (!any) any = &t;
+  }
+  return any;
+}
+
+const TypeInfo* RemClassRegistry::FindArrayByItemName(const std::string& itemName, const std::string& unit) const {
+  std::lock_guard lock(mutex_);
+  const TypeInfo* any = nullptr;
+  for (const auto& t : types_) {
+    if (t.kind != TypeKind::Array || t.itemName != itemName) continue;
+    if (t.unit == unit) return &t;
+    if (!any) any = &t;
+  }
+  return any;
+}
+
+std::string RemClassRegistry::ItemNameOf(const std::string& className, const std::string& property) const {
+  std::lock_guard lock(mutex_);
+  auto it = itemNames_.find({className, property});
+  return it == itemNames_.end() ? std::string() : it->second;
+}
+
+std::unique_ptr<TRemotable> RemClassRegistry::Create(const std::string& name, const std::string& unit) const {
+  const TypeInfo* t = Find(name, unit);
+  if (t && t->factory) return t->factory();
+  return std::make_unique<TGenericRemotable>(name);
+}
+
+size_t RemClassRegistry::Count(const std::string& unit, TypeKind kind) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<size_t>(
+      std::count_if(types_.begin(), types_.end(), [&](const TypeInfo& t) { return t.unit == unit && t.kind == kind; }));
+}
+
+RemClassRegistry& GetRemClassRegistry() {
+  static RemClassRegistry registry;
+  return registry;
+}
+
+}  // namespace soap

@@ -1,0 +1,60 @@
+#pragma once
+// The remotable-type registry: per class its namespace and XML name and how to create it, array
+// types with their item type and item element name, enumerations with their members, and the
+// item element names of array properties.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "soap/Remotable.h"
+
+namespace soap {
+
+enum class TypeKind { Class, Array, Enum, SimpleAlias };
+
+struct TypeInfo {
+  std::string unit;
+  std::string name;     // name in code ("Retorno2")
+  std::string xmlName;  // name in messages ("Retorno")
+  // Empty: the target namespace of the port type in use (the service's own schema).
+  std::string ns;
+  TypeKind kind = TypeKind::Class;
+  std::string itemType, itemName;                        // arrays
+  std::vector<std::string> members;                      // enumerations; empty when the service description gives them
+  std::string aliasOf;                                   // simple aliases ("string")
+  std::function<std::unique_ptr<TRemotable>()> factory;  // classes; null: a generic object
+};
+
+class RemClassRegistry {
+ public:
+  // A second registration of the same unit and name replaces the first.
+  void RegisterXSInfo(TypeInfo info);
+  // The item element name of an array property when it differs from the item type's XML name.
+  void RegisterExternalPropName(const std::string& className, const std::string& property, const std::string& itemName);
+  void SetNamespace(const std::string& name, const std::string& ns);
+
+  // By name; a unit's own declaration first, then any unit's.
+  const TypeInfo* Find(const std::string& name, const std::string& unit = {}) const;
+  // By XML name and namespace, for answers that name their type (xsi:type).
+  const TypeInfo* FindByXml(const std::string& xmlName, const std::string& unit = {}) const;
+  // The array type whose items carry this element name, for answers read without a declared type.
+  const TypeInfo* FindArrayByItemName(const std::string& itemName, const std::string& unit = {}) const;
+  std::string ItemNameOf(const std::string& className, const std::string& property) const;
+  // A new instance of a registered class; a generic object for a name registered without a factory.
+  std::unique_ptr<TRemotable> Create(const std::string& name, const std::string& unit = {}) const;
+  size_t Count(const std::string& unit, TypeKind kind) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<TypeInfo> types_;
+  std::multimap<std::string, size_t> byName_;
+  std::map<std::pair<std::string, std::string>, std::string> itemNames_;
+};
+
+RemClassRegistry& GetRemClassRegistry();
+
+}  // namespace soap

@@ -1,0 +1,21 @@
+#pragma once
+// Remotable classes of the transport-management service family (loads, invoices, transport
+// documents, manifests), shared by its four units, in the family's data-contract namespaces.
+#include <span>
+#include <string>
+
+#include "soap/RegistrationTables.h"
+
+namespace soap::SGTTipos {
+
+inline const std::string kUnit = "SGT.WebService";
+constexpr const char* kDataContractRoot = "http://schemas.datacontract.org/2004/07/";
+
+// Idempotent: each of the family's units calls it before registering its port type.
+void Register();
+
+// A port type of the family: the .NET default namespace, action namespace + port type + "/" +
+// operation, document/literal, data contracts, results in operation + "Result".
+void RegisterPortType(const std::string& unit, const char* portType, const char* guid, std::span<const OperationRow> ops);
+
+}  // namespace soap::SGTTipos

@@ -1,0 +1,525 @@
+#include "soap/SoapEnvelope.h"
+
+#include <QByteArray>
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "soap/RemClassRegistry.h"
+#include "soap/Remotable.h"
+
+namespace soap {
+namespace {
+
+constexpr const char* kEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr const char* kEncodingNs = "http://schemas.xmlsoap.org/soap/encoding/";
+constexpr const char* kXsdNs = "http://www.w3.org/2001/XMLSchema";
+constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
+// Arrays of simple values of WCF services.
+constexpr const char* kArraysNs = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
+
+bool IsLatin1(const std::string& encoding) {
+  std::string e;
+  for (char c : encoding) e += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e == "iso-8859-1" || e == "latin1";
+}
+
+std::string LocalName(const char* qname) {
+  const char* colon = std::strchr(qname, ':');
+  return colon ? colon + 1 : qname;
+}
+
+std::string Base64(const std::string& raw) { return QByteArray(raw.data(), static_cast<qsizetype>(raw.size())).toBase64().toStdString(); }
+std::string FromBase64(const std::string& text) { return QByteArray::fromBase64(QByteArray::fromStdString(text)).toStdString(); }
+
+// Element name of the items of an array when neither the property nor the type names it.
+std::string DefaultItemName(XsType t) {
+  switch (t) {
+    case XsType::Integer:
+      return "int";
+    case XsType::Int64:
+      return "long";
+    case XsType::Boolean:
+      return "boolean";
+    case XsType::Double:
+      return "double";
+    case XsType::Decimal:
+      return "decimal";
+    case XsType::DateTime:
+      return "dateTime";
+    default:
+      return "string";
+  }
+}
+
+class Writer {
+ public:
+  Writer(const PortTypeInfo& port) : port_(port), rpc_(port.style == BindingStyle::Rpc), reg_(GetRemClassRegistry()) {
+    auto decl = doc_.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = IsLatin1(port.encoding) ? "ISO-8859-1" : "utf-8";
+    envelope_ = doc_.append_child("SOAP-ENV:Envelope");
+    envelope_.append_attribute("xmlns:SOAP-ENV") = kEnvelopeNs;
+    envelope_.append_attribute("xmlns:xsd") = kXsdNs;
+    envelope_.append_attribute("xmlns:xsi") = kXsiNs;
+    if (rpc_) envelope_.append_attribute("xmlns:SOAP-ENC") = kEncodingNs;
+    body_ = envelope_.append_child("SOAP-ENV:Body");
+  }
+
+  void Operation(const OperationInfo& op, const std::vector<NamedValue>& args) {
+    auto call = body_.append_child(Qualified(port_.ns, op.name).c_str());
+    if (rpc_) call.append_attribute("SOAP-ENV:encodingStyle") = kEncodingNs;
+    const std::string paramNs = !rpc_ && port_.qualifiedElements ? port_.ns : std::string();
+    for (const auto& a : args) {
+      std::string type;
+      for (const auto& p : op.params)
+        if (p.name == a.name) type = p.type;
+      WriteValue(call, a.name, paramNs, a.value, type);
+    }
+  }
+
+  std::string Text() const {
+    std::ostringstream out;
+    doc_.save(out, "", pugi::format_raw, IsLatin1(port_.encoding) ? pugi::encoding_latin1 : pugi::encoding_utf8);
+    return out.str();
+  }
+
+ private:
+  // Every namespace gets a prefix declared on the envelope, so that no default namespace leaks
+  // into unqualified elements.
+  std::string Prefix(const std::string& ns) {
+    auto it = prefixes_.find(ns);
+    if (it != prefixes_.end()) return it->second;
+    std::string p = "NS" + std::to_string(prefixes_.size() + 1);
+    envelope_.append_attribute(("xmlns:" + p).c_str()) = ns.c_str();
+    return prefixes_[ns] = p;
+  }
+  std::string Qualified(const std::string& ns, const std::string& name) { return ns.empty() ? name : Prefix(ns) + ":" + name; }
+
+  std::string ClassNs(const TypeInfo* t) { return t && !t->ns.empty() ? t->ns : port_.ns; }
+  std::string MemberNs(const TypeInfo* t) { return rpc_ || !port_.qualifiedElements ? std::string() : ClassNs(t); }
+
+  void SetXsiType(pugi::xml_node el, const std::string& type) {
+    if (rpc_) el.append_attribute("xsi:type") = type.c_str();
+  }
+
+  pugi::xml_node Child(pugi::xml_node parent, const std::string& name, const std::string& ns) {
+    return parent.append_child(Qualified(ns, name).c_str());
+  }
+
+  void WriteScalar(pugi::xml_node parent, const std::string& name, const std::string& ns, XsType type, const std::string& text) {
+    auto el = Child(parent, name, ns);
+    el.text().set(type == XsType::Base64 ? Base64(text).c_str() : text.c_str());
+    SetXsiType(el, XsdName(type));
+  }
+
+  void WriteValue(pugi::xml_node parent, const std::string& name, const std::string& ns, const Value& v, const std::string& declared) {
+    if (v.IsNull()) {
+      Child(parent, name, ns).append_attribute("xsi:nil") = "true";
+    } else if (v.IsObject()) {
+      auto el = Child(parent, name, ns);
+      WriteObject(el, *v.AsObject());
+    } else if (v.IsArray()) {
+      const TypeInfo* t = reg_.Find(declared, port_.unit);
+      std::string itemName = t && !t->itemName.empty() ? t->itemName : std::string();
+      WriteValueArray(parent, name, ns, itemName, t, v.Items());
+    } else {
+      WriteScalar(parent, name, ns, v.Type(), v.AsString());
+    }
+  }
+
+  // An array whose item name equals the property name is written inline (repeated elements);
+  // otherwise inside an element named after the property.
+  void WriteValueArray(pugi::xml_node parent, const std::string& name, const std::string& ns, std::string itemName,
+                       const TypeInfo* arrayType, const std::vector<Value>& items) {
+    const bool inlineItems = itemName == name;
+    pugi::xml_node holder = inlineItems ? parent : Child(parent, name, ns);
+    if (!inlineItems && rpc_) MarkRpcArray(holder, arrayType, items.empty() ? nullptr : &items.front(), items.size());
+    for (const auto& item : items) {
+      std::string n = rpc_ ? "item" : itemName;
+      if (n.empty()) n = item.IsObject() ? XmlNameOf(item.AsObject()->ClassName()) : DefaultItemName(item.Type());
+      WriteValue(holder, n, inlineItems ? ns : ItemNs(arrayType, item.IsObject() ? item.AsObject() : nullptr), item, {});
+    }
+  }
+
+  std::string ItemNs(const TypeInfo* arrayType, const TRemotable* item) {
+    if (rpc_ || !port_.qualifiedElements) return {};
+    if (item) return ClassNs(reg_.Find(item->ClassName(), port_.unit));
+    if (arrayType && !arrayType->ns.empty()) return arrayType->ns;
+    return port_.dataContracts ? kArraysNs : port_.ns;
+  }
+
+  void MarkRpcArray(pugi::xml_node holder, const TypeInfo* arrayType, const Value* first, size_t n) {
+    std::string itemType = "xsd:string";
+    if (first && first->IsObject())
+      itemType = RpcTypeName(first->AsObject()->ClassName());
+    else if (first)
+      itemType = XsdName(first->Type());
+    else if (arrayType && XsTypeOfName(arrayType->itemType) == XsType::Object)
+      itemType = RpcTypeName(arrayType->itemType);
+    holder.append_attribute("xsi:type") = "SOAP-ENC:Array";
+    holder.append_attribute("SOAP-ENC:arrayType") = (itemType + "[" + std::to_string(n) + "]").c_str();
+  }
+
+  std::string XmlNameOf(const std::string& className) {
+    const TypeInfo* t = reg_.Find(className, port_.unit);
+    return t ? t->xmlName : className;
+  }
+  std::string RpcTypeName(const std::string& className) {
+    const TypeInfo* t = reg_.Find(className, port_.unit);
+    return Prefix(ClassNs(t)) + ":" + (t ? t->xmlName : className);
+  }
+
+  void WriteObject(pugi::xml_node el, const TRemotable& obj);
+
+  class MemberWriter;
+
+  const PortTypeInfo& port_;
+  bool rpc_;
+  RemClassRegistry& reg_;
+  pugi::xml_document doc_;
+  pugi::xml_node envelope_, body_;
+  std::map<std::string, std::string> prefixes_;
+};
+
+// Writes the declared members of a typed class, leaving out optional members never assigned.
+class Writer::MemberWriter final : public PropertyVisitor {
+ public:
+  MemberWriter(Writer& w, pugi::xml_node el, const TRemotable& obj, const TypeInfo* type)
+      : w_(w), el_(el), className_(obj.ClassName()), ns_(w.MemberNs(type)) {}
+
+  void Scalar(const char* name, ScalarRef ref, bool* specified) override {
+    std::string text;
+    if (Skipped(specified) || !ScalarToText(ref, text)) return;
+    w_.WriteScalar(el_, name, ns_, ref.type, text);
+  }
+  void Object(const char* name, ObjectSlot& slot, bool* specified) override {
+    if (Skipped(specified) || !slot.Get()) return;
+    w_.WriteObject(w_.Child(el_, name, ns_), *slot.Get());
+  }
+  void Array(const char* name, ArraySlot& slot, bool* specified) override {
+    if (Skipped(specified)) return;
+    std::vector<Value> items;
+    for (size_t i = 0; i < slot.Size(); ++i) {
+      if (slot.HoldsObjects()) {
+        items.push_back(Value::Borrow(*slot.ObjectAt(i)));
+      } else {
+        std::string text;
+        ScalarRef r = slot.ScalarAt(i);
+        ScalarToText(r, text);
+        items.push_back(Value::Text(text, r.type));
+      }
+    }
+    std::string itemName = w_.reg_.ItemNameOf(className_, name);
+    w_.WriteValueArray(el_, name, ns_, itemName, nullptr, items);
+  }
+
+ private:
+  static bool Skipped(const bool* specified) { return specified && !*specified; }
+  Writer& w_;
+  pugi::xml_node el_;
+  std::string className_, ns_;
+};
+
+void Writer::WriteObject(pugi::xml_node el, const TRemotable& obj) {
+  const TypeInfo* type = reg_.Find(obj.ClassName(), port_.unit);
+  if (rpc_) SetXsiType(el, RpcTypeName(obj.ClassName()));
+  if (auto* bag = dynamic_cast<const TGenericRemotable*>(&obj)) {
+    const std::string ns = MemberNs(type);
+    for (const auto& [name, v] : bag->Members()) {
+      if (v.IsArray())
+        WriteValueArray(el, name, ns, reg_.ItemNameOf(obj.ClassName(), name), nullptr, v.Items());
+      else
+        WriteValue(el, name, ns, v, {});
+    }
+    return;
+  }
+  MemberWriter mw(*this, el, obj, type);
+  const_cast<TRemotable&>(obj).DefineProperties(mw);  // the writer only reads the fields
+}
+
+// ---- reading ----
+
+bool IsNil(pugi::xml_node el) {
+  for (auto a : el.attributes())
+    if (LocalName(a.name()) == "nil" && (std::strcmp(a.value(), "true") == 0 || std::strcmp(a.value(), "1") == 0)) return true;
+  return false;
+}
+
+std::string XsiType(pugi::xml_node el) {
+  for (auto a : el.attributes())
+    if (LocalName(a.name()) == "type" && std::strncmp(a.name(), "xmlns", 5) != 0) return LocalName(a.value());
+  return {};
+}
+
+pugi::xml_node FirstChild(pugi::xml_node parent, const std::string& local) {
+  for (auto c : parent.children())
+    if (c.type() == pugi::node_element && LocalName(c.name()) == local) return c;
+  return {};
+}
+
+std::vector<pugi::xml_node> ElementChildren(pugi::xml_node parent, const std::string& local = {}) {
+  std::vector<pugi::xml_node> out;
+  for (auto c : parent.children())
+    if (c.type() == pugi::node_element && (local.empty() || LocalName(c.name()) == local)) out.push_back(c);
+  return out;
+}
+
+Value ScalarValue(XsType type, const std::string& text) {
+  switch (type) {
+    case XsType::Integer:
+    case XsType::Int64:
+    case XsType::SmallInt:
+    case XsType::Byte:
+      return Value::Int(Value::Text(text).AsInteger(), type);
+    case XsType::Boolean:
+      return Value::Bool(text == "true" || text == "1");
+    case XsType::Double:
+      return Value::Double(Value::Text(text).AsFloat());
+    case XsType::DateTime:
+      TXSDateTime().XSToNative(text);
+      return Value::DateTime(text);
+    case XsType::Decimal:
+      TXSDecimal().XSToNative(text);
+      return Value::Decimal(text);
+    case XsType::Base64:
+      return Value::Bytes(FromBase64(text));
+    default:
+      return Value::Text(text, type);
+  }
+}
+
+class Reader {
+ public:
+  explicit Reader(const PortTypeInfo& port) : port_(port), reg_(GetRemClassRegistry()) {}
+
+  Value ReadValue(pugi::xml_node el, const std::string& typeName) {
+    if (IsNil(el)) return Value();
+    XsType kind = XsTypeOfName(typeName);
+    if (kind != XsType::Object && kind != XsType::Variant) return ScalarValue(kind, el.text().get());
+    const TypeInfo* t = typeName.empty() ? nullptr : reg_.Find(typeName, port_.unit);
+    if (!t || kind == XsType::Variant) t = TypeFromXsi(el);
+    if (!t) return ReadUntyped(el, typeName);
+    switch (t->kind) {
+      case TypeKind::Array: {
+        std::vector<Value> items;
+        for (auto c : ElementChildren(el)) items.push_back(ReadValue(c, t->itemType));
+        return Value::Array(std::move(items));
+      }
+      case TypeKind::Class: {
+        auto obj = reg_.Create(t->name, port_.unit);
+        ReadObject(el, *obj);
+        return Value::Object(std::move(obj));
+      }
+      case TypeKind::Enum:
+        return Value::Enum(el.text().get());
+      case TypeKind::SimpleAlias:
+        return ScalarValue(XsTypeOfName(t->aliasOf), el.text().get());
+    }
+    return Value();
+  }
+
+  void ReadObject(pugi::xml_node el, TRemotable& obj);
+
+ private:
+  // RPC answers name their types (xsi:type); a SOAP-encoded array without a registered type
+  // is read item by item.
+  const TypeInfo* TypeFromXsi(pugi::xml_node el) {
+    std::string xsi = XsiType(el);
+    return xsi.empty() ? nullptr : reg_.FindByXml(xsi, port_.unit);
+  }
+
+  // No registered type: an element with children becomes a generic object, repeated children
+  // become arrays; text becomes a string.
+  Value ReadUntyped(pugi::xml_node el, const std::string& typeName) {
+    auto children = ElementChildren(el);
+    if (XsiType(el) == "Array") {
+      std::vector<Value> items;
+      for (auto c : children) items.push_back(ReadValue(c, {}));
+      return Value::Array(std::move(items));
+    }
+    if (const TypeInfo* array = ArrayOfItems(children)) {
+      std::vector<Value> items;
+      for (auto c : children) items.push_back(ReadValue(c, array->itemType));
+      return Value::Array(std::move(items));
+    }
+    if (children.empty()) {
+      std::string xsi = XsiType(el);
+      return xsi.empty() ? Value::Text(el.text().get()) : ScalarValue(XsTypeOfName(XsdToName(xsi)), el.text().get());
+    }
+    auto bag = std::make_unique<TGenericRemotable>(typeName.empty() ? LocalName(el.name()) : typeName);
+    ReadObject(el, *bag);
+    return Value::Object(std::move(bag));
+  }
+
+  // Children all named as the items of a registered array type: the element is that array.
+  const TypeInfo* ArrayOfItems(const std::vector<pugi::xml_node>& children) {
+    if (children.empty()) return nullptr;
+    const std::string first = LocalName(children.front().name());
+    for (auto c : children)
+      if (LocalName(c.name()) != first) return nullptr;
+    return reg_.FindArrayByItemName(first, port_.unit);
+  }
+
+  static std::string XsdToName(const std::string& xsd) {
+    static const std::map<std::string, std::string> names = {
+        {"int", "Integer"},   {"long", "Int64"},           {"short", "SmallInt"},     {"unsignedByte", "Byte"},      {"boolean", "Boolean"},
+        {"double", "Double"}, {"dateTime", "TXSDateTime"}, {"decimal", "TXSDecimal"}, {"base64Binary", "StreamBody"}};
+    auto it = names.find(xsd);
+    return it == names.end() ? "string" : it->second;
+  }
+
+  void ReadGeneric(pugi::xml_node el, TGenericRemotable& bag) {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<pugi::xml_node>> byName;
+    for (auto c : ElementChildren(el)) {
+      std::string n = LocalName(c.name());
+      if (!byName.count(n)) order.push_back(n);
+      byName[n].push_back(c);
+    }
+    for (const auto& n : order) {
+      const auto& nodes = byName[n];
+      if (nodes.size() == 1) {
+        bag.Set(n, ReadValue(nodes.front(), {}));
+      } else {
+        std::vector<Value> items;
+        for (auto c : nodes) items.push_back(ReadValue(c, {}));
+        bag.Set(n, Value::Array(std::move(items)));
+      }
+    }
+  }
+
+  class MemberReader;
+
+  const PortTypeInfo& port_;
+  RemClassRegistry& reg_;
+};
+
+class Reader::MemberReader final : public PropertyVisitor {
+ public:
+  MemberReader(Reader& r, pugi::xml_node el, const TRemotable& obj) : r_(r), el_(el), className_(obj.ClassName()) {}
+
+  void Scalar(const char* name, ScalarRef ref, bool* specified) override {
+    auto c = FirstChild(el_, name);
+    if (!c || IsNil(c)) return;
+    std::string text = c.text().get();
+    ScalarFromText(ref, ref.type == XsType::Base64 ? FromBase64(text) : text);
+    Mark(specified);
+  }
+  void Object(const char* name, ObjectSlot& slot, bool* specified) override {
+    auto c = FirstChild(el_, name);
+    if (!c || IsNil(c)) return;
+    r_.ReadObject(c, *slot.Create());
+    Mark(specified);
+  }
+  void Array(const char* name, ArraySlot& slot, bool* specified) override {
+    std::string itemName = r_.reg_.ItemNameOf(className_, name);
+    std::vector<pugi::xml_node> items;
+    if (itemName == name) {
+      items = ElementChildren(el_, name);
+    } else if (auto holder = FirstChild(el_, name)) {
+      items = ElementChildren(holder);
+    } else {
+      return;
+    }
+    for (auto c : items) {
+      if (slot.HoldsObjects())
+        r_.ReadObject(c, *slot.AppendObject());
+      else
+        ScalarFromText(slot.AppendScalar(), c.text().get());
+    }
+    Mark(specified);
+  }
+
+ private:
+  static void Mark(bool* specified) {
+    if (specified) *specified = true;
+  }
+  Reader& r_;
+  pugi::xml_node el_;
+  std::string className_;
+};
+
+void Reader::ReadObject(pugi::xml_node el, TRemotable& obj) {
+  if (auto* bag = dynamic_cast<TGenericRemotable*>(&obj)) {
+    ReadGeneric(el, *bag);
+    return;
+  }
+  MemberReader mr(*this, el, obj);
+  obj.DefineProperties(mr);
+}
+
+pugi::xml_node SoapBody(const pugi::xml_document& doc) {
+  auto env = doc.document_element();
+  if (LocalName(env.name()) != "Envelope") return {};
+  return FirstChild(env, "Body");
+}
+
+void Load(pugi::xml_document& doc, const std::string& body) {
+  auto r = doc.load_buffer(body.data(), body.size(), pugi::parse_default, pugi::encoding_auto);
+  if (!r) throw ESOAPError(std::string("Resposta do serviço não é um XML válido: ") + r.description());
+}
+
+}  // namespace
+
+const Value* InvokeResult::Out(const std::string& name) const {
+  for (const auto& o : outs)
+    if (o.name == name) return &o.value;
+  return nullptr;
+}
+
+std::string BuildRequest(const PortTypeInfo& port, const OperationInfo& op, const std::vector<NamedValue>& args) {
+  Writer w(port);
+  w.Operation(op, args);
+  return w.Text();
+}
+
+bool ReadFault(const std::string& body, std::string& code, std::string& text, std::string& detail) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(body.data(), body.size())) return false;
+  auto fault = FirstChild(SoapBody(doc), "Fault");
+  if (!fault) return false;
+  code = FirstChild(fault, "faultcode").text().get();
+  text = FirstChild(fault, "faultstring").text().get();
+  std::ostringstream d;
+  for (auto c : FirstChild(fault, "detail").children()) c.print(d, "", pugi::format_raw);
+  detail = d.str();
+  return true;
+}
+
+InvokeResult ParseResponse(const PortTypeInfo& port, const OperationInfo& op, const std::string& body) {
+  std::string code, text, detail;
+  if (ReadFault(body, code, text, detail)) throw ERemotableException(code, text, detail);
+  pugi::xml_document doc;
+  Load(doc, body);
+  auto soapBody = SoapBody(doc);
+  if (!soapBody) throw ESOAPError("Resposta do serviço não é um envelope SOAP");
+  auto wrapper = ElementChildren(soapBody);
+  if (wrapper.empty()) throw ESOAPError("Resposta SOAP sem conteúdo para a operação " + op.name);
+  Reader reader(port);
+  InvokeResult res;
+  std::vector<pugi::xml_node> rest = ElementChildren(wrapper.front());
+  for (const auto& p : op.params) {
+    if (p.direction == ParamDirection::In) continue;
+    if (auto c = FirstChild(wrapper.front(), p.name)) {
+      res.outs.push_back({p.name, reader.ReadValue(c, p.type)});
+      std::erase(rest, c);
+    }
+  }
+  if (op.returnType.empty() && op.paramsKnown) return res;
+  pugi::xml_node ret = FirstChild(wrapper.front(), op.returnName);
+  // The return part of an RPC answer and the lone result of a wrapped answer may carry another name.
+  if (!ret && (port.style == BindingStyle::Rpc || rest.size() == 1) && !rest.empty()) ret = rest.front();
+  if (ret) res.result = reader.ReadValue(ret, op.returnType);
+  return res;
+}
+
+Value ParseDocument(const PortTypeInfo& port, const std::string& typeName, const std::string& body) {
+  pugi::xml_document doc;
+  Load(doc, body);
+  return Reader(port).ReadValue(doc.document_element(), typeName);
+}
+
+}  // namespace soap

@@ -1,0 +1,178 @@
+#include "soap/SoapTypes.h"
+
+#include <charconv>
+#include <map>
+#include <regex>
+
+#include "soap/Remotable.h"
+
+namespace soap {
+
+XsType XsTypeOfName(const std::string& typeName) {
+  static const std::map<std::string, XsType> kinds = {
+      {"string", XsType::String},      {"WideString", XsType::WideString}, {"Integer", XsType::Integer},
+      {"Int64", XsType::Int64},        {"SmallInt", XsType::SmallInt},     {"Byte", XsType::Byte},
+      {"Boolean", XsType::Boolean},    {"Double", XsType::Double},         {"TXSDateTime", XsType::DateTime},
+      {"TXSDecimal", XsType::Decimal}, {"StreamBody", XsType::Base64},     {"Variant", XsType::Variant}};
+  auto it = kinds.find(typeName);
+  return it == kinds.end() ? XsType::Object : it->second;
+}
+
+const char* XsdName(XsType t) {
+  switch (t) {
+    case XsType::Integer:
+      return "xsd:int";
+    case XsType::Int64:
+      return "xsd:long";
+    case XsType::SmallInt:
+      return "xsd:short";
+    case XsType::Byte:
+      return "xsd:unsignedByte";
+    case XsType::Boolean:
+      return "xsd:boolean";
+    case XsType::Double:
+      return "xsd:double";
+    case XsType::DateTime:
+      return "xsd:dateTime";
+    case XsType::Decimal:
+      return "xsd:decimal";
+    case XsType::Base64:
+      return "xsd:base64Binary";
+    default:
+      return "xsd:string";
+  }
+}
+
+std::unique_ptr<TXSDateTime> TXSDateTime::FromDateTime(const QDateTime& dt) {
+  auto d = std::make_unique<TXSDateTime>();
+  d->XSToNative(dt.toString(Qt::ISODate).toStdString());
+  return d;
+}
+
+void TXSDateTime::XSToNative(const std::string& text) {
+  static const std::regex form(R"(-?\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})?)");
+  if (!std::regex_match(text, form)) throw ESOAPError("Data e hora inválida na mensagem SOAP: \"" + text + "\"");
+  text_ = text;
+}
+
+QDateTime TXSDateTime::AsDateTime() const { return QDateTime::fromString(QString::fromStdString(text_), Qt::ISODateWithMs); }
+
+std::unique_ptr<TXSDecimal> TXSDecimal::FromString(const std::string& digits) {
+  auto d = std::make_unique<TXSDecimal>();
+  d->XSToNative(digits);
+  return d;
+}
+
+void TXSDecimal::XSToNative(const std::string& text) {
+  static const std::regex form(R"([+-]?(\d+(\.\d*)?|\.\d+))");
+  if (!std::regex_match(text, form)) throw ESOAPError("Número decimal inválido na mensagem SOAP: \"" + text + "\"");
+  text_ = text;
+}
+
+Value::~Value() = default;
+
+Value Value::Text(std::string s, XsType t) {
+  Value v;
+  v.type_ = t;
+  v.text_ = std::move(s);
+  return v;
+}
+
+Value Value::Int(int64_t n, XsType t) {
+  Value v;
+  v.type_ = t;
+  v.int_ = n;
+  return v;
+}
+
+Value Value::Bool(bool b) {
+  Value v;
+  v.type_ = XsType::Boolean;
+  v.bool_ = b;
+  return v;
+}
+
+Value Value::Double(double d) {
+  Value v;
+  v.type_ = XsType::Double;
+  v.double_ = d;
+  return v;
+}
+
+Value Value::Object(std::unique_ptr<TRemotable> obj) {
+  Value v;
+  v.type_ = obj ? XsType::Object : XsType::Null;
+  v.owned_ = std::move(obj);
+  return v;
+}
+
+Value Value::Borrow(const TRemotable& obj) {
+  Value v;
+  v.type_ = XsType::Object;
+  v.borrowed_ = &obj;
+  return v;
+}
+
+Value Value::Array(std::vector<Value> items) {
+  Value v;
+  v.type_ = XsType::Array;
+  v.items_ = std::move(items);
+  return v;
+}
+
+std::string Value::AsString() const {
+  switch (type_) {
+    case XsType::Integer:
+    case XsType::Int64:
+    case XsType::SmallInt:
+    case XsType::Byte:
+      return std::to_string(int_);
+    case XsType::Boolean:
+      return bool_ ? "true" : "false";
+    case XsType::Double: {
+      char buf[64];
+      auto r = std::to_chars(buf, buf + sizeof buf, double_);
+      return std::string(buf, r.ptr);
+    }
+    case XsType::Null:
+    case XsType::Object:
+    case XsType::Array:
+      return {};
+    default:
+      return text_;
+  }
+}
+
+int64_t Value::AsInteger() const {
+  if (type_ == XsType::Integer || type_ == XsType::Int64 || type_ == XsType::SmallInt || type_ == XsType::Byte) return int_;
+  const std::string s = AsString();
+  int64_t n = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw ESOAPError("Valor não é um número inteiro: \"" + s + "\"");
+  return n;
+}
+
+bool Value::AsBoolean() const {
+  if (type_ == XsType::Boolean) return bool_;
+  const std::string s = AsString();
+  return s == "true" || s == "1";
+}
+
+double Value::AsFloat() const {
+  if (type_ == XsType::Double) return double_;
+  const std::string s = AsString();
+  double d = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (r.ec != std::errc()) throw ESOAPError("Valor não é um número: \"" + s + "\"");
+  return d;
+}
+
+std::unique_ptr<TRemotable> Value::DetachObject() {
+  auto obj = std::move(owned_);
+  *this = Value();
+  return obj;
+}
+
+Value ToValue(const TRemotable& obj) { return Value::Borrow(obj); }
+
+}  // namespace soap

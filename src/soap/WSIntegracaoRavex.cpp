@@ -1,0 +1,224 @@
+#include "soap/WSIntegracaoRavex.h"
+
+#include "soap/RegistrationTables.h"
+
+namespace soap::WSIntegracaoRavex {
+namespace {
+
+const std::string kUnit = "WSIntegracaoRavex";
+
+constexpr OperationRow kSoapOperations[] = {
+    {"sgrImportarProgramacao", "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;programacao:programacao",
+     "sgrAdicionarProgramacaoResult"},
+    {"sgrAdicionarProgramacao", "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;programacao:programacao",
+     "sgrAdicionarProgramacaoResult"},
+    {"sgrCancelaProgramacao",
+     "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;cdProgramacao:string;cdMotivoCancelaProg:string;dsDetalhamentoCancela:"
+     "string;dsEmail:string",
+     "sgrCancelaProgramacaoResult2"},
+    {"sgrEditarProgramacao", "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;programacao:programacao",
+     "sgrEditarProgramacaoResult"},
+    {"sgrRetornaReservasCliente",
+     "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;dtInicial:TXSDateTime;dtFinal:TXSDateTime",
+     "sgrRetornaReservasClienteResult2"},
+    {"Autenticar", "Login:string;Senha:string", "Retorno2"},
+    {"ImportarViagem", "Login:string;Senha:string;Viagem:Viagem", "Retorno2"},
+    {"ImportarVendedor", "Login:string;Senha:string;Vendedor:Pessoa", "Retorno2"},
+    {"ImportarGerente", "Login:string;Senha:string;Gerente:Pessoa", "Retorno2"},
+    {"ImportarSupervisor", "Login:string;Senha:string;Supervisor:Pessoa", "Retorno2"},
+    {"ImportarPromotor", "Login:string;Senha:string;Promotor:Pessoa", "Retorno2"},
+    {"ImportarMotorista", "Login:string;Senha:string;Motorista:Motorista", "Retorno2"},
+    {"GravarLog", "Login:string;Senha:string;Texto:string;Arquivo:string", ""},
+    {"ImportarCliente", "Login:string;Senha:string;Cliente:Cliente", "Retorno2"},
+    {"ImportarTransportadora", "Login:string;Senha:string;Transportadora:Transportadora", "Retorno2"},
+    {"ImportarProduto", "Login:string;Senha:string;Produto:Produto", "Retorno2"},
+    {"RetornarViagemDevolucao",
+     "Login:string;Senha:string;CNPJEmissor:string;viagemFechadas:Boolean;viagensCanceladas:Boolean;periodoHoras:Integer",
+     "ArrayOfRetornoDevolucao2"},
+    {"CancelarViagem", "Login:string;Senha:string;IdViagem:Integer;Identificador:string;Cnpj:string;Anomalia:string", "Retorno2"},
+    {"ConsultaIndicadores",
+     "Login:string;Senha:string;IdUnidade:Integer;TipoRetorno:string;CNPJTransportadora:string;InicioPeriodo:TXSDateTime;FimPeriodo:"
+     "TXSDateTime",
+     "ArrayOfIndicadores"},
+    {"ImportarRoteiroViagem", "Login:string;Senha:string;Roteiro:RoteiroViagem", "Retorno2"},
+    {"RetornarAnomalias",
+     "Login:string;Senha:string;CNPJEmissor:string;viagemFechadas:Boolean;viagensCanceladas:Boolean;periodoHoras:Integer",
+     "ArrayOfAnomalia2"},
+    {"RetornarNFsEntregues", "Login:string;Senha:string;CNPJEmissor:string;viagemFechadas:Boolean;periodoHoras:Integer",
+     "ArrayOfNotaEntregue2"},
+    {"RetornarStatusVeiculo", "Login:string;Senha:string;Placa:string", "StatusVeiculo2"},
+    {"ConsultarPlacaDisponivel", "Login:string;Senha:string;Placa:string", "StatusVeiculo2"},
+    {"ImportarViagemFaturada", "Login:string;Senha:string;Viagem:Viagem", "Retorno2"},
+    {"ImportarViagemPlanejada", "Login:string;Senha:string;ViagemPlanejada:ViagemPlanejada", "Retorno2"},
+    {"CancelarViagemPlanejada", "Login:string;Senha:string;IdViagem:Integer;Identificador:string;Anomalia:string", "Retorno2"},
+};
+
+// The plain HTTP bindings take every argument as text.
+constexpr OperationRow kHttpOperations[] = {
+    {"sgrCancelaProgramacao", "Login;Senha;CNPJUnidade;IdUnidade;cdProgramacao;cdMotivoCancelaProg;dsDetalhamentoCancela;dsEmail",
+     "sgrCancelaProgramacaoResult"},
+    {"sgrRetornaReservasCliente", "Login;Senha;CNPJUnidade;IdUnidade;dtInicial;dtFinal", "sgrRetornaReservasClienteResult"},
+    {"Autenticar", "Login;Senha", "Retorno"},
+    {"GravarLog", "Login;Senha;Texto;Arquivo", ""},
+    {"RetornarViagemDevolucao", "Login;Senha;CNPJEmissor;viagemFechadas;viagensCanceladas;periodoHoras", "ArrayOfRetornoDevolucao"},
+    {"CancelarViagem", "Login;Senha;IdViagem;Identificador;Cnpj;Anomalia", "Retorno"},
+    {"RetornarAnomalias", "Login;Senha;CNPJEmissor;viagemFechadas;viagensCanceladas;periodoHoras", "ArrayOfAnomalia"},
+    {"RetornarNFsEntregues", "Login;Senha;CNPJEmissor;viagemFechadas;periodoHoras", "ArrayOfNotaEntregue"},
+    {"RetornarStatusVeiculo", "Login;Senha;Placa", "StatusVeiculo"},
+    {"ConsultarPlacaDisponivel", "Login;Senha;Placa", "StatusVeiculo"},
+    {"CancelarViagemPlanejada", "Login;Senha;IdViagem;Identificador;Anomalia", "Retorno"},
+};
+
+constexpr const char* kClasses[] = {
+    "Anomalia",
+    "Cliente",
+    "CoordenadaRoteiro",
+    "DestinatarioProgramacao",
+    "Entrega",
+    "EntregaPlanejada",
+    "Indicadores",
+    "Item",
+    "ItemAnomalia",
+    "ItemDevolucao",
+    "Motorista",
+    "NotaEntregue",
+    "NotaFiscal",
+    "Pessoa",
+    "Produto",
+    "programacao",
+    "Retorno",
+    "Retorno2",
+    "RetornoDevolucao",
+    "ReturnDataset",
+    "ReturnDataset2",
+    "RoteiroViagem",
+    "sgrAdicionarProgramacaoResult",
+    "sgrCancelaProgramacaoResult",
+    "sgrCancelaProgramacaoResult2",
+    "sgrEditarProgramacaoResult",
+    "sgrRetornaReservasCliente",
+    "sgrRetornaReservasClienteResult",
+    "sgrRetornaReservasClienteResult2",
+    "StatusVeiculo",
+    "StatusVeiculo2",
+    "Table1",
+    "Transportadora",
+    "Viagem",
+    "ViagemPlanejada",
+    "ArrayOfAnomalia",
+    "ArrayOfAnomalia2",
+    "ArrayOfCoordenadaRoteiro",
+    "ArrayOfDestinatarioProgramacao",
+    "ArrayOfEntrega",
+    "ArrayOfEntregaPlanejada",
+    "ArrayOfIndicadores",
+    "ArrayOfItem",
+    "ArrayOfItemAnomalia",
+    "ArrayOfItemDevolucao",
+    "ArrayOfNotaEntregue",
+    "ArrayOfNotaEntregue2",
+    "ArrayOfNotaFiscal",
+    "ArrayOfRetornoDevolucao",
+    "ArrayOfRetornoDevolucao2",
+    "ArrayOfTable1",
+};
+
+constexpr PortTypeRow kSiviraFullWebServiceSoap = {"SiviraFullWebServiceSoap",
+                                                   "{B375E76B-4EA0-5A8B-841D-86D94B939485}",
+                                                   "%providerHost%/sivirafull/Service.asmx",
+                                                   "%namespace%/%operationName%",
+                                                   BindingStyle::Document,
+                                                   "utf-8",
+                                                   ReturnElement::OperationResult,
+                                                   true,
+                                                   false};
+
+constexpr PortTypeRow kSiviraFullWebServiceHttpGet = {"SiviraFullWebServiceHttpGet",
+                                                      "{DE65A8F0-AE25-5E5D-8DCE-62E306E66108}",
+                                                      "%providerHost%/sivirafull/Service.asmx",
+                                                      "",
+                                                      BindingStyle::HttpGet,
+                                                      "utf-8",
+                                                      ReturnElement::OperationResult,
+                                                      true,
+                                                      false};
+
+constexpr PortTypeRow kSiviraFullWebServiceHttpPost = {"SiviraFullWebServiceHttpPost",
+                                                       "{CA9F088F-7B41-55C0-95BB-DFD4150E6A6A}",
+                                                       "%providerHost%/sivirafull/Service.asmx",
+                                                       "",
+                                                       BindingStyle::HttpPost,
+                                                       "utf-8",
+                                                       ReturnElement::OperationResult,
+                                                       true,
+                                                       false};
+
+// Every class lives in the service's own namespace.
+std::string ServiceNamespace(const std::string&) { return {}; }
+
+}  // namespace
+
+void programacao::DefineProperties(PropertyVisitor& v) {
+  v.Scalar("nrProgramacao", Ref(FnrProgramacao), &FnrProgramacao_Specified);
+  v.Scalar("cdProduto", Ref(FcdProduto), &FcdProduto_Specified);
+  v.Scalar("vlPeso", Ref(FvlPeso), nullptr);
+  v.Scalar("cdTipoCarga", Ref(FcdTipoCarga), &FcdTipoCarga_Specified);
+  v.Scalar("nrCGCCPFLocalCarregamento", Ref(FnrCGCCPFLocalCarregamento), &FnrCGCCPFLocalCarregamento_Specified);
+  v.Scalar("dtPrevIniCarreg", Ref(FdtPrevIniCarreg), nullptr);
+  v.Scalar("dtPrevFimCarreg", Ref(FdtPrevFimCarreg), nullptr);
+  v.Scalar("dtConfirmacao", Ref(FdtConfirmacao), nullptr);
+  VisitArray(v, "destinatarios", Fdestinatarios, &Fdestinatarios_Specified);
+}
+
+void Entrega::DefineProperties(PropertyVisitor& v) {
+  v.Scalar("Sequencia", Ref(FSequencia), nullptr);
+  v.Scalar("Codigo", Ref(FCodigo), &FCodigo_Specified);
+  v.Scalar("Referencia", Ref(FReferencia), &FReferencia_Specified);
+  v.Scalar("Latitude", Ref(FLatitude), nullptr);
+  v.Scalar("Longitude", Ref(FLongitude), nullptr);
+  v.Scalar("EstimativaInicio", Ref(FEstimativaInicio), nullptr);
+  v.Scalar("EstimativaFim", Ref(FEstimativaFim), nullptr);
+  v.Scalar("Peso", Ref(FPeso), nullptr);
+  v.Scalar("Cubagem", Ref(FCubagem), nullptr);
+  v.Scalar("Valor", Ref(FValor), nullptr);
+  v.Scalar("Endereco", Ref(FEndereco), &FEndereco_Specified);
+  v.Scalar("Bairro", Ref(FBairro), &FBairro_Specified);
+  v.Scalar("Cidade", Ref(FCidade), &FCidade_Specified);
+  v.Scalar("TipoCliente", Ref(FTipoCliente), &FTipoCliente_Specified);
+  VisitArray(v, "NotasFiscais", FNotasFiscais, &FNotasFiscais_Specified);
+  v.Scalar("QtdCaixas", Ref(FQtdCaixas), nullptr);
+  v.Scalar("TempoEntrega", Ref(FTempoEntrega), nullptr);
+  v.Scalar("IniRecebManha", Ref(FIniRecebManha), &FIniRecebManha_Specified);
+  v.Scalar("FimRecebManha", Ref(FFimRecebManha), &FFimRecebManha_Specified);
+  v.Scalar("IniRecebTarde", Ref(FIniRecebTarde), &FIniRecebTarde_Specified);
+  v.Scalar("FimRecebTarde", Ref(FFimRecebTarde), &FFimRecebTarde_Specified);
+}
+
+std::unique_ptr<Retorno2> SiviraFullWebServiceSoap::Autenticar(const std::string& Login, const std::string& Senha) {
+  auto res = client_.Call("Autenticar", Login, Senha);
+  return TakeObject<Retorno2>(res.result);
+}
+
+Value SiviraFullWebServiceSoap::sgrAdicionarProgramacao(const std::string& Login, const std::string& Senha, const std::string& CNPJUnidade,
+                                                        int IdUnidade, const programacao& prog) {
+  return std::move(client_.Call("sgrAdicionarProgramacao", Login, Senha, CNPJUnidade, IdUnidade, prog).result);
+}
+
+void Register() {
+  RegisterClassNames(kUnit, kClasses, ServiceNamespace);
+  RegisterTypedClass<Retorno2>(kUnit, "Retorno2", "Retorno", "");
+  RegisterTypedClass<Retorno>(kUnit, "Retorno", "Retorno", "");
+  RegisterTypedClass<programacao>(kUnit, "programacao", "programacao", "");
+  RegisterTypedClass<Entrega>(kUnit, "Entrega", "Entrega", "");
+  RegisterTypedClass<DestinatarioProgramacao>(kUnit, "DestinatarioProgramacao", "DestinatarioProgramacao", "");
+  RegisterTypedClass<NotaFiscal>(kUnit, "NotaFiscal", "NotaFiscal", "");
+  auto& reg = GetRemClassRegistry();
+  reg.RegisterExternalPropName("sgrRetornaReservasCliente", "Table", "Table1");
+  reg.RegisterExternalPropName("programacao", "destinatarios", "DestinatarioProgramacao");
+  reg.RegisterExternalPropName("Entrega", "NotasFiscais", "NotaFiscal");
+  RegisterPortType(kUnit, kSiviraFullWebServiceSoap, kSoapOperations);
+  RegisterPortType(kUnit, kSiviraFullWebServiceHttpGet, kHttpOperations);
+  RegisterPortType(kUnit, kSiviraFullWebServiceHttpPost, kHttpOperations);
+}
+
+}  // namespace soap::WSIntegracaoRavex

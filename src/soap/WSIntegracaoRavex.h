@@ -1,0 +1,101 @@
+#pragma once
+// Route and delivery monitoring: loading schedules, trips, people, customers, carriers, products,
+// returns, anomalies, delivered invoices, vehicle status. SOAP and plain HTTP GET/POST bindings.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "soap/Remotable.h"
+#include "soap/SoapClient.h"
+
+namespace soap::WSIntegracaoRavex {
+
+SOAP_GENERIC_CLASS(DestinatarioProgramacao)
+SOAP_GENERIC_CLASS(NotaFiscal)
+
+using ArrayOfDestinatarioProgramacao = std::vector<std::unique_ptr<DestinatarioProgramacao>>;
+using ArrayOfNotaFiscal = std::vector<std::unique_ptr<NotaFiscal>>;
+
+// The type "Retorno"; the global element of that name is the subclass Retorno.
+class Retorno2 : public TRemotable {
+  SOAP_PROPERTY(int32_t, Id)
+  SOAP_OPTIONAL(std::string, Mensagem)
+  SOAP_OPTIONAL(std::string, Identificador)
+
+ public:
+  std::string ClassName() const override { return "Retorno2"; }
+  void DefineProperties(PropertyVisitor& v) override {
+    v.Scalar("Id", Ref(FId), nullptr);
+    v.Scalar("Mensagem", Ref(FMensagem), &FMensagem_Specified);
+    v.Scalar("Identificador", Ref(FIdentificador), &FIdentificador_Specified);
+  }
+};
+
+class Retorno : public Retorno2 {
+ public:
+  std::string ClassName() const override { return "Retorno"; }
+};
+
+class programacao : public TRemotable {
+  SOAP_OPTIONAL(std::string, nrProgramacao)
+  SOAP_OPTIONAL(std::string, cdProduto)
+  SOAP_OBJECT(TXSDecimal, vlPeso)
+  SOAP_OPTIONAL(std::string, cdTipoCarga)
+  SOAP_OPTIONAL(std::string, nrCGCCPFLocalCarregamento)
+  SOAP_OBJECT(TXSDateTime, dtPrevIniCarreg)
+  SOAP_OBJECT(TXSDateTime, dtPrevFimCarreg)
+  SOAP_OBJECT(TXSDateTime, dtConfirmacao)
+  SOAP_OPTIONAL_ARRAY(DestinatarioProgramacao, destinatarios)
+
+ public:
+  std::string ClassName() const override { return "programacao"; }
+  void DefineProperties(PropertyVisitor& v) override;
+};
+
+class Entrega : public TRemotable {
+  SOAP_PROPERTY(int16_t, Sequencia)
+  SOAP_OPTIONAL(std::string, Codigo)
+  SOAP_OPTIONAL(std::string, Referencia)
+  SOAP_OBJECT(TXSDecimal, Latitude)
+  SOAP_OBJECT(TXSDecimal, Longitude)
+  SOAP_OBJECT(TXSDateTime, EstimativaInicio)
+  SOAP_OBJECT(TXSDateTime, EstimativaFim)
+  SOAP_OBJECT(TXSDecimal, Peso)
+  SOAP_OBJECT(TXSDecimal, Cubagem)
+  SOAP_OBJECT(TXSDecimal, Valor)
+  SOAP_OPTIONAL(std::string, Endereco)
+  SOAP_OPTIONAL(std::string, Bairro)
+  SOAP_OPTIONAL(std::string, Cidade)
+  SOAP_OPTIONAL(std::string, TipoCliente)
+  SOAP_OPTIONAL_ARRAY(NotaFiscal, NotasFiscais)
+  SOAP_PROPERTY(int32_t, QtdCaixas)
+  SOAP_PROPERTY(int32_t, TempoEntrega)
+  SOAP_OPTIONAL(std::string, IniRecebManha)
+  SOAP_OPTIONAL(std::string, FimRecebManha)
+  SOAP_OPTIONAL(std::string, IniRecebTarde)
+  SOAP_OPTIONAL(std::string, FimRecebTarde)
+
+ public:
+  std::string ClassName() const override { return "Entrega"; }
+  void DefineProperties(PropertyVisitor& v) override;
+};
+
+// The SOAP port type at an endpoint the caller gives; the provider's host goes into the
+// namespace through InvRegistry::SetProviderHost("WSIntegracaoRavex", host) first.
+class SiviraFullWebServiceSoap {
+ public:
+  explicit SiviraFullWebServiceSoap(ClientOptions options) : client_("SiviraFullWebServiceSoap", std::move(options), "WSIntegracaoRavex") {}
+  std::unique_ptr<Retorno2> Autenticar(const std::string& Login, const std::string& Senha);
+  Value sgrAdicionarProgramacao(const std::string& Login, const std::string& Senha, const std::string& CNPJUnidade, int IdUnidade,
+                                const programacao& prog);
+  SoapClient& Client() { return client_; }
+
+ private:
+  SoapClient client_;
+};
+
+// Registers the unit's port types and classes with the SOAP runtime.
+void Register();
+
+}  // namespace soap::WSIntegracaoRavex

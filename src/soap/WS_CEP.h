@@ -1,0 +1,49 @@
+#pragma once
+// Postal code and address lookup, plus the remote data-provider operations.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "soap/Remotable.h"
+#include "soap/SoapClient.h"
+
+namespace soap::WS_CEP {
+
+class CepStruct : public TRemotable {
+  SOAP_PROPERTY(std::string, cod_munic)
+  SOAP_PROPERTY(std::string, cep)
+  SOAP_PROPERTY(std::string, endereco)
+  SOAP_PROPERTY(std::string, uf)
+  SOAP_PROPERTY(std::string, nome_munic)
+  SOAP_PROPERTY(std::string, bairro)
+
+ public:
+  std::string ClassName() const override { return "CepStruct"; }
+  void DefineProperties(PropertyVisitor& v) override {
+    v.Scalar("cod_munic", WideRef(Fcod_munic), nullptr);
+    v.Scalar("cep", WideRef(Fcep), nullptr);
+    v.Scalar("endereco", WideRef(Fendereco), nullptr);
+    v.Scalar("uf", WideRef(Fuf), nullptr);
+    v.Scalar("nome_munic", WideRef(Fnome_munic), nullptr);
+    v.Scalar("bairro", WideRef(Fbairro), nullptr);
+  }
+};
+
+using CepStructArray = std::vector<std::unique_ptr<CepStruct>>;
+
+class ISDMCep {
+ public:
+  explicit ISDMCep(ClientOptions options) : client_("ISDMCep", std::move(options), "WS_CEP") {}
+  CepStructArray ConsultaCep(const std::string& pHashAut, const std::string& cep, const std::string& pInfo);
+  CepStructArray ConsultaEndereco(const std::string& pHashAut, const std::string& endereco, const std::string& bairro,
+                                  const std::string& nome_munic, const std::string& uf, int limit, const std::string& pInfo);
+  SoapClient& Client() { return client_; }
+
+ private:
+  SoapClient client_;
+};
+
+// Registers the unit's port type and classes with the SOAP runtime.
+void Register();
+
+}  // namespace soap::WS_CEP

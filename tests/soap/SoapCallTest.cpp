@@ -1,0 +1,368 @@
+// Calls over a loopback SOAP server answering canned envelopes.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "soap/InvRegistry.h"
+#include "soap/SoapClient.h"
+#include "soap/SoapRegistration.h"
+#include "soap/U_AverbacaoSeguroATM.h"
+#include "soap/WSIntegracaoRavex.h"
+#include "soap/WS_CEP.h"
+#include "soap/WS_PamCard.h"
+
+namespace {
+
+// What the server saw of the last request.
+struct Seen {
+  std::string path, query, contentType, soapAction, body;
+};
+
+// A loopback SOAP server: every POST (and GET) is answered with the canned status and text.
+class SoapServer {
+ public:
+  SoapServer(std::string answer, int status = 200, std::string contentType = "text/xml; charset=utf-8")
+      : answer_(std::move(answer)), status_(status), contentType_(std::move(contentType)) {
+    auto handler = [this](const httplib::Request& r, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex_);
+        seen_ = {r.path, r.params.empty() ? "" : r.get_param_value("Login") + "|" + r.get_param_value("Senha"),
+                 r.get_header_value("Content-Type"), r.get_header_value("SOAPAction"), r.body};
+      }
+      res.status = status_;
+      res.set_content(answer_, contentType_.c_str());
+    };
+    server_.Post(".*", handler);
+    server_.Get(".*", handler);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~SoapServer() {
+    server_.stop();
+    thread_.join();
+  }
+  soap::ClientOptions Options() const { return {.url = "http://127.0.0.1:" + std::to_string(port_) + "/ws"}; }
+  Seen Last() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  httplib::Server server_;
+  std::string answer_;
+  int status_;
+  std::string contentType_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  Seen seen_;
+};
+
+std::string Envelope(const std::string& body) {
+  return R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/" )"
+         R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema" )"
+         R"(xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/"><soap:Body>)" +
+         body + "</soap:Body></soap:Envelope>";
+}
+
+std::string LocalName(const char* qname) {
+  const char* colon = std::strchr(qname, ':');
+  return colon ? colon + 1 : qname;
+}
+
+// The first element of the request's SOAP body, with the namespace its prefix stands for.
+pugi::xml_node Operation(const pugi::xml_document& doc) { return doc.document_element().first_child().first_child(); }
+std::string NamespaceOf(pugi::xml_node el) {
+  std::string name = el.name();
+  auto colon = name.find(':');
+  std::string attr = colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
+  for (auto n = el; n; n = n.parent())
+    if (auto a = n.attribute(attr.c_str())) return a.value();
+  return {};
+}
+pugi::xml_node Child(pugi::xml_node el, const std::string& local) {
+  for (auto c : el.children())
+    if (LocalName(c.name()) == local) return c;
+  return {};
+}
+
+class SoapCall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    soap::RegisterAll();
+    soap::GetInvRegistry().SetProviderHost("WS_PamCard", "http://webservice.cartao.example");
+    soap::GetInvRegistry().SetProviderHost("WSIntegracaoRavex", "http://ravex.example");
+  }
+};
+
+TEST_F(SoapCall, DocumentLiteralRequestAndTypedAnswer) {
+  SoapServer server(Envelope(R"(<ns2:executeResponse xmlns:ns2="http://webservice.cartao.example"><return>)"
+                             R"(<fields><key>mensagem.codigo</key><value>0</value></fields>)"
+                             R"(<fields><key>mensagem.descricao</key></fields></return></ns2:executeResponse>)"));
+  soap::WS_PamCard::requestTO req;
+  req.Setcontext("FindCard");
+  std::vector<std::unique_ptr<soap::WS_PamCard::fieldTO>> fields;
+  fields.push_back(std::make_unique<soap::WS_PamCard::fieldTO>());
+  fields.back()->Setkey("viagem.cartao.numero");
+  fields.back()->Setvalue("4321");
+  fields.push_back(std::make_unique<soap::WS_PamCard::fieldTO>());
+  fields.back()->Setkey("viagem.contratante.documento.numero");  // value never assigned
+  req.Setfields(std::move(fields));
+
+  auto answer = soap::WS_PamCard::WSTransacional(server.Options()).execute(req);
+
+  Seen seen = server.Last();
+  EXPECT_EQ(seen.soapAction, "\"\"");
+  EXPECT_EQ(seen.contentType, "text/xml; charset=utf-8");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(seen.body.c_str()));
+  auto op = Operation(doc);
+  EXPECT_EQ(LocalName(op.name()), "execute");
+  EXPECT_EQ(NamespaceOf(op), "http://webservice.cartao.example");
+  auto arg0 = op.child("arg0");  // unqualified, as the provider's schema wants
+  ASSERT_TRUE(arg0);
+  EXPECT_STREQ(arg0.child("context").text().get(), "FindCard");
+  std::vector<pugi::xml_node> sent;
+  for (auto f : arg0.children("fields")) sent.push_back(f);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_STREQ(sent[0].child("value").text().get(), "4321");
+  EXPECT_STREQ(sent[1].child("key").text().get(), "viagem.contratante.documento.numero");
+  EXPECT_FALSE(sent[1].child("value")) << "an optional element never assigned is left out";
+
+  ASSERT_EQ(answer.size(), 2u);
+  EXPECT_EQ(answer[0]->key(), "mensagem.codigo");
+  EXPECT_EQ(answer[0]->value(), "0");
+  EXPECT_TRUE(answer[0]->value_Specified());
+  EXPECT_EQ(answer[1]->key(), "mensagem.descricao");
+  EXPECT_FALSE(answer[1]->value_Specified());
+}
+
+TEST_F(SoapCall, DataContractCallWithGenericAnswer) {
+  SoapServer server(Envelope(R"(<AgruparCargasResponse xmlns="http://tempuri.org/"><AgruparCargasResult )"
+                             R"(xmlns:a="http://schemas.datacontract.org/2004/07/SGT.WebService"><a:CodigoMensagem>200</a:CodigoMensagem>)"
+                             R"(<a:Mensagem>ok</a:Mensagem><a:Objeto>77</a:Objeto><a:Status>true</a:Status></AgruparCargasResult>)"
+                             R"(</AgruparCargasResponse>)"));
+  soap::SoapClient client("ICargas", server.Options());
+  std::vector<soap::Value> ids;
+  ids.push_back(soap::Value::Int(10));
+  ids.push_back(soap::Value::Int(11));
+  auto res = client.Call("AgruparCargas", soap::Value::Array(std::move(ids)));
+
+  Seen seen = server.Last();
+  EXPECT_EQ(seen.soapAction, "\"http://tempuri.org/ICargas/AgruparCargas\"");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(seen.body.c_str()));
+  auto op = Operation(doc);
+  EXPECT_EQ(NamespaceOf(op), "http://tempuri.org/");
+  auto list = Child(op, "ProtocoloCargas");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(NamespaceOf(list), "http://tempuri.org/");
+  auto first = list.first_child();
+  EXPECT_EQ(LocalName(first.name()), "int");
+  EXPECT_EQ(NamespaceOf(first), "http://schemas.microsoft.com/2003/10/Serialization/Arrays");
+  EXPECT_STREQ(first.text().get(), "10");
+  EXPECT_STREQ(first.next_sibling().text().get(), "11");
+
+  // RetornoOfint2 is registered by name only: its members come back in a generic object.
+  const auto* ret = dynamic_cast<const soap::TGenericRemotable*>(res.result.AsObject());
+  ASSERT_TRUE(ret);
+  EXPECT_EQ(ret->ClassName(), "RetornoOfint2");
+  EXPECT_EQ(ret->Get("Objeto")->AsInteger(), 77);
+  EXPECT_TRUE(ret->Get("Status")->AsBoolean());
+  EXPECT_EQ(ret->Get("Mensagem")->AsString(), "ok");
+}
+
+TEST_F(SoapCall, OperationWithParametersOfTheProviderTakesNamedArguments) {
+  SoapServer server(Envelope(R"(<BuscarCargaResponse xmlns="http://tempuri.org/"><BuscarCargaResult><Status>false</Status>)"
+                             R"(</BuscarCargaResult></BuscarCargaResponse>)"));
+  soap::SoapClient client("ICargas", server.Options());
+  EXPECT_THROW(client.Call("BuscarCarga", 1), soap::ESOAPError);
+  std::vector<soap::NamedValue> args;
+  args.push_back({"protocolo", soap::Value::Int(5)});
+  auto res = client.InvokeNamed("BuscarCarga", std::move(args));
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(server.Last().body.c_str()));
+  EXPECT_STREQ(Child(Operation(doc), "protocolo").text().get(), "5");
+  EXPECT_FALSE(static_cast<const soap::TGenericRemotable*>(res.result.AsObject())->Get("Status")->AsBoolean());
+}
+
+TEST_F(SoapCall, RpcRequestAndEncodedArrayAnswer) {
+  SoapServer server(Envelope(
+      R"(<NS1:ConsultaCepResponse xmlns:NS1="urn:U_SDM-ISDMCep" xmlns:NS2="urn:ActionWebService">)"
+      R"(<return xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:CepStruct[2]">)"
+      R"(<item xsi:type="NS2:CepStruct"><cod_munic xsi:type="xsd:string">4205407</cod_munic><cep xsi:type="xsd:string">88000000</cep>)"
+      R"(<endereco xsi:type="xsd:string">Rua São José</endereco><uf xsi:type="xsd:string">SC</uf>)"
+      R"(<nome_munic xsi:type="xsd:string">Florianópolis</nome_munic><bairro xsi:type="xsd:string">Centro</bairro></item>)"
+      R"(<item xsi:type="NS2:CepStruct"><cep xsi:type="xsd:string">88000001</cep></item></return></NS1:ConsultaCepResponse>)"));
+  auto ceps = soap::WS_CEP::ISDMCep(server.Options()).ConsultaCep("hash", "88000000", "info");
+
+  Seen seen = server.Last();
+  EXPECT_EQ(seen.soapAction, "\"urn:U_SDM-ISDMCep#ConsultaCep\"");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(seen.body.c_str()));
+  auto op = Operation(doc);
+  EXPECT_EQ(LocalName(op.name()), "ConsultaCep");
+  EXPECT_EQ(NamespaceOf(op), "urn:U_SDM-ISDMCep");
+  EXPECT_STREQ(op.attribute("SOAP-ENV:encodingStyle").value(), "http://schemas.xmlsoap.org/soap/encoding/");
+  const char* names[] = {"pHashAut", "cep", "pInfo"};
+  size_t i = 0;
+  for (auto p : op.children()) {
+    ASSERT_LT(i, 3u);
+    EXPECT_STREQ(p.name(), names[i++]);
+    EXPECT_STREQ(p.attribute("xsi:type").value(), "xsd:string");
+  }
+  EXPECT_EQ(i, 3u);
+
+  ASSERT_EQ(ceps.size(), 2u);
+  EXPECT_EQ(ceps[0]->endereco(), "Rua São José");
+  EXPECT_EQ(ceps[0]->nome_munic(), "Florianópolis");
+  EXPECT_EQ(ceps[1]->cep(), "88000001");
+  EXPECT_EQ(ceps[1]->uf(), "");
+}
+
+TEST_F(SoapCall, RpcInLatin1) {
+  std::string answer = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+                       Envelope(R"(<NS1:averbaCTeResponse xmlns:NS1="urn:ATMWebSvr"><return xsi:type="xsd:string">Averba)"
+                                "\xE7\xE3o registrada</return></NS1:averbaCTeResponse>")
+                           .substr(std::strlen("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+  SoapServer server(answer, 200, "text/xml; charset=ISO-8859-1");
+  std::string result =
+      soap::U_AverbacaoSeguroATM::ATMWebSvrPortType(server.Options()).averbaCTe("usuario", "senha", "cod", "<CTe>Conceição</CTe>");
+
+  Seen seen = server.Last();
+  EXPECT_EQ(seen.contentType, "text/xml; charset=ISO-8859-1");
+  EXPECT_EQ(seen.soapAction, "\"urn:ATMWebSvr#averbaCTe\"");
+  EXPECT_NE(seen.body.find("encoding=\"ISO-8859-1\""), std::string::npos);
+  EXPECT_NE(seen.body.find("Concei\xE7\xE3o"), std::string::npos) << "text travels in Latin-1";
+  EXPECT_EQ(seen.body.find("Concei\xC3\xA7"), std::string::npos);
+  EXPECT_EQ(result, "Averbação registrada");
+}
+
+TEST_F(SoapCall, FaultsAndHttpErrorsRaise) {
+  const std::string fault = Envelope(
+      R"(<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Token inválido</faultstring><detail><codigo>17</codigo></detail></soap:Fault>)");
+  for (int status : {500, 200}) {
+    SoapServer server(fault, status);
+    try {
+      soap::SoapClient("ISDM", server.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
+      ADD_FAILURE() << "no exception for status " << status;
+    } catch (const soap::ERemotableException& e) {
+      EXPECT_EQ(e.FaultCode(), "soap:Server");
+      EXPECT_STREQ(e.what(), "Token inválido");
+      EXPECT_EQ(e.FaultDetail(), "<codigo>17</codigo>");
+    }
+  }
+  SoapServer notFound("<html>nada</html>", 404, "text/html");
+  try {
+    soap::SoapClient("ISDM", notFound.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
+    ADD_FAILURE() << "no exception for 404";
+  } catch (const soap::ESOAPHTTPException& e) {
+    EXPECT_EQ(e.StatusCode(), 404);
+  }
+  SoapServer notSoap("<html>ok</html>", 200, "text/html");
+  EXPECT_THROW(soap::SoapClient("ISDM", notSoap.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k")),
+               soap::ESOAPError);
+}
+
+TEST_F(SoapCall, CallerMistakesAreRefusedBeforeSending) {
+  SoapServer server(Envelope("<x/>"));
+  soap::SoapClient cep("ISDMCep", server.Options());
+  EXPECT_THROW(cep.Call("ConsultaCep", "a", "b"), soap::ESOAPError);  // one argument short
+  EXPECT_THROW(cep.Call("Inexistente"), soap::ESOAPError);            // no such operation
+  soap::WS_PamCard::requestTO req;
+  EXPECT_THROW(cep.Call("ConsultaCep", req, "b", "c"), soap::ESOAPError);  // object for a text
+  EXPECT_THROW(soap::SoapClient("NaoRegistrado", server.Options()), soap::ESOAPError);
+  EXPECT_TRUE(server.Last().body.empty());
+}
+
+TEST_F(SoapCall, HttpGetBindingSendsFormFieldsAndReadsTheDocument) {
+  SoapServer server(R"(<?xml version="1.0" encoding="utf-8"?><Retorno xmlns="http://ravex.example/sivirafull/Service.asmx">)"
+                    R"(<Id>3</Id><Mensagem>Autenticado</Mensagem></Retorno>)");
+  soap::SoapClient client("SiviraFullWebServiceHttpGet", server.Options());
+  auto res = client.Call("Autenticar", "joão", "s&nha");
+  EXPECT_EQ(server.Last().path, "/ws/Autenticar");
+  EXPECT_EQ(server.Last().query, "joão|s&nha");
+  const auto* ret = dynamic_cast<const soap::WSIntegracaoRavex::Retorno*>(res.result.AsObject());
+  ASSERT_TRUE(ret);
+  EXPECT_EQ(ret->Id(), 3);
+  EXPECT_EQ(ret->Mensagem(), "Autenticado");
+  EXPECT_FALSE(ret->Identificador_Specified());
+}
+
+// A result frees what it holds; an object detached first outlives it.
+TEST_F(SoapCall, ResultOwnsNestedObjectsAndArrays) {
+  SoapServer server(Envelope(
+      R"(<RetornarAnomaliasResponse xmlns="http://ravex.example/sivirafull/Service.asmx"><RetornarAnomaliasResult>)"
+      R"(<Anomalia><Id>1</Id><Itens><ItemAnomalia><Codigo>A</Codigo></ItemAnomalia><ItemAnomalia><Codigo>B</Codigo></ItemAnomalia></Itens></Anomalia>)"
+      R"(<Anomalia><Id>2</Id><Motorista><Nome>Zé</Nome></Motorista></Anomalia>)"
+      R"(</RetornarAnomaliasResult></RetornarAnomaliasResponse>)"));
+  const long before = soap::TRemotable::LiveCount();
+  std::unique_ptr<soap::TRemotable> kept;
+  {
+    soap::SoapClient client("SiviraFullWebServiceSoap", server.Options());
+    auto res = client.Call("RetornarAnomalias", "l", "s", "cnpj", true, false, 24);
+    ASSERT_TRUE(res.result.IsArray());
+    ASSERT_EQ(res.result.Items().size(), 2u);
+    // Two anomalies, two items inside the first, a driver inside the second.
+    EXPECT_EQ(soap::TRemotable::LiveCount() - before, 5);
+    auto* second = static_cast<soap::TGenericRemotable*>(res.result.Items()[1].AsObject());
+    kept = second->Detach("Motorista").DetachObject();
+  }
+  EXPECT_EQ(soap::TRemotable::LiveCount() - before, 1);
+  EXPECT_EQ(static_cast<soap::TGenericRemotable*>(kept.get())->Get("Nome")->AsString(), "Zé");
+  kept.reset();
+  EXPECT_EQ(soap::TRemotable::LiveCount(), before);
+
+  // A typed object frees its date-time and decimal objects and its array items.
+  {
+    soap::WSIntegracaoRavex::programacao prog;
+    prog.SetvlPeso(soap::TXSDecimal::FromString("12500.50"));
+    prog.SetdtConfirmacao(soap::TXSDateTime::FromDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC)));
+    std::vector<std::unique_ptr<soap::WSIntegracaoRavex::DestinatarioProgramacao>> dest;
+    dest.push_back(std::make_unique<soap::WSIntegracaoRavex::DestinatarioProgramacao>());
+    dest.back()->Set("CNPJ", soap::Value::Text("123"));
+    prog.Setdestinatarios(std::move(dest));
+    EXPECT_EQ(soap::TRemotable::LiveCount() - before, 2);
+  }
+  EXPECT_EQ(soap::TRemotable::LiveCount(), before);
+}
+
+TEST_F(SoapCall, TypedObjectWithDatesDecimalsAndWrappedArray) {
+  SoapServer server(
+      Envelope(R"(<sgrAdicionarProgramacaoResponse xmlns="http://ravex.example/sivirafull/Service.asmx">)"
+               R"(<sgrAdicionarProgramacaoResult><Codigo>0</Codigo></sgrAdicionarProgramacaoResult></sgrAdicionarProgramacaoResponse>)"));
+  soap::WSIntegracaoRavex::programacao prog;
+  prog.SetnrProgramacao("P-1");
+  prog.SetvlPeso(soap::TXSDecimal::FromString("12500.50"));
+  prog.SetdtPrevIniCarreg(soap::TXSDateTime::FromDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC)));
+  std::vector<std::unique_ptr<soap::WSIntegracaoRavex::DestinatarioProgramacao>> dest;
+  dest.push_back(std::make_unique<soap::WSIntegracaoRavex::DestinatarioProgramacao>());
+  dest.back()->Set("CNPJ", soap::Value::Text("12345678000199"));
+  prog.Setdestinatarios(std::move(dest));
+
+  soap::WSIntegracaoRavex::SiviraFullWebServiceSoap(server.Options()).sgrAdicionarProgramacao("l", "s", "cnpj", 7, prog);
+
+  Seen seen = server.Last();
+  EXPECT_EQ(seen.soapAction, "\"http://ravex.example/sivirafull/Service.asmx/sgrAdicionarProgramacao\"");
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(seen.body.c_str()));
+  auto p = Child(Operation(doc), "programacao");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(NamespaceOf(p), "http://ravex.example/sivirafull/Service.asmx");
+  std::vector<std::string> members;
+  for (auto c : p.children()) members.push_back(LocalName(c.name()));
+  // Optional members never assigned are left out; dates never set are absent too.
+  EXPECT_EQ(members, (std::vector<std::string>{"nrProgramacao", "vlPeso", "dtPrevIniCarreg", "destinatarios"}));
+  EXPECT_STREQ(Child(p, "vlPeso").text().get(), "12500.50");
+  EXPECT_STREQ(Child(p, "dtPrevIniCarreg").text().get(), "2024-05-01T08:00:00Z");
+  auto d = Child(Child(p, "destinatarios"), "DestinatarioProgramacao");
+  ASSERT_TRUE(d);
+  EXPECT_STREQ(Child(d, "CNPJ").text().get(), "12345678000199");
+}
+
+}  // namespace
