@@ -225,6 +225,26 @@ TEST_F(SoapCall, RpcRequestAndEncodedArrayAnswer) {
   EXPECT_EQ(ceps[1]->uf(), "");
 }
 
+TEST_F(SoapCall, RpcInOutAndOutParametersComeBackByName) {
+  SoapServer server(Envelope(R"(<NS1:AS_GetRecordsResponse xmlns:NS1="urn:U_SDM-ISDMCep"><return xsi:type="xsd:string">pacote</return>)"
+                             R"(<Params xsi:type="xsd:string">p2</Params><OwnerData xsi:type="xsd:int">3</OwnerData>)"
+                             R"(<RecsOut xsi:type="xsd:int">42</RecsOut></NS1:AS_GetRecordsResponse>)"));
+  soap::SoapClient cep("ISDMCep", server.Options());
+  auto res = cep.Call("AS_GetRecords", soap::Value::Wide("prov"), -1, 0, soap::Value::Wide("select"),
+                      soap::Value::Text("p1", soap::XsType::Variant), soap::Value());
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(server.Last().body.c_str()));
+  auto op = Operation(doc);
+  EXPECT_STREQ(op.child("Params").text().get(), "p1");
+  EXPECT_STREQ(op.child("OwnerData").attribute("xsi:nil").value(), "true");
+  EXPECT_FALSE(op.child("RecsOut")) << "an out parameter is not sent";
+  EXPECT_EQ(res.result.AsString(), "pacote");
+  ASSERT_TRUE(res.Out("RecsOut"));
+  EXPECT_EQ(res.Out("RecsOut")->AsInteger(), 42);
+  EXPECT_EQ(res.Out("OwnerData")->AsInteger(), 3);
+  EXPECT_EQ(res.Out("Params")->AsString(), "p2");
+}
+
 TEST_F(SoapCall, RpcInLatin1) {
   std::string answer = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
                        Envelope(R"(<NS1:averbaCTeResponse xmlns:NS1="urn:ATMWebSvr"><return xsi:type="xsd:string">Averba)"
