@@ -118,7 +118,9 @@ void TBalanca::ManterLeituraAnterior() {
 long double TBalanca::LerPeso(const std::string& frame) const {
   long double valor = 0;
   if (!LerCampoNumerico(Copiar(SemQuebrasDeLinha(frame), PosicaoInicioPeso, TamanhoPeso), valor)) return FPesoAnterior;
-  return valor / std::pow(10.0L, static_cast<long double>(CasasDecimaisPeso));
+  // A decimal count far below zero divides by an underflowed zero: a failed reading, not a weight.
+  const long double peso = valor / std::pow(10.0L, static_cast<long double>(CasasDecimaisPeso));
+  return std::isfinite(peso) ? peso : FPesoAnterior;
 }
 
 // The sequence number ends at the first blank from its position on; the weight field follows it.

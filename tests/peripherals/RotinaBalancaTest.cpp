@@ -114,7 +114,7 @@ TEST(ProcessarString, WeightFieldTable) {
   const std::vector<Caso> casos{
       {" 12345 ", 2, true, 123.45L}, {"001.234", 0, true, 1234}, {"1.2.3", 0, true, 12.3L}, {"1,234.5", 1, true, 1234.5L},
       {"  98765", 0, true, 98765},   {"-00150", 0, false, 0},    {"12a45", 0, false, 0},    {"1.2.3.4", 0, false, 0},
-      {"12 45", 0, false, 0},        {"       ", 0, false, 0},   {"1.5", -1, true, 150},
+      {"5", -32768, false, 0},       {"12 45", 0, false, 0},     {"       ", 0, false, 0},  {"1.5", -1, true, 150},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE("campo '" + c.campo + "'");

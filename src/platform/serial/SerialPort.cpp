@@ -73,6 +73,11 @@ void Check(bool ok, const QSerialPort& device, const char* what) {
   if (!ok) qCWarning(lcScale) << "serial port" << device.portName() << "refused" << what << ":" << device.errorString();
 }
 
+// Lines without modem control (ptys, three-wire cables) refuse DTR/RTS on every open: not news.
+void CheckModemLine(bool ok, const QSerialPort& device, const char* what) {
+  if (!ok) qCInfo(lcScale) << "serial port" << device.portName() << "has no" << what << "line:" << device.errorString();
+}
+
 // Waits until the descriptor takes more bytes; a scale line that stays full for a second is stuck.
 bool WaitWritable(int fd) {
   pollfd p{fd, POLLOUT, 0};
@@ -143,8 +148,8 @@ void SerialPort::ApplySettings() {
 
 // The line's modem outputs stay low (DTR and RTS disabled); RTS belongs to hardware flow control.
 void SerialPort::ApplyModemLines() {
-  Check(device_.setDataTerminalReady(false), device_, "DTR");
-  if (flow_ != FlowControl::Hardware) Check(device_.setRequestToSend(false), device_, "RTS");
+  CheckModemLine(device_.setDataTerminalReady(false), device_, "DTR");
+  if (flow_ != FlowControl::Hardware) CheckModemLine(device_.setRequestToSend(false), device_, "RTS");
 }
 
 void SerialPort::Open() {
