@@ -207,25 +207,32 @@ void TF_PesagemAbateNovo::AbrirBalanca() {
 
 void TF_PesagemAbateNovo::ComPortRxChar() {
   // Up to 50 characters at a time, until the port has nothing more waiting.
+  // Every complete frame is taken, not one per event: frames that arrive together are not left
+  // waiting in the parser until the scale sends again.
   for (std::string lido = ComPort.Read(50); !lido.empty(); lido = ComPort.Read(50)) {
-    const std::string texto = objBalanca->geraStringLeitura(lido);
-    if (Trim(texto).empty() || pausa_leitura) continue;
-    if (vIgnorarInteracoesBufferBalanca > kTextosIgnorados - 1)
-      TrataLeitura(texto);
-    else
-      ++vIgnorarInteracoesBufferBalanca;
+    for (std::string texto = objBalanca->geraStringLeitura(lido); !texto.empty(); texto = objBalanca->geraStringLeitura({})) {
+      if (Trim(texto).empty() || pausa_leitura) continue;
+      if (vIgnorarInteracoesBufferBalanca > kTextosIgnorados - 1)
+        TrataLeitura(texto);
+      else
+        ++vIgnorarInteracoesBufferBalanca;
+    }
   }
 }
 
 void TF_PesagemAbateNovo::ssClientBalancaRead() {
   if (pausa_leitura) return;
-  const std::string texto = objBalanca->geraStringLeitura(ssClientBalanca.ReceiveText());
-  if (!texto.empty()) TrataLeitura(texto);
+  const std::string recebido = ssClientBalanca.ReceiveText();
+  qCDebug(lcScale) << "socket received" << recebido.size() << "bytes";
+  for (std::string texto = objBalanca->geraStringLeitura(recebido); !texto.empty() && !pausa_leitura;
+       texto = objBalanca->geraStringLeitura({}))
+    TrataLeitura(texto);
 }
 
 void TF_PesagemAbateNovo::ssClientBalancaError(int* codigo) { *codigo = 0; }
 
 void TF_PesagemAbateNovo::TrataLeitura(const std::string& texto) {
+  qCDebug(lcScale).noquote() << "scale text" << QString::fromStdString(texto).toHtmlEscaped() << (pausa_leitura ? "(paused)" : "");
   if (pausa_leitura) return;
   GuardaLeitura(texto);
   AjustaSeparadores();

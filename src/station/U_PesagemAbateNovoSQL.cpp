@@ -106,8 +106,9 @@ std::string Parametros(const std::string& filtro) {
 }
 
 std::string GravaDataPesagem(const char* coluna) {
+  // Only a half still unweighed: a half another station recorded meanwhile updates nothing.
   return std::string("UPDATE orvex_pec.registro_abate SET ") + coluna + " = " + db::CurrentDialect().ServerNow() +
-         ", id_carcaca_pesagem = :ID_CARCACA_PESAGEM WHERE id_registro_abate = :ID_REGISTRO_ABATE";
+         ", id_carcaca_pesagem = :ID_CARCACA_PESAGEM WHERE id_registro_abate = :ID_REGISTRO_ABATE AND " + coluna + " IS NULL";
 }
 
 std::string EstornaDataPesagem(const char* coluna) {

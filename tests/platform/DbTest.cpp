@@ -48,10 +48,11 @@ TEST_F(Db, ValuesRoundTripWithTheirKinds) {
 }
 
 TEST_F(Db, FloatParameterKeepsItsDigits) {
-  db::Query q(*conn, "select :v::numeric(12,3) as v, :w::float8 as w");
-  q.Bind("v", 0.1 + 0.2).Bind("w", 1.0 / 3).Open();
+  db::Query q(*conn, "select :v::numeric(12,3) as v, :w::float8 as w, :x::numeric as x");
+  q.Bind("v", 0.1 + 0.2).Bind("w", 1.0 / 3).Bind("x", 200.1).Open();
   EXPECT_EQ(q.FieldByName("v").AsString(), "0.300");
   EXPECT_DOUBLE_EQ(q.FieldByName("w").AsFloat(), 1.0 / 3);
+  EXPECT_EQ(q.FieldByName("x").AsString(), "200.1") << "no binary noise in the decimal the server gets";
 }
 
 TEST_F(Db, TransactionRollsBackWhenNotCommitted) {

@@ -177,9 +177,11 @@ std::optional<std::string> Value::ToParameterText() const {
   if (IsNull()) return std::nullopt;
   if (const bool* b = std::get_if<bool>(&v_)) return std::string(*b ? "true" : "false");
   if (const double* d = std::get_if<double>(&v_)) {
+    // The shortest text that reads back as the same double: 200.1 goes as "200.1", not as
+    // "200.09999999999999", so numeric columns and comparisons see the value the code meant.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", *d);  // round-trips exactly
-    return std::string(buf);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *d);
+    return std::string(buf, ec == std::errc() ? end : buf);
   }
   if (const DateTime* dt = std::get_if<DateTime>(&v_)) return FormatDateTime(*dt);
   return AsString();

@@ -1,0 +1,158 @@
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <random>
+
+#include "EstacaoFixture.h"
+#include "module/U_Datamodule_Library.h"
+#include "support/PgTestDb.h"
+#include "support/Wait.h"
+
+namespace {
+
+using testsupport::WaitFor;
+
+class Transporte : public Estacao {
+ protected:
+  int64_t Gravadas() { return Valor("select count(*) from orvex_pec.carcaca_pesagem").AsInteger(); }
+};
+
+TEST_F(Transporte, SocketScaleFramesArriveInPiecesAndNothingIsDropped) {
+  QTcpServer balanca;
+  ASSERT_TRUE(balanca.listen(QHostAddress::LocalHost, 0));
+  Animal(1, "10:00:00");
+  Estacao_("I", balanca.serverPort());
+  Abre();
+  estacao->btnIniciarPesagemClick();
+  QTcpSocket* s = nullptr;
+  // The station reconnects the scale socket at start and after each recording; its live
+  // connection is the last one it made.
+  auto conexaoAtual = [&] {
+    if (!WaitFor([&] { return estacao->ssClientBalanca.Active() && balanca.hasPendingConnections(); })) return false;
+    while (balanca.hasPendingConnections()) s = balanca.nextPendingConnection();
+    return WaitFor([&] { return s->state() == QAbstractSocket::ConnectedState; });
+  };
+  ASSERT_TRUE(conexaoAtual());
+  auto envia = [&](double kg) {
+    const std::string q = Quadro(kg);
+    s->write(q.substr(0, 5).c_str());  // a frame in two pieces
+    s->flush();
+    s->write(q.substr(5).c_str());
+    s->flush();
+  };
+  envia(0.0);
+  envia(250.0);
+  ASSERT_TRUE(WaitFor([&] { return Gravadas() == 1; })) << visao.Status();
+  // On the socket the texts right after a recording count at once: half B records.
+  ASSERT_TRUE(conexaoAtual());
+  envia(0.0);
+  envia(163.0);
+  ASSERT_TRUE(WaitFor([&] { return Valor("select peso2 from orvex_pec.carcaca_pesagem").AsFloat() == 160.0; })) << visao.Status();
+}
+
+TEST_F(Transporte, SerialScaleDropsTheFirstFiveTextsAfterARecording) {
+  QTemporaryDir dir;
+  const QString a = dir.path() + "/balanca", b = dir.path() + "/estacao";
+  QProcess socat;
+  socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+  ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(a) && QFileInfo::exists(b); }));
+  Animal(1, "10:00:00");
+  Estacao_("S");
+  Exec("update orvex_pcp.parametro_balanca set porta = '" + b.toStdString() +
+       "', bits_segundos = 9600, bits_dados = 8, bits_parada = 1, "
+       "paridade = 'Nenhum', controle_fluxo = 'Nenhum'");
+  Exec("update orvex_pcp.parametro_balanca_item set porta = '" + b.toStdString() + "'");
+  Abre();
+  estacao->btnIniciarPesagemClick();
+  ASSERT_TRUE(estacao->ComPort.Connected());
+  QFile escala(a);
+  ASSERT_TRUE(escala.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  auto envia = [&](double kg) { escala.write(Quadro(kg).c_str()); };
+
+  envia(0.0);
+  envia(250.0);
+  ASSERT_TRUE(WaitFor([&] { return Gravadas() == 1; })) << visao.Status();
+  ASSERT_EQ(estacao->vIgnorarInteracoesBufferBalanca, 0);
+  envia(0.0);
+  envia(163.0);  // would record half B if it counted
+  ASSERT_TRUE(WaitFor([&] { return estacao->vIgnorarInteracoesBufferBalanca == 2; }));
+  EXPECT_EQ(Gravadas(), 1);
+  EXPECT_EQ(Valor("select peso2 from orvex_pec.carcaca_pesagem").AsFloat(), 0.0);
+  for (int i = 0; i < 3; ++i) envia(0.0);
+  ASSERT_TRUE(WaitFor([&] { return estacao->vIgnorarInteracoesBufferBalanca == 5; }));
+  envia(0.0);
+  envia(163.0);
+  ASSERT_TRUE(WaitFor([&] { return Valor("select peso2 from orvex_pec.carcaca_pesagem").AsFloat() == 160.0; })) << visao.Status();
+  estacao->btnIniciarPesagemClick();  // stop closes the port
+  EXPECT_FALSE(estacao->ComPort.Connected());
+  socat.terminate();
+  socat.waitForFinished();
+}
+
+// The server connection breaks inside recordings, at random points (between the carcass row and
+// the animal's link too): afterwards every half is recorded exactly once, and the station records
+// again once the operator restarts reading.
+TEST_F(Transporte, LostConnectionNeverLosesOrDoublesAHalf) {
+  const int animais = 8;
+  for (int i = 1; i <= animais; ++i) Animal(i, QString::asprintf("10:%02d:00", i).toStdString());
+  Estacao_();
+  auto admin = testsupport::PgTestDb::Instance().Connect("admin");
+  // A switchable fault: the server process of the session ends while the link is written.
+  admin->ExecuteSimple(R"(
+CREATE TABLE orvex_pec.falha_teste (probabilidade numeric);
+INSERT INTO orvex_pec.falha_teste VALUES (0);
+CREATE FUNCTION orvex_pec.corta_conexao() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$
+BEGIN
+  IF random() < (SELECT probabilidade FROM orvex_pec.falha_teste) THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF;
+  RETURN NEW;
+END $$;
+CREATE TRIGGER corta_conexao BEFORE UPDATE ON orvex_pec.registro_abate FOR EACH ROW EXECUTE FUNCTION orvex_pec.corta_conexao();
+)");
+  admin->ExecuteSimple("UPDATE orvex_pec.falha_teste SET probabilidade = 0.4");
+  Abre();
+  std::mt19937 sorte(12345);
+  int falhas = 0, cortesEntreTextos = 0;
+  auto pendentes = [&] {
+    db::Query q(*admin, "select count(*) from orvex_pec.registro_abate where data_pesagem_banda_b is null");
+    q.Open();
+    return q.Field(0).AsInteger();
+  };
+  for (int tentativas = 0; tentativas < 200 && pendentes() > 0; ++tentativas) {
+    if (!estacao->Lendo()) {
+      if (!dialogos.shown.empty()) ++falhas;
+      dialogos.Clear();
+      estacao->btnIniciarPesagemClick();
+    }
+    if (sorte() % 4 == 0) {
+      testsupport::PgTestDb::Instance().CutConnection(dm->Database1);
+      ++cortesEntreTextos;
+    }
+    Pesa(0.0);
+    Pesa(150.0 + static_cast<double>(sorte() % 100));
+  }
+  admin->ExecuteSimple("UPDATE orvex_pec.falha_teste SET probabilidade = 0");
+  EXPECT_GT(falhas, 0) << "the fault must have struck for the test to mean anything";
+  EXPECT_GT(dm->Database1.Reconnects(), 0u);
+
+  db::Query q(*admin, R"(
+SELECT count(*) AS animais,
+       count(*) FILTER (WHERE r.data_pesagem_banda_a IS NOT NULL AND c.peso1 > 0) AS metades_a,
+       count(*) FILTER (WHERE r.data_pesagem_banda_b IS NOT NULL AND c.peso2 > 0) AS metades_b,
+       (SELECT count(*) FROM orvex_pec.carcaca_pesagem) AS linhas,
+       (SELECT count(*) FROM orvex_pec.carcaca_pesagem c2
+         WHERE NOT EXISTS (SELECT 1 FROM orvex_pec.registro_abate r2 WHERE r2.id_carcaca_pesagem = c2.id_carcaca_pesagem)) AS orfas
+  FROM orvex_pec.registro_abate r LEFT JOIN orvex_pec.carcaca_pesagem c ON c.id_carcaca_pesagem = r.id_carcaca_pesagem)");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("animais").AsInteger(), animais);
+  EXPECT_EQ(q.FieldByName("metades_a").AsInteger(), animais) << "every half A recorded, once";
+  EXPECT_EQ(q.FieldByName("metades_b").AsInteger(), animais);
+  EXPECT_EQ(q.FieldByName("linhas").AsInteger(), animais) << "one carcass row per animal";
+  EXPECT_EQ(q.FieldByName("orfas").AsInteger(), 0) << "no carcass row without its animal";
+  RecordProperty("falhas", falhas);
+  RecordProperty("cortes_entre_textos", cortesEntreTextos);
+}
+
+}  // namespace
