@@ -224,7 +224,7 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : TF_Global_Form5(parent) {
 
 TF_PesquisaBase::~TF_PesquisaBase() {
   if (qApp) qApp->removeEventFilter(this);
-  Model->Recarrega(nullptr, {});
+  Model->Solta();
 }
 
 db::Query& TF_PesquisaBase::Query() {

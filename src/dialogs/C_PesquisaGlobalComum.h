@@ -74,6 +74,9 @@ class PesquisaModel : public QAbstractTableModel {
   // Grid column -> field index (-1: unbound). Empty: one column per field.
   void SetCampos(std::vector<int> campos);
   void SetColunaCheck(int coluna) { colunaCheck_ = coluna; }
+  // Forgets the data set without telling the views: the dialog is going away, perhaps after the
+  // application object, when no view may lay itself out again.
+  void Solta() { dados_ = nullptr; }
   int CampoDaColuna(int coluna) const;
   int ColunaDoCampo(int campo) const;
   const db::Value& Valor(int linha, int campo) const;

@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "dialogs/C_PesquisaGlobal.h"
+#include "dialogs/C_PesquisaGlobal2.h"
+#include "dialogs/C_PesquisaGlobal5.h"
+#include "dialogs/C_PesquisaGlobal5Report.h"
 #include "dialogs/U_Erro.h"
 #include "module/QtDialogs.h"
 #include "module/U_Datamodule_Library.h"
@@ -50,6 +54,24 @@ QMetaObject::Connection& AoFecharAplicacao() {
   return c;
 }
 
+// The report lookup dialog's tie to the application object. Cut when the library unloads, so the
+// application object never calls into code that is gone.
+struct LigacaoAoDono {
+  QMetaObject::Connection ligacao;
+  ~LigacaoAoDono() { QObject::disconnect(ligacao); }
+};
+
+LigacaoAoDono& DonoPesquisa5Report() {
+  static LigacaoAoDono l;
+  return l;
+}
+
+void CriaPesquisa5Report(Objetos& m) {
+  if (m.F_PesquisaGlobal5Report) return;  // outlives LibExit: a new load reuses it
+  m.F_PesquisaGlobal5Report = std::make_unique<TF_PesquisaGlobal5Report>();
+  DonoPesquisa5Report().ligacao = QObject::connect(qApp, &QObject::destroyed, qApp, [] { Modulo().F_PesquisaGlobal5Report.reset(); });
+}
+
 constexpr double kToleranciaRelogio = 0.125;  // three hours, in days
 
 }  // namespace
@@ -71,6 +93,10 @@ void Inicializa() {
   if (!QApplication::instance()) throw std::runtime_error("pesagemabate: the host must create its QApplication before loading the module");
   static QtDialogs qtDialogs;
   if (!ui::HasCurrent()) ui::SetCurrent(&qtDialogs);  // tests install their recording dialogs first
+  m.F_PesquisaGlobal = std::make_unique<TF_PesquisaGlobal>();
+  m.F_PesquisaGlobal2 = std::make_unique<TF_PesquisaGlobal2>();
+  m.F_PesquisaGlobal5 = std::make_unique<TF_PesquisaGlobal5>();
+  CriaPesquisa5Report(m);
   m.F_Erro = std::make_unique<TF_Erro>();
   m.DataModule_Library = std::make_unique<TDataModule_Library>();
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));  // short date dd/mm/yyyy
@@ -134,6 +160,13 @@ void LibExit() {
   FormsNaoModais().clear();
   auto& m = Modulo();
   ui::SetExceptionHandler({});
+  // Each reference is null before its object goes, so a second call frees nothing twice.
+  auto pesquisa = std::move(m.F_PesquisaGlobal);
+  pesquisa.reset();
+  auto pesquisa2 = std::move(m.F_PesquisaGlobal2);
+  pesquisa2.reset();
+  auto pesquisa5 = std::move(m.F_PesquisaGlobal5);
+  pesquisa5.reset();
   auto erro = std::move(m.F_Erro);
   erro.reset();
   auto dm = std::move(m.DataModule_Library);

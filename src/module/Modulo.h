@@ -7,12 +7,21 @@
 #include "platform/db/Value.h"
 
 class TF_Erro;
+class TF_PesquisaGlobal;
+class TF_PesquisaGlobal2;
+class TF_PesquisaGlobal5;
+class TF_PesquisaGlobal5Report;
 class TDataModule_Library;
 class QDialog;
 
 namespace module {
 
 struct Objetos {
+  std::unique_ptr<TF_PesquisaGlobal> F_PesquisaGlobal;
+  std::unique_ptr<TF_PesquisaGlobal2> F_PesquisaGlobal2;
+  std::unique_ptr<TF_PesquisaGlobal5> F_PesquisaGlobal5;
+  // Not freed by LibExit: it goes with the application object, or when the library unloads.
+  std::unique_ptr<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
   std::unique_ptr<TF_Erro> F_Erro;
   std::unique_ptr<TDataModule_Library> DataModule_Library;
 };
