@@ -46,13 +46,15 @@ void TDataModule_Library::DataModuleCreate() {
     qCWarning(lcStation).noquote() << "translation file could not be loaded:" << file;
 }
 
-void TDataModule_Library::Database1AfterConnect(db::Connection& c) {
+void PreparaSessao(db::Connection& c, int empresa) {
   // PostgreSQL roles take no password; the Oracle role password (setting database/role_password)
   // belongs to an Oracle dialect only and is never logged.
   c.ExecuteSimple("SET ROLE orvex_user");
   db::Query(c, "select orvex.set_nls_parameters()").Open();
-  db::Query(c, "select orvex.pkg_orvex__set_empresa(:empresa)").Bind("empresa", EmpresaPadrao(c)).Open();
+  db::Query(c, "select orvex.pkg_orvex__set_empresa(:empresa)").Bind("empresa", empresa).Open();
 }
+
+void TDataModule_Library::Database1AfterConnect(db::Connection& c) { PreparaSessao(c, EmpresaPadrao(c)); }
 
 void TDataModule_Library::SetEmpresa(int empresa) {
   db::Query(Database1, "select orvex.pkg_orvex__set_empresa(:empresa)").Bind("empresa", empresa).Open();

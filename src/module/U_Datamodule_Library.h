@@ -35,3 +35,6 @@ class TDataModule_Library {
 
 // Company code of the "DEFAULT COMPANY" parameter; 1 when missing or not a number.
 int EmpresaPadrao(const db::Connection& c);
+// What every session of the module runs after connecting: the application role, the national
+// language parameters and the session's company.
+void PreparaSessao(db::Connection& c, int empresa);

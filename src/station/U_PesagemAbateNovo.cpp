@@ -84,6 +84,8 @@ void TF_PesagemAbateNovo::FormCreate() {
   objBalanca = std::make_unique<TBalanca>();
   vIgnorarInteracoesBufferBalanca = kTextosIgnorados;
   ConfiguraPaineisResumo();
+  IniciaRastreabilidade();
+  vImpressaoEtq = std::make_unique<TImprimeEtqClass>(kDataBase);
   TimerProximaSequencia.start();
 }
 
@@ -108,6 +110,7 @@ void TF_PesagemAbateNovo::FormShow() {
   fator_macho = ParametroPesagem("fator_macho").AsFloat();
   fator_femea = ParametroPesagem("fator_femea").AsFloat();
   ReabreGridPrincipal();
+  if (ModoEtiquetasSimultaneas()) ConfiguraImpressaoEtiquetas();
 }
 
 void TF_PesagemAbateNovo::FormCloseQuery() {
@@ -123,7 +126,13 @@ void TF_PesagemAbateNovo::FormCloseQuery() {
   }
 }
 
-void TF_PesagemAbateNovo::FormDestroy() { TimerProximaSequencia.stop(); }
+void TF_PesagemAbateNovo::FormDestroy() {
+  TimerProximaSequencia.stop();
+  oLEcoTrace.reset();
+  oFMXAutenticacao.reset();
+  vImpressaoEtq.reset();
+  db::Session::Default().Unregister(DBEcotrace);
+}
 
 void TF_PesagemAbateNovo::B_SairClick() {
   pausa_leitura = true;
@@ -781,10 +790,3 @@ void TF_PesagemAbateNovo::ConfiguraPaineisResumo() {
     qCWarning(lcStation) << "summary panels:" << e.what();
   }
 }
-
-// ---------------------------------------------------------------------------------------------
-// Label printer and traceability service: joined in by the links of the station.
-
-void TF_PesagemAbateNovo::MensagemPesoRastreabilidade(int, double, int64_t) {}
-void TF_PesagemAbateNovo::EtiquetasPesagem(int64_t, const std::string&, const std::string&) {}
-void TF_PesagemAbateNovo::MensagemCancelamentoRastreabilidade(int, int64_t) {}

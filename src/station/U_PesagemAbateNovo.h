@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
 #include "peripherals/Rotinas.h"
 #include "peripherals/U_RotinaBalanca.h"
 #include "peripherals/U_TruTest.h"
@@ -15,6 +16,8 @@
 #include "platform/serial/ClientSocket.h"
 #include "platform/serial/SerialPort.h"
 #include "station/PesagemAbateView.h"
+#include "traceability/UFMXAutenticacao.h"
+#include "traceability/UMetodosECOTRACE.h"
 
 class TF_PesagemAbateNovo : public QObject {
  public:
@@ -70,6 +73,27 @@ class TF_PesagemAbateNovo : public QObject {
   virtual void EtiquetasPesagem(int64_t idCarcaca, const std::string& banda, const std::string& cracha);
   virtual void MensagemCancelamentoRastreabilidade(int carcaca, int64_t sequencia);
 
+  // Links to the traceability service and the label printer
+  void IniciaRastreabilidade();
+  void PreparaSessaoRastreabilidade(db::Connection& conexao, int empresa);
+  void DBEcotraceAfterConnect(db::Connection& conexao);
+  void ConfiguraImpressaoEtiquetas();
+  bool RastreabilidadeAtiva();
+  bool IntegracaoCadastrada();
+  bool ModoEtiquetaUnica() const;
+  bool ModoEtiquetasSimultaneas() const;
+  void PreparaEnvioPeso(int carcaca, double peso, int64_t sequencia);
+  void EnviaPesoRastreabilidade(db::DataSet& registro);
+  void ImprimeEtiquetasCracha(const std::string& cracha, const std::string& banda);
+  void PreparaCancelamentoPeso(int carcaca, int64_t sequencia);
+  void EnviaCancelamentoRastreabilidade();
+
+  std::unique_ptr<TFMXAutenticacao> oFMXAutenticacao;
+  std::unique_ptr<TFMXEcoTrace> oLEcoTrace;
+  std::unique_ptr<TImprimeEtqClass> vImpressaoEtq;
+  db::Connection DBEcotrace{"DBEcotrace"};
+  db::DataSet CDS_AtualizaPesoResgate, CDS_CancelaPeso;
+
   bool Lendo() const { return lendo_; }
   std::string CaptionIniciar() const { return lendo_ ? "&Parar Pesagem" : "&Iniciar Pesagem"; }
 
@@ -118,6 +142,9 @@ class TF_PesagemAbateNovo : public QObject {
   const db::DataSet& LinhaFila() const { return Q_ProxRegistroAbate; }
   db::Value CampoGridPrincipal(const std::string& campo) const;
   db::Value CampoLoteAtual(const std::string& campo) const;
+  std::string IdLoteEcotrace() const;
+  void IdentificaRegistro(const db::DataSet& registro);
+  bool ParametroUm(const char* coluna) const { return Q_Parametro.FieldByName(coluna).AsInteger() == 1; }
 
   station::TPesagemAbateView& view_;
   bool lendo_ = false;
