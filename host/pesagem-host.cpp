@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -85,6 +86,16 @@ F Symbol(void* lib, const char* name) {
   return f;
 }
 
+// Demonstrations (./run without a display): press "Iniciar Pesagem" once the station shows, so
+// that the screenshot shows halves being recorded.
+void ScheduleAutostart(QApplication& app) {
+  if (!qEnvironmentVariableIsSet("PESAGEM_AUTOSTART")) return;
+  QTimer::singleShot(1500, &app, [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* b = top->findChild<QPushButton*>("btnIniciarPesagem"); b && top->isVisible()) b->click();
+  });
+}
+
 // Without a display (./run under Xvfb) the host saves a screenshot when asked to.
 void ScheduleScreenshot(QApplication& app) {
   const QString path = qEnvironmentVariable("PESAGEM_SCREENSHOT");
@@ -134,6 +145,7 @@ int main(int argc, char** argv) {
     dbSync(0, conn, 0);
     Exec(conn, "commit");
     ScheduleScreenshot(app);
+    ScheduleAutostart(app);
     step = "Ex_F_PesagemAbateNovo";
     abre(0, o.modal ? 1 : 0);
     if (!o.modal) {

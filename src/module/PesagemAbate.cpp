@@ -3,12 +3,14 @@
 #include "pesagemabate.h"
 
 #include "module/Modulo.h"
+#include "soap/SoapRegistration.h"
 #include "station/U_PesagemAbateNovoJanela.h"
 
 namespace {
 // Library initialisation runs at load when the host already has its QApplication; otherwise at
 // the first export call.
 __attribute__((constructor)) void AoCarregar() {
+  soap::RegisterAll();  // the outside services' bindings, for callers elsewhere in the system
   module::SetFabricaEstacao([] { return new TF_PesagemAbateNovoJanela(); });
   try {
     module::Inicializa();

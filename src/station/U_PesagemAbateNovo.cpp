@@ -113,6 +113,7 @@ void TF_PesagemAbateNovo::FormShow() {
   if (ModoEtiquetasSimultaneas()) ConfiguraImpressaoEtiquetas();
 }
 
+// The serial port closes and the indicator polling ends (closing the form, stopping the reading).
 void TF_PesagemAbateNovo::FormCloseQuery() {
   if (ComPort.Connected()) {
     ComPort.ClearBuffers();
@@ -570,6 +571,7 @@ void TF_PesagemAbateNovo::GravaLogBalanca(const std::vector<std::string>& lista,
 }
 
 void TF_PesagemAbateNovo::ExibeMensagem(bool erro, const std::string& texto) {
+  if (!texto.empty()) qCDebug(lcStation).noquote() << (erro ? "status (red):" : "status:") << QString::fromStdString(texto);
   view_.ExibeMensagem(texto, erro);
   view_.Repinta();
 }
@@ -606,16 +608,7 @@ void TF_PesagemAbateNovo::btnIniciarPesagemClick() {
 }
 
 void TF_PesagemAbateNovo::PararLeitura() {
-  if (ComPort.Connected()) {
-    ComPort.ClearBuffers();
-    ComPort.Close();
-  }
-  if (oTruTest) {
-    oTruTest->Terminate();
-    oTruTest->WaitFor();
-    delete oTruTest;
-    oTruTest = nullptr;
-  }
+  FormCloseQuery();
   Nova_Pesagem = false;
   pausa_leitura = true;
   FecharPortaPeriferico(&ComPort);

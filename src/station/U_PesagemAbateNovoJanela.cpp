@@ -294,7 +294,7 @@ void TF_PesagemAbateNovoJanela::ExibeLeitura(bool lendo) {
 void TF_PesagemAbateNovoJanela::ExibeFila(const db::DataSet& fila) { DS_ProxRegistroAbate->SetData(fila); }
 
 void TF_PesagemAbateNovoJanela::ExibePesadas(const db::DataSet& pesadas) {
-  if (!gridSuspenso_) DS_GridPrincipal->SetData(pesadas);
+  DS_GridPrincipal->SetData(pesadas);  // painted when display updates resume
 }
 
 void TF_PesagemAbateNovoJanela::ExibeCabecalho(const db::DataSet& c) {
@@ -343,10 +343,7 @@ void TF_PesagemAbateNovoJanela::ExibeDestaque(bool confirmouPesagem) {
   grdPrincipal->viewport()->update();
 }
 
-void TF_PesagemAbateNovoJanela::SuspendeGridPesadas(bool suspenso) {
-  gridSuspenso_ = suspenso;
-  grdPrincipal->setUpdatesEnabled(!suspenso);
-}
+void TF_PesagemAbateNovoJanela::SuspendeGridPesadas(bool suspenso) { grdPrincipal->setUpdatesEnabled(!suspenso); }
 
 void TF_PesagemAbateNovoJanela::Repinta() {
   // Paint now, without running other events: a scale text is never handled inside another.

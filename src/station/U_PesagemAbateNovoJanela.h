@@ -69,5 +69,4 @@ class TF_PesagemAbateNovoJanela : public TF_Single_Form5, public station::TPesag
   std::unique_ptr<TF_PesagemAbateNovo> estacao_;
   bool mostrada_ = false;
   bool destaque_ = false;
-  bool gridSuspenso_ = false;
 };
