@@ -1,0 +1,310 @@
+// The weighing station's hot path on a year of history (bench/run.sh loads it): a stable scale
+// text to the committed recording, the queue + header + summaries refresh, a live weight text,
+// and each statement of the cycle on its own, with the round trips of "Data_Base" as counters.
+// PA_BENCH_CONNINFO: the loaded database. PA_BENCH_PLANS=FILE: also writes EXPLAIN (ANALYZE,
+// BUFFERS) of the cycle's statements, heaviest first, and checks that none scans a big table.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "PlanosEstacao.h"
+#include "module/U_Datamodule_Library.h"
+#include "platform/ui/Dialogs.h"
+#include "station/PesagemAbateView.h"
+#include "station/U_PesagemAbateNovo.h"
+
+namespace {
+
+constexpr const char* kEstacao = "BENCH01";
+
+using Relogio = std::chrono::steady_clock;
+double Segundos(Relogio::time_point desde, Relogio::time_point ate = Relogio::now()) {
+  return std::chrono::duration<double>(ate - desde).count();
+}
+
+// The window's side, reduced to the last status text (to tell a failed recording) and the moment
+// the operator is told the weight is confirmed (right after the commit).
+struct VisaoMuda : station::TPesagemAbateView {
+  std::string status;
+  Relogio::time_point confirmado;
+  void ExibeMensagem(const std::string& t, bool) override {
+    status = t;
+    if (t == "Peso Confirmado!") confirmado = Relogio::now();
+  }
+  void ExibePeso(const std::string&, const std::string&) override {}
+  void ExibeCorPeso(station::CorPeso) override {}
+  void ExibeLeitura(bool) override {}
+  void ExibeFila(const db::DataSet&) override {}
+  void ExibePesadas(const db::DataSet&) override {}
+  void ExibeCabecalho(const db::DataSet&) override {}
+  void ExibeResumo(const station::ResumoLote&) override {}
+  void ExibePaineis(const station::PaineisResumo&) override {}
+  void ExibeDestaque(bool) override {}
+  void SuspendeGridPesadas(bool) override {}
+  void Repinta() override {}
+  void Fechar() override {}
+};
+
+// The station of workstation BENCH01 (company 1, generic scale frames on a serial port that does
+// not exist, so nothing but the fed texts reaches it), opened and reading.
+class Bancada {
+ public:
+  Bancada() {
+    const char* conninfo = std::getenv("PA_BENCH_CONNINFO");
+    if (!conninfo) throw std::runtime_error("PA_BENCH_CONNINFO is not set (bench/run.sh sets it)");
+    setenv("ClientName", kEstacao, 1);
+    ui::SetCurrent(&dialogos);
+    dm.Database1.OpenConnInfo(conninfo);
+    SemeiaEstacao();
+    estacao = std::make_unique<TF_PesagemAbateNovo>(visao);
+    estacao->FormCreate();
+    estacao->FormShow();
+    estacao->btnIniciarPesagemClick();
+    if (!estacao->Lendo() || !dialogos.shown.empty())
+      throw std::runtime_error("the station did not start: " + (dialogos.shown.empty() ? visao.status : dialogos.shown.back().text));
+  }
+
+  ~Bancada() {
+    estacao.reset();
+    ui::SetCurrent(nullptr);
+  }
+
+  db::Connection& Conexao() { return dm.Database1; }
+
+  // One generic frame (STX, 'E' stable / 'O' moving, 7 digits with one decimal, " kg\r\n").
+  void Pesa(double kg, bool estavel) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "\x02%c%07.0f kg\r\n", estavel ? 'E' : 'O', kg * 10);
+    estacao->TrataLeitura(estacao->objBalanca->geraStringLeitura(buf));
+  }
+
+  // Gives back to the queue every half this workstation recorded.
+  void RefazFila() {
+    dm.Database1.ExecuteSimple(R"(
+UPDATE orvex_pec.registro_abate SET data_pesagem_banda_a = NULL, data_pesagem_banda_b = NULL, id_carcaca_pesagem = NULL
+ WHERE id_carcaca_pesagem IN (SELECT id_carcaca_pesagem FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01');
+DELETE FROM orvex_pec.carcaca_pesagem_log_balanca
+ WHERE id_carcaca_pesagem IN (SELECT id_carcaca_pesagem FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01');
+DELETE FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01';)");
+    estacao->AtualizaProximaCarcaca();
+  }
+
+  // The trimming above rewrites hundreds of rows; the dead versions would weigh on the queue's
+  // index scan until autovacuum passes, which a plant's server does between such changes.
+  void Vacuum() {
+    dm.Database1.ExecuteSimple("RESET ROLE");
+    dm.Database1.ExecuteSimple("VACUUM (ANALYZE) orvex_pec.registro_abate");
+    dm.Database1.ExecuteSimple("SET ROLE orvex_user");
+  }
+
+  TDataModule_Library dm;
+  ui::RecordingDialogs dialogos;
+  VisaoMuda visao;
+  std::unique_ptr<TF_PesagemAbateNovo> estacao;
+
+ private:
+  void SemeiaEstacao() {
+    dm.Database1.ExecuteSimple(R"(
+INSERT INTO orvex_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES (9001, 'Genérica', 'G') ON CONFLICT DO NOTHING;
+DELETE FROM orvex_pcp.parametro_balanca_item WHERE id_parametro_balanca = 9001;
+DELETE FROM orvex_pcp.parametro_balanca WHERE id_parametro_balanca = 9001;
+INSERT INTO orvex_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, id_balanca, porta, terminal_dif,
+    numero_decimais, intervalo_peso, sleep, tamanho_string, inicio_string, posicoes_peso, posicoes_estab, caracter_estab,
+    utiliza_estabilizacao_balanca)
+  VALUES (9001, 1, 'BENCH01', 9001, 'COM9', 0, 1, 1, 0, 7, 2, 2, 1, 'E', 1);
+INSERT INTO orvex_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, id_balanca, padrao, comunicacao,
+    tamanho_buffer, numero_decimais, intervalo_peso, sleep, tamanho_string, inicio_string, posicoes_peso, posicoes_estab,
+    caracter_estab, utiliza_estabilizacao_balanca)
+  VALUES (9001, 9001, 9001, 1, 'S', 13, 1, 1, 0, 7, 2, 2, 1, 'E', 1);)");
+  }
+};
+
+Bancada* bancada = nullptr;
+
+// With an argument > 0, only the first `animais` animals of the station's queue stay classified
+// while the benchmark runs (a line where classification is just ahead of the scale); 0 keeps the
+// whole day's queue of the generated day.
+class FilaCurta {
+ public:
+  FilaCurta(Bancada& b, int64_t animais) : b_(b), ativa_(animais > 0) {
+    if (!ativa_) return;
+    b_.Conexao().ExecuteSimple(
+        "CREATE TEMP TABLE IF NOT EXISTS pa_bench_retidos (id bigint, classificado integer, classificado_banda_b integer);"
+        "INSERT INTO pa_bench_retidos SELECT id_registro_abate, classificado, classificado_banda_b FROM orvex_pec.registro_abate"
+        " WHERE data_abate = CURRENT_DATE AND codigo_empresa = 1 AND classificado = 1"
+        " AND (data_pesagem_banda_a IS NULL OR data_pesagem_banda_b IS NULL)"
+        " ORDER BY data_classificacao, sequencia_abate OFFSET " +
+        std::to_string(animais) +
+        ";"
+        "UPDATE orvex_pec.registro_abate SET classificado = 0, classificado_banda_b = 0"
+        " WHERE id_registro_abate IN (SELECT id FROM pa_bench_retidos)");
+    b_.Vacuum();
+    b_.estacao->AtualizaProximaCarcaca();
+  }
+  ~FilaCurta() {
+    if (!ativa_) return;
+    b_.Conexao().ExecuteSimple(
+        "UPDATE orvex_pec.registro_abate r SET classificado = t.classificado, classificado_banda_b = t.classificado_banda_b"
+        " FROM pa_bench_retidos t WHERE r.id_registro_abate = t.id;"
+        "DELETE FROM pa_bench_retidos");
+    b_.Vacuum();
+    b_.estacao->AtualizaProximaCarcaca();
+  }
+
+ private:
+  Bancada& b_;
+  bool ativa_;
+};
+
+double PorIteracao(uint64_t total, const benchmark::State& state) {
+  return state.iterations() ? static_cast<double>(total) / static_cast<double>(state.iterations()) : 0.0;
+}
+
+// (a) An empty-scale text arms the station (not timed); the stable weight that follows records
+// the first half of the queue, and the time runs until the recording is committed and the grids
+// are reopened, as on the line.
+void BM_Gravacao(benchmark::State& state) {
+  auto& b = *bancada;
+  auto& e = *b.estacao;
+  auto& c = b.Conexao();
+  FilaCurta fila(b, state.range(0));
+  uint64_t viagens = 0, viagensVazia = 0;
+  double confirmado = 0;
+  for (auto _ : state) {
+    if (e.Q_ProxRegistroAbate.IsEmpty()) b.RefazFila();
+    const auto antesVazia = c.RoundTrips();
+    b.Pesa(0.0, true);
+    viagensVazia += c.RoundTrips() - antesVazia;
+    const int beeps = b.dialogos.beeps;
+    const auto antes = c.RoundTrips();
+    const auto inicio = Relogio::now();
+    b.Pesa(253.0, true);
+    state.SetIterationTime(Segundos(inicio));
+    confirmado += Segundos(inicio, b.visao.confirmado);
+    viagens += c.RoundTrips() - antes;
+    if (b.dialogos.beeps != beeps + 1 || !b.dialogos.shown.empty()) {
+      state.SkipWithError(("not recorded: " + (b.dialogos.shown.empty() ? b.visao.status : b.dialogos.shown.back().text)).c_str());
+      return;
+    }
+  }
+  state.counters["round_trips"] = PorIteracao(viagens, state);
+  state.counters["empty_text_round_trips"] = PorIteracao(viagensVazia, state);
+  state.counters["confirmed_ms"] = state.iterations() ? confirmado * 1000 / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["queue_halves"] = e.Q_ProxRegistroAbate.RecordCount();
+}
+BENCHMARK(BM_Gravacao)->ArgName("queue_animals")->Arg(0)->Arg(25)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// (b) The refresh: the queue with the header and lot summaries of its first lot, and the open lots.
+void BM_AtualizaProximaCarcaca(benchmark::State& state) {
+  auto& e = *bancada->estacao;
+  auto& c = bancada->Conexao();
+  FilaCurta fila(*bancada, state.range(0));
+  const auto antes = c.RoundTrips();
+  for (auto _ : state) e.AtualizaProximaCarcaca();
+  state.counters["round_trips"] = PorIteracao(c.RoundTrips() - antes, state);
+  state.counters["queue_halves"] = e.Q_ProxRegistroAbate.RecordCount();
+  state.counters["grid_rows"] = e.Q_GridPrincipal.RecordCount();
+}
+BENCHMARK(BM_AtualizaProximaCarcaca)->ArgName("queue_animals")->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond);
+
+// (b) The refresh timer's tick after a recording: the refresh above, then the queue, its
+// summaries and the weighed grid reopened.
+void BM_TimerAposGravacao(benchmark::State& state) {
+  auto& e = *bancada->estacao;
+  auto& c = bancada->Conexao();
+  FilaCurta fila(*bancada, state.range(0));
+  const auto antes = c.RoundTrips();
+  for (auto _ : state) {
+    e.vConfirmouPesagem = true;
+    e.TimerProximaSequenciaTimer();
+  }
+  state.counters["round_trips"] = PorIteracao(c.RoundTrips() - antes, state);
+}
+BENCHMARK(BM_TimerAposGravacao)->ArgName("queue_animals")->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond);
+
+// (c) Live weight texts that record nothing: a moving carcass, and a recorded one still hanging.
+void BM_TextoAoVivo(benchmark::State& state) {
+  auto& b = *bancada;
+  auto& c = b.Conexao();
+  const bool estavel = state.range(0) == 1;
+  b.estacao->Nova_Pesagem = false;  // the last carcass was recorded: a stable text is not a new one
+  const auto antes = c.RoundTrips();
+  int64_t n = 0;
+  for (auto _ : state) {
+    b.Pesa(estavel ? 253.0 : 180.0 + static_cast<double>(n % 50), estavel);
+    if (++n % 4096 == 0) {  // the texts kept for the scale log grow until the next recording
+      b.estacao->stringbalanca.clear();
+      b.estacao->stringbalancaLog.clear();
+    }
+  }
+  state.counters["round_trips"] = PorIteracao(c.RoundTrips() - antes, state);
+  state.SetLabel(estavel ? "stable, already recorded" : "moving");
+}
+BENCHMARK(BM_TextoAoVivo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Each statement of the cycle reopened with the parameters the station last gave it.
+struct Instrucao {
+  const char* nome;
+  db::Query TF_PesagemAbateNovo::*membro;
+};
+const Instrucao kInstrucoes[] = {
+    {"Q_ProxRegistroAbate", &TF_PesagemAbateNovo::Q_ProxRegistroAbate},
+    {"Q_LoteAbate", &TF_PesagemAbateNovo::Q_LoteAbate},
+    {"Q_GridPrincipal", &TF_PesagemAbateNovo::Q_GridPrincipal},
+    {"Q_Cabecalho", &TF_PesagemAbateNovo::Q_Cabecalho},
+    {"Q_TotalLote", &TF_PesagemAbateNovo::Q_TotalLote},
+    {"Q_TotalDia", &TF_PesagemAbateNovo::Q_TotalDia},
+    {"Q_Tipificacao", &TF_PesagemAbateNovo::Q_Tipificacao},
+    {"Q_Classificacao", &TF_PesagemAbateNovo::Q_Classificacao},
+    {"Q_Media", &TF_PesagemAbateNovo::Q_Media},
+    {"Q_MediaSexo", &TF_PesagemAbateNovo::Q_MediaSexo},
+    {"Q_Nomenclatura", &TF_PesagemAbateNovo::Q_Nomenclatura},
+    {"Q_GravaPesagem", &TF_PesagemAbateNovo::Q_GravaPesagem},
+    {"Q_TotalCarcaca", &TF_PesagemAbateNovo::Q_TotalCarcaca},
+    {"Q_ClassifPeso", &TF_PesagemAbateNovo::Q_ClassifPeso},
+    {"qryTaraGrupoEspecie", &TF_PesagemAbateNovo::qryTaraGrupoEspecie},
+    {"Q_UltimoPeso", &TF_PesagemAbateNovo::Q_UltimoPeso},
+};
+std::map<std::string, double> msPorInstrucao;
+
+void BM_Instrucao(benchmark::State& state, const Instrucao& i) {
+  db::Query& q = (*bancada->estacao).*(i.membro);
+  if (!q.Active()) {
+    state.SkipWithError("the station has not run it");
+    return;
+  }
+  const auto inicio = Relogio::now();
+  for (auto _ : state) q.Open();
+  msPorInstrucao[i.nome] = Segundos(inicio) * 1000 / static_cast<double>(state.iterations());
+  state.counters["rows"] = q.RecordCount();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  try {
+    Bancada b;
+    bancada = &b;
+    auto& e = *b.estacao;
+    // The reversal's statement has not run yet; it reads the same day.
+    e.Q_UltimoPeso.Bind("data_abate", e.vDataAbate).Bind("codigo_empresa", e.vCodigoEmpresa).Open();
+    for (const auto& i : kInstrucoes)
+      benchmark::RegisterBenchmark(("BM_Instrucao/" + std::string(i.nome)).c_str(), BM_Instrucao, i)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    if (const char* planos = std::getenv("PA_BENCH_PLANS"); planos && *planos) EscrevePlanos(e, b.Conexao(), msPorInstrucao, planos);
+    bancada = nullptr;
+  } catch (const std::exception& ex) {
+    std::fprintf(stderr, "bench_station: %s\n", ex.what());
+    return 1;
+  }
+  benchmark::Shutdown();
+  return 0;
+}
