@@ -25,7 +25,9 @@ stop() {
 trap stop EXIT
 
 if [ ! -x "$build/bench/bench_station" ] || [ ! -x "$build/bench/bench_db_query" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPA_SANITIZE=OFF -DPA_BUILD_TESTS=OFF >/dev/null
+  # GCC 12 at -O3 reports a false -Wrestrict inside std::string's operator+ (labels code); kept a warning here.
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPA_SANITIZE=OFF -DPA_BUILD_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS=-Wno-error=restrict >/dev/null
   cmake --build "$build" --target bench_db_query bench_station -j2
 fi
 
