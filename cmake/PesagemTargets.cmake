@@ -1,6 +1,8 @@
 # Warnings as errors for our own targets only (third-party headers come in as system includes).
+# GCC 12 at -O3 reports std::string copies as overlapping (-Wrestrict): a known false positive.
 function(pa_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
+                         $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 endfunction()
 
 # pa_library(NAME SOURCES ... DEPS ...): one library per subsystem, headers found from src/.

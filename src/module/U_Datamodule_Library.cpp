@@ -49,7 +49,8 @@ void TDataModule_Library::DataModuleCreate() {
 void PreparaSessao(db::Connection& c, int empresa) {
   // PostgreSQL roles take no password; the Oracle role password (setting database/role_password)
   // belongs to an Oracle dialect only and is never logged.
-  c.ExecuteSimple("SET ROLE orvex_user");
+  // The station's statements are short: parallel workers only add their start-up time (tens of ms).
+  c.ExecuteSimple("SET ROLE orvex_user; SET max_parallel_workers_per_gather = 0");
   db::Query(c, "select orvex.set_nls_parameters()").Open();
   db::Query(c, "select orvex.pkg_orvex__set_empresa(:empresa)").Bind("empresa", empresa).Open();
 }

@@ -22,6 +22,7 @@ constexpr const char* kDataBase = "Data_Base";
 constexpr int kIntervaloTimer = 20000;
 constexpr int kTextosIgnorados = 5;
 constexpr size_t kMaximoTextosLog = 50;
+constexpr size_t kMaximoTextosGuardados = 1000;
 
 // The recording was abandoned after its own message (the platform's silent abort).
 struct Abandono : std::runtime_error {
@@ -251,8 +252,14 @@ void TF_PesagemAbateNovo::TrataLeitura(const std::string& texto) {
 }
 
 void TF_PesagemAbateNovo::GuardaLeitura(const std::string& texto) {
-  stringbalanca.push_back(texto);
-  if (!texto.empty()) stringbalancaLog.push_back(texto);
+  // A station reading all day without recording would grow these without end; the log keeps the
+  // newest texts only, so older ones can go.
+  auto guarda = [](std::vector<std::string>& lista, const std::string& t) {
+    if (lista.size() >= kMaximoTextosGuardados) lista.erase(lista.begin(), lista.begin() + kMaximoTextosGuardados / 2);
+    lista.push_back(t);
+  };
+  guarda(stringbalanca, texto);
+  if (!texto.empty()) guarda(stringbalancaLog, texto);
 }
 
 double TF_PesagemAbateNovo::ArredondaPeso(int decimais, int intervalo, double peso) const {

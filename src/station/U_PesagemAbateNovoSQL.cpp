@@ -141,6 +141,8 @@ std::string MeiasTipificacao(char h, const char* tipificacao, const char* data) 
 
 }  // namespace
 
+// Whether half B is classified on its own is the company's setting: tested once per statement
+// (the company is the queue's), so the branch that does not apply reads no animal at all.
 PA_STATEMENT(Q_ProxRegistroAbate,
              "SELECT f.*, TO_CHAR(f.data_classificacao, 'hh24:mi:ss') AS hora_classificacao,"
              " ROW_NUMBER() OVER (ORDER BY f.data_classificacao, f.banda, f.sequencia_abate) AS linha FROM (\n" +
@@ -150,13 +152,15 @@ PA_STATEMENT(Q_ProxRegistroAbate,
                  "\nUNION ALL\n" +
                  RamoFila("B",
                           "r.classificado = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
-                          " AND COALESCE(pr.utiliza_desclassificacao_banda, 0) = 0",
+                          " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
+                          " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 0",
                           "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
                           "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
                  "\nUNION ALL\n" +
                  RamoFila("B",
                           "r.classificado_banda_b = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
-                          " AND COALESCE(pr.utiliza_desclassificacao_banda, 0) = 1",
+                          " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
+                          " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 1",
                           "r.id_tipificacao_b", "r.id_qualidade_b", "COALESCE(r.procedencia_final_b, l.id_destino_abate)",
                           "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
                  "\n) f\nORDER BY f.data_classificacao, f.banda, f.sequencia_abate")

@@ -235,3 +235,16 @@ TEST_F(Ciclo, NonGenericRoutineIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ciclo, ReadingAllDayWithoutRecordingKeepsABoundedTextHistory) {
+  Animal(1, "10:00:00");
+  Inicia();
+  for (int i = 0; i < 1500; ++i) Pesa(40.0 + (i % 7) * 0.1, false);
+  EXPECT_LE(estacao->stringbalancaLog.size(), 1000u);
+  EXPECT_LE(estacao->stringbalanca.size(), 1000u);
+  EXPECT_EQ(estacao->stringbalancaLog.back().substr(0, 8), Quadro(40.0 + (1499 % 7) * 0.1, false).substr(1, 8)) << "the newest is kept";
+}
+
+}  // namespace
