@@ -14,6 +14,21 @@ data="$dir/data"
 sock="$dir/socket"
 me=$(id -un)
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+
+# As root the server runs as "postgres", which cannot enter root's private folders (/root is 700):
+# the cluster then lives under /var/tmp and the folder asked for becomes a link to it.
+if [ "$(id -u)" -eq 0 ] && [ "$cmd" = start ]; then
+  mkdir -p "$(dirname "$dir")"
+  if ! runuser -u postgres -- test -x "$(dirname "$dir")"; then
+    real="/var/tmp/pesagem-abate-pg/$(printf '%s' "$dir" | sha1sum | cut -c1-16)"
+    mkdir -p "$real"
+    chmod 755 /var/tmp/pesagem-abate-pg
+    [ -L "$dir" ] || { rm -rf "$dir"; ln -s "$real" "$dir"; }
+  fi
+fi
+[ -L "$dir" ] && dir=$(readlink -f "$dir")
+data="$dir/data"
+sock="$dir/socket"
 [ -x "$bindir/pg_ctl" ] || { echo "PostgreSQL server binaries not found (install postgresql-15)" >&2; exit 1; }
 
 as_owner() {

@@ -1,4 +1,9 @@
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <chrono>
+
+#include "support/Wait.h"
 
 #include "EcoTraceSim.h"
 #include "EstacaoFixture.h"
@@ -148,6 +153,41 @@ TEST_F(Ligacoes, SimultaneousLabelConfiguration) {
             "O Layout (5) parametrizado na aba \"Classificação Final\" no programa \"Parâmetros Compra de Gado\", está \"Inativo\" ");
   // An empty badge prints nothing and raises nothing.
   EXPECT_NO_THROW(estacao->ImprimeEtiquetasCracha("", "A"));
+}
+
+TEST_F(Ligacoes, SingleLabelGoesToThePrinterWithTheRecordedHalf) {
+  QTcpServer impressora;  // a Zebra on raw TCP
+  ASSERT_TRUE(impressora.listen(QHostAddress::LocalHost, 0));
+  QByteArray recebido;
+  QObject::connect(&impressora, &QTcpServer::newConnection, &impressora, [&] {
+    QTcpSocket* s = impressora.nextPendingConnection();
+    QObject::connect(s, &QTcpSocket::readyRead, s, [&recebido, s] { recebido += s->readAll(); });
+  });
+  db::Query(
+      dm->Database1,
+      "insert into orvex_ven.layout_exp (id_layout_exp, descricao, novo_layout, ativo, sql, layout_etiqueta) values (902, 'Carcaça', 1, 1, "
+      "'select r.sequencia_abate as seq, case when :BANDA = 1 then c.peso1 else c.peso2 end as peso from orvex_pec.carcaca_pesagem c "
+      "join orvex_pec.registro_abate r on r.id_carcaca_pesagem = c.id_carcaca_pesagem where c.id_carcaca_pesagem = :ID_CARCACA_PESAGEM', "
+      "'^XA^FDSeq <<SEQ>> Banda B? <<PESO>>^FS^XZ')")
+      .ExecSQL();
+  Exec(
+      "update orvex_pec.parametros set etq_abate_sem_rastreabilidade = 1, id_layout_etq_abate = 902, porta_impressao_etq_abate = "
+      "'127.0.0.1:" +
+      std::to_string(impressora.serverPort()) + "'");
+  Animal(15, "10:00:00");
+  Estacao_();
+  Exec("update orvex_pcp.parametro_balanca set resolucao_impressora_zebra = '1'");  // 203 dpi
+  Abre();
+  estacao->btnIniciarPesagemClick();
+  EXPECT_TRUE(estacao->ModoEtiquetaUnica());
+  Pesa(0.0);
+  Pesa(153.0);
+  ASSERT_EQ(Carcacas().RecordCount(), 1) << (dialogos.shown.empty() ? "" : dialogos.shown.back().text);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return recebido.contains("^XZ"); }))
+      << recebido.toStdString() << (dialogos.shown.empty() ? "" : dialogos.shown.back().text);
+  EXPECT_TRUE(recebido.contains("^FDSeq 15 Banda B? 150")) << recebido.toStdString();
+  EXPECT_FALSE(Valor("select data_utilizacao from orvex_ven.layout_exp where id_layout_exp = 902").IsNull())
+      << "the layout's use is marked";
 }
 
 // How long the station is held per weighing by the service: up, refusing, hanging.
