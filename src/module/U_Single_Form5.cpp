@@ -26,6 +26,7 @@ QPushButton* NovoBotaoToolBar(QWidget* toolBar, const QString& caption, const QS
 
 TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
   B_Sair = NovoBotaoToolBar(ToolBar1, "&Sair", "Fechar a tela", 4);
+  B_Sair->move(120, 0);  // its design place, kept when the tool bar has fewer than five children
   B_Sair->setObjectName("B_Sair");
   connect(B_Sair, &QPushButton::clicked, this, ui::Guarded([this](bool) { B_SairClick(); }));
 

@@ -4,7 +4,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "module/U_RotinasGlobais.h"
 #include "platform/ui/DataSetModel.h"
@@ -46,6 +48,9 @@ TF_PesagemAbateNovoJanela::TF_PesagemAbateNovoJanela(QWidget* parent) : TF_Singl
   resize(1089, 532);
   setMinimumSize(900, 500);
 
+  auto* margem = new QWidget(ToolBar1);  // the tool bar's first place: a small left margin
+  margem->resize(6, 28);
+  SetTag(margem, 0);
   pnlIniciar = new QFrame(ToolBar1);
   pnlIniciar->setObjectName("pnlIniciar");
   pnlIniciar->resize(160, 28);
@@ -125,7 +130,9 @@ QTableView* TF_PesagemAbateNovoJanela::Grade(ui::DataSetModel* modelo) {
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->verticalHeader()->hide();
-  g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // Columns as wide as their titles and values; the last one takes what is left.
+  g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  g->horizontalHeader()->setStretchLastSection(true);
   g->verticalHeader()->setDefaultSectionSize(22);
   g->setAlternatingRowColors(true);
   g->setStyleSheet(
@@ -257,6 +264,11 @@ QWidget* TF_PesagemAbateNovoJanela::CriaResumo() {
 }
 
 void TF_PesagemAbateNovoJanela::showEvent(QShowEvent* e) {
+  if (!mostrada_ && screen()) {
+    // Larger than the design size where the screen allows: it is read from across the hall.
+    const QSize tela = screen()->availableGeometry().size();
+    resize(std::min(tela.width(), 1366), std::min(tela.height(), 768));
+  }
   TF_Single_Form5::showEvent(e);
   if (mostrada_) return;
   mostrada_ = true;
