@@ -24,12 +24,9 @@ stop() {
 }
 trap stop EXIT
 
-if [ ! -x "$build/bench/bench_station" ] || [ ! -x "$build/bench/bench_db_query" ]; then
-  # GCC 12 at -O3 reports a false -Wrestrict inside std::string's operator+ (labels code); kept a warning here.
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPA_SANITIZE=OFF -DPA_BUILD_TESTS=OFF \
-    -DCMAKE_CXX_FLAGS=-Wno-error=restrict >/dev/null
-  cmake --build "$build" --target bench_db_query bench_station -j2
-fi
+# Always rebuilt (incrementally), so the figures are those of the code in the tree.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPA_SANITIZE=OFF -DPA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target bench_db_query bench_station -j2 >/dev/null
 
 conn=$(PGDATABASE_NAME=postgres "$root/scripts/pg-cluster.sh" start "$cluster" --fast)
 psql "$conn" -X -q -v ON_ERROR_STOP=1 -c "CREATE DATABASE orvex" >/dev/null

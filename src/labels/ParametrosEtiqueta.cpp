@@ -21,14 +21,12 @@ std::optional<ParametroLayout> SoModelo(TipoLayout t, std::optional<ParametroLay
 // the request's company when the line has none.
 db::Value EmpresaDaEtiqueta(const TEtiqueta& e, TipoLayout t) {
   if (e.idLinhaProducao == 0) return e.codigoEmpresa;
-  db::Value v = BuscaValor(kDataBase, "ORVEX_PCP.LINHA_PRODUCAO", "CODIGO_EMPRESA", "ID_LINHA_PRODUCAO",
-                           db::Value(static_cast<double>(e.idLinhaProducao)));
+  db::Value v =
+      BuscaValor("ORVEX_PCP.LINHA_PRODUCAO", "CODIGO_EMPRESA", "ID_LINHA_PRODUCAO", db::Value(static_cast<double>(e.idLinhaProducao)));
   return t == TipoLayout::Colunas && v.AsString().empty() ? e.codigoEmpresa : v;
 }
 
-db::Value Maquina() {
-  return BuscaValor(kDataBase, "ORVEX_PCP.PARAMETRO_BALANCA", "ID_PARAMETRO_BALANCA", "upper(ESTACAO)", Upper(NomeTerminal()));
-}
+db::Value Maquina() { return BuscaValor("ORVEX_PCP.PARAMETRO_BALANCA", "ID_PARAMETRO_BALANCA", "upper(ESTACAO)", Upper(NomeTerminal())); }
 
 struct Entrada {
   const char* nome;

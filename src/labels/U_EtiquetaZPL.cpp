@@ -24,7 +24,7 @@ std::string ResolucaoEstacao() {
   db::Query q(kDataBase,
               "select B.RESOLUCAO_IMPRESSORA_ZEBRA from orvex_pcp.parametro_balanca b where b.codigo_empresa = :codigo_empresa and "
               "b.estacao = :estacao");
-  q.Bind("codigo_empresa", labels::EmpresaAtual()).Bind("estacao", labels::NomeTerminal()).Open();
+  q.Bind("codigo_empresa", ::EmpresaAtual()).Bind("estacao", ::NomeTerminal()).Open();
   return q.IsEmpty() ? "1" : q.FieldByName("RESOLUCAO_IMPRESSORA_ZEBRA").AsString();
 }
 
@@ -70,7 +70,7 @@ std::string PreencherModelo(const std::string& modelo, const db::DataSet& linha)
     const std::string valor = linha.Field(i).AsString();
     const QString simples = "<<" + nome + ">>", unicode = "<<UNICODE " + nome + ">>";
     if (texto.contains(simples)) texto.replace(simples, QString::fromStdString(valor), Qt::CaseInsensitive);
-    if (texto.contains(unicode)) texto.replace(unicode, QString::fromStdString(labels::HexParaTexto(valor)), Qt::CaseInsensitive);
+    if (texto.contains(unicode)) texto.replace(unicode, QString::fromStdString(::HexParaTexto(valor)), Qt::CaseInsensitive);
   }
   return texto.toStdString();
 }
@@ -131,7 +131,7 @@ bool TParametrosEtiquetaList::ImprimirLayoutZPL(const std::string& Porta, const 
   dados.Open();
   for (; !dados.Eof(); dados.Next()) {
     EnviarEtiquetaImpressora(PreencherModelo(layout.modelo, dados), Porta);
-    labels::MarcaUsoLayout(kDataBase, std::llround(IdLayout));
+    ::MarcaUsoLayout(kDataBase, std::llround(IdLayout));
   }
   return true;
 }

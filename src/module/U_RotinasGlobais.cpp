@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QRegularExpression>
 #include <QString>
 #include <cctype>
 #include <cstdlib>
@@ -21,12 +22,12 @@ std::string Trim(const std::string& s) {
 
 std::string Upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
 
-// Table and column names come from the calling code; anything but a (qualified) identifier is
-// refused rather than written into the statement.
+// Table and column names come from the calling code; anything but a (qualified) identifier, or
+// one wrapped in a one-argument function such as upper(ESTACAO), is refused rather than written
+// into the statement.
 const std::string& RequireName(const std::string& name) {
-  bool ok = !name.empty();
-  for (char c : name) ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$');
-  if (!ok) throw db::Error("Nome inválido: " + name);
+  static const QRegularExpression kNome(R"(^[A-Za-z_][A-Za-z0-9_.$]*(\([A-Za-z_][A-Za-z0-9_.$]*\))?$)");
+  if (!kNome.match(QString::fromStdString(name)).hasMatch()) throw db::Error("Nome inválido: " + name);
   return name;
 }
 

@@ -60,6 +60,8 @@ TEST_F(Rotinas, LookupsAndCompanyName) {
   // The key value is a bound parameter: quotes in it are data.
   EXPECT_TRUE(BuscaValor("orvex_fis.empresa", "cgc", "razao_social", "x' or '1'='1").IsNull());
   EXPECT_THROW(BuscaValor("orvex_fis.empresa; delete from x", "cgc", "codigo_empresa", 1), std::exception);
+  EXPECT_THROW(BuscaValor("orvex_fis.empresa", "cgc", "upper(x) or 1=1 or upper(y)", 1), std::exception);
+  EXPECT_EQ(BuscaValor("orvex_fis.empresa", "codigo_empresa", "lower(cgc)", "12.345.678/0001-90").AsInteger(), 1);
   EXPECT_TRUE(ValorConfig("versao").IsNull());
   db::Query("Data_Base", "insert into orvex.config_orvex(versao) values ('2.1')").ExecSQL();
   EXPECT_EQ(ValorConfig("VERSAO").AsString(), "2.1");
