@@ -31,6 +31,29 @@ class LoopbackServer {
   std::thread thread_;
 };
 
+// A loopback socket on a free port: listening (accepts and never answers) or closed again (refuses).
+struct PortaLocal {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int porta = 0;
+  explicit PortaLocal(bool escuta) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (escuta && listen(fd, 4) != 0))
+      throw std::runtime_error("no loopback port");
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    porta = ntohs(a.sin_port);
+    if (!escuta) Fecha();
+  }
+  ~PortaLocal() { Fecha(); }
+  void Fecha() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(porta) + "/"; }
+};
+
 TEST(HttpClient, SendsHeadersAndBodyAndReadsTheAnswer) {
   LoopbackServer srv([](httplib::Server& s) {
     s.Post("/echo", [](const httplib::Request& r, httplib::Response& res) {
@@ -64,16 +87,7 @@ TEST(HttpClient, ErrorStatusKeepsStatusAndBody) {
 }
 
 TEST(HttpClient, RefusedConnectionIsANetworkError) {
-  // A port that was free a moment ago: nothing listens there.
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  http::Request req{.url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/"};
+  http::Request req{.url = PortaLocal(false).Url()};  // a port that was free a moment ago
   auto res = http::HttpClient().Send(req);
   EXPECT_EQ(res.outcome, http::Response::Outcome::NetworkError);
   EXPECT_TRUE(res.refused);
@@ -81,43 +95,22 @@ TEST(HttpClient, RefusedConnectionIsANetworkError) {
 }
 
 TEST(HttpClient, ServerThatNeverAnswersIsCutAtTheReadTimeout) {
-  // Accepts the connection and never writes a byte.
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(fd, 4), 0);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  http::Request req{.url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/"};
-  auto start = std::chrono::steady_clock::now();
-  auto res = http::HttpClient().Send(req);
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  close(fd);
-  EXPECT_EQ(res.outcome, http::Response::Outcome::Timeout);
-  EXPECT_GE(elapsed, std::chrono::milliseconds(900));
-  EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
-}
-
-TEST(HttpClient, SilentServerIsCutAtTheReadTimeoutAfterARequestBody) {
-  // A sent body used to keep curl's averaged transfer speed up for seconds; silence is timed now.
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(fd, 4), 0);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  http::Request req{.method = "POST", .url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", .body = std::string(2000, 'x')};
-  auto start = std::chrono::steady_clock::now();
-  auto res = http::HttpClient().Send(req);
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  close(fd);
-  EXPECT_EQ(res.outcome, http::Response::Outcome::Timeout);
-  EXPECT_GE(elapsed, std::chrono::milliseconds(900));
-  EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+  // The server accepts and never writes a byte. A sent body used to keep curl's averaged transfer
+  // speed up for seconds; silence is timed now.
+  struct Caso {
+    const char* metodo;
+    std::string corpo;
+  } casos[] = {{"GET", ""}, {"POST", std::string(2000, 'x')}};
+  for (const auto& c : casos) {
+    PortaLocal servidor(true);
+    http::Request req{.method = c.metodo, .url = servidor.Url(), .body = c.corpo};
+    const auto start = std::chrono::steady_clock::now();
+    const auto res = http::HttpClient().Send(req);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(res.outcome, http::Response::Outcome::Timeout) << c.metodo;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(900)) << c.metodo;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2500)) << c.metodo;
+  }
 }
 
 TEST(Url, SplitsSchemeHostPortAndPath) {
