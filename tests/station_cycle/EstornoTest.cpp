@@ -115,3 +115,26 @@ TEST_F(Estorno, OtherCompaniesWeighingsAreNotReversed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two workstations of the company weighing on the same date: the most recent weighing of either is
+// the one reversed, as the station has always done.
+TEST_F(Estorno, TwoWorkstationsTheMostRecentWeighingOfEitherIsReversed) {
+  Prepara();
+  Grava({150.0});  // this station: animal 1, half A
+  Exec(
+      "insert into orvex_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_especie_gado, peso1, peso2, nome_terminal) "
+      "values (9100, 1, 1, 140, 0, 'OUTRA01')");
+  Exec(
+      "update orvex_pec.registro_abate set id_carcaca_pesagem = 9100, data_pesagem_banda_a = localtimestamp + interval '1 minute' "
+      "where id_registro_abate = 1002");
+  estacao->btnEstornarClick();
+  EXPECT_EQ(Valor("select count(*) from orvex_pec.carcaca_pesagem where id_carcaca_pesagem = 9100").AsInteger(), 0);
+  EXPECT_TRUE(Valor("select data_pesagem_banda_a from orvex_pec.registro_abate where id_registro_abate = 1002").IsNull());
+  EXPECT_EQ(Valor("select count(*) from orvex_pec.carcaca_pesagem where nome_terminal = 'TESTE01'").AsInteger(), 1);
+  estacao->btnEstornarClick();  // then this station's own
+  EXPECT_EQ(Carcacas().RecordCount(), 0);
+}
+
+}  // namespace
