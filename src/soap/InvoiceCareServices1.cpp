@@ -10,15 +10,7 @@ constexpr OperationRow kOperations[] = {
     {"ObterListagemNFe", "userName:WideString;Password:WideString;tipoNfe:Integer;PeriodoMesAno:WideString", "ObterListagemNFeResult"},
 };
 
-constexpr PortTypeRow kInvoiceCareServicesSoap = {"InvoiceCareServicesSoap",
-                                                  "{8003FCB9-C9F0-5A57-AF13-5E3B0E0E8641}",
-                                                  "http://tempuri.org/",
-                                                  "%namespace%%operationName%",
-                                                  BindingStyle::Document,
-                                                  "utf-8",
-                                                  ReturnElement::OperationResult,
-                                                  true,
-                                                  false};
+constexpr PortTypeRow kInvoiceCareServicesSoap = AsmxPortType("InvoiceCareServicesSoap", "{8003FCB9-C9F0-5A57-AF13-5E3B0E0E8641}");
 
 }  // namespace
 

@@ -32,6 +32,13 @@ struct PortTypeRow {
   bool dataContracts;
 };
 
+// An ASP.NET (.asmx) service in the default namespace: document/literal, SOAP action namespace +
+// operation, answers in <operation>Result, qualified elements.
+constexpr PortTypeRow AsmxPortType(const char* name, const char* guid) {
+  return {name, guid, "http://tempuri.org/", "%namespace%%operationName%", BindingStyle::Document, "utf-8", ReturnElement::OperationResult,
+          true, false};
+}
+
 void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span<const OperationRow> ops);
 // Operations from several tables, in table order.
 void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::initializer_list<std::span<const OperationRow>> tables);

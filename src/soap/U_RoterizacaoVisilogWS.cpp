@@ -11,15 +11,7 @@ constexpr OperationRow kOperations[] = {
     {"getRotasPer", "SeacAut:string;Lote:string;status:string;codRota:string;dateI:string;dateF:string", "string"},
 };
 
-constexpr PortTypeRow kVisiLog_Rotas_PRO_WSSoap = {"VisiLog_Rotas_PRO_WSSoap",
-                                                   "{07098B0B-7B55-5FB5-B903-ADE360C50529}",
-                                                   "http://tempuri.org/",
-                                                   "%namespace%%operationName%",
-                                                   BindingStyle::Document,
-                                                   "utf-8",
-                                                   ReturnElement::OperationResult,
-                                                   true,
-                                                   false};
+constexpr PortTypeRow kVisiLog_Rotas_PRO_WSSoap = AsmxPortType("VisiLog_Rotas_PRO_WSSoap", "{07098B0B-7B55-5FB5-B903-ADE360C50529}");
 
 }  // namespace
 

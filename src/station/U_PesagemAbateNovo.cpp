@@ -105,11 +105,14 @@ void TF_PesagemAbateNovo::FormShow() {
   else
     ConfiguraBalanca();
   AtualizaProximaCarcaca();
-  fator = static_cast<int>(ParametroPesagem("Fator").AsInteger());
-  tipo_fator = ParametroPesagem("Tipo_Fator").AsString();
-  k = ParametroPesagem("k").AsFloat();
-  fator_macho = ParametroPesagem("fator_macho").AsFloat();
-  fator_femea = ParametroPesagem("fator_femea").AsFloat();
+  // The five factors from one read of the weighing parameters (no row: all 0).
+  const db::DataSet parametros = ParametrosPesagem();
+  auto coluna = [&](const char* c) { return parametros.IsEmpty() ? db::Value(0) : parametros.FieldByName(c); };
+  fator = static_cast<int>(coluna("Fator").AsInteger());
+  tipo_fator = coluna("Tipo_Fator").AsString();
+  k = coluna("k").AsFloat();
+  fator_macho = coluna("fator_macho").AsFloat();
+  fator_femea = coluna("fator_femea").AsFloat();
   ReabreGridPrincipal();
   if (ModoEtiquetasSimultaneas()) ConfiguraImpressaoEtiquetas();
 }
@@ -146,11 +149,15 @@ void TF_PesagemAbateNovo::AjustaSeparadores() {
   // desktop's locale (FormataNumero, db::Value): nothing process-wide to switch.
 }
 
-db::Value TF_PesagemAbateNovo::ParametroPesagem(const std::string& coluna) {
+db::DataSet TF_PesagemAbateNovo::ParametrosPesagem() {
   db::Query q(kDataBase, sql::ParametroPesagem());
   q.Bind("id_entidade", Q_Cabecalho.Active() ? Q_Cabecalho.FieldByName("id_entidade_acessor").AsInteger() : 0).Open();
-  if (q.Eof()) return db::Value(0);
-  return q.FieldByName(coluna);
+  return q;
+}
+
+db::Value TF_PesagemAbateNovo::ParametroPesagem(const std::string& coluna) {
+  const db::DataSet q = ParametrosPesagem();
+  return q.IsEmpty() ? db::Value(0) : q.FieldByName(coluna);
 }
 
 void TF_PesagemAbateNovo::ConfiguraBalanca() {

@@ -44,6 +44,7 @@ class TF_PesagemAbateNovo : public QObject {
   void AbrirBalanca();
   void ConfiguraBalanca();
   db::Value ParametroPesagem(const std::string& coluna);
+  db::DataSet ParametrosPesagem();  // the first row of the weighing parameters, every column
   void AjustaSeparadores();
 
   // Capture and recording cycle
