@@ -11,11 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace serial {
+#include "platform/serial/SerialTypes.h"
 
-enum class StopBits { One, OneAndHalf, Two };
-enum class Parity { None, Even, Odd, Mark, Space };
-enum class FlowControl { None, Hardware, Software };
+namespace serial {
 
 class SerialError : public std::runtime_error {
  public:

@@ -1,0 +1,15 @@
+#include "peripherals/ReplayScaleLink.h"
+
+namespace peripherals {
+
+bool ReplayScaleLink::Open() {
+  open_ = true;
+  ++opens_;
+  return true;
+}
+
+void ReplayScaleLink::Play(const std::string& characters) {
+  if (open_ && !characters.empty()) Q_EMIT Received(characters);
+}
+
+}  // namespace peripherals

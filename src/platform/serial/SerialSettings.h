@@ -1,0 +1,25 @@
+#pragma once
+// How a serial port is set up: one value type for the scale port, whatever row it came from.
+#include <string>
+#include <string_view>
+
+#include "platform/serial/SerialTypes.h"
+
+namespace serial {
+
+struct SerialSettings {
+  std::string port;  // "COM3", "/dev/ttyUSB0" or a name under /dev
+  int baudRate = 9600;
+  int dataBits = 8;
+  StopBits stopBits = StopBits::One;
+  Parity parity = Parity::None;
+  FlowControl flowControl = FlowControl::None;
+};
+
+// The words of the parameter rows: "Nenhum", "Par", "Ímpar", "Marca", "Espaço" (any case);
+// "Nenhum", "Hardware", "Software"; stop bits 1, 1.5 or 2.
+Parity ParityFromName(std::string_view name);
+FlowControl FlowControlFromName(std::string_view name);
+StopBits StopBitsFromValue(double value);
+
+}  // namespace serial
