@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <map>
 
-#include "PlanosEstacao.h"
+#include "StationPlans.h"
+#include "platform/db/Query.h"
 #include "module/U_Datamodule_Library.h"
 #include "platform/ui/Dialogs.h"
-#include "station/PesagemAbateView.h"
-#include "station/U_PesagemAbateNovo.h"
+#include "peripherals/ReplayScaleLink.h"
+#include "station/StationController.h"
+#include "station/StationView.h"
 
 namespace {
 
@@ -26,31 +28,32 @@ double Segundos(Relogio::time_point desde, Relogio::time_point ate = Relogio::no
   return std::chrono::duration<double>(ate - desde).count();
 }
 
-// The window's side, reduced to the last status text (to tell a failed recording) and the moment
-// the operator is told the weight is confirmed (right after the commit).
-struct VisaoMuda : station::TPesagemAbateView {
+// The window's side, reduced to the last status text (to tell a failed recording), the queue
+// shown, and the moment the operator is told the weight is confirmed (right after the commit).
+struct BenchView : station::StationView {
   std::string status;
+  int queueRows = 0;
   Relogio::time_point confirmado;
-  void ExibeMensagem(const std::string& t, bool) override {
+  void ShowStatus(const std::string& t, bool) override {
     status = t;
     if (t == "Peso Confirmado!") confirmado = Relogio::now();
   }
-  void ExibePeso(const std::string&, const std::string&) override {}
-  void ExibeCorPeso(station::CorPeso) override {}
-  void ExibeLeitura(bool) override {}
-  void ExibeFila(const db::DataSet&) override {}
-  void ExibePesadas(const db::DataSet&) override {}
-  void ExibeCabecalho(const db::DataSet&) override {}
-  void ExibeResumo(const station::ResumoLote&) override {}
-  void ExibePaineis(const station::PaineisResumo&) override {}
-  void ExibeDestaque(bool) override {}
-  void SuspendeGridPesadas(bool) override {}
-  void Repinta() override {}
-  void Fechar() override {}
+  void ShowWeight(const std::string&, const std::string&) override {}
+  void ShowWeightColour(station::WeightColour) override {}
+  void ShowReading(bool) override {}
+  void ShowQueue(const db::DataSet& q) override { queueRows = q.RecordCount(); }
+  void ShowWeighed(const db::DataSet&) override {}
+  void ShowLotHeader(const db::DataSet&) override {}
+  void ShowSummary(const station::LotSummary&) override {}
+  void ShowPanels(const station::SummaryPanels&) override {}
+  void ShowHighlight(bool) override {}
+  void SuspendWeighedGrid(bool) override {}
+  void PaintNow() override {}
+  void Close() override {}
 };
 
-// The station of workstation BENCH01 (company 1, generic scale frames on a serial port that does
-// not exist, so nothing but the fed texts reaches it), opened and reading.
+// The station of workstation BENCH01 (company 1, generic scale frames played through a replay
+// scale link), opened and reading.
 class Bancada {
  public:
   Bancada() {
@@ -60,11 +63,15 @@ class Bancada {
     ui::SetCurrent(&dialogos);
     dm.Database1.OpenConnInfo(conninfo);
     SemeiaEstacao();
-    estacao = std::make_unique<TF_PesagemAbateNovo>(visao);
-    estacao->FormCreate();
-    estacao->FormShow();
-    estacao->btnIniciarPesagemClick();
-    if (!estacao->Lendo() || !dialogos.shown.empty())
+    estacao = std::make_unique<station::StationController>(visao, dm.Database1, [this](const auto&, const auto&) {
+      auto link = std::make_unique<peripherals::ReplayScaleLink>();
+      balanca = link.get();
+      return link;
+    });
+    estacao->Open();
+    estacao->Show();
+    estacao->StartReading();
+    if (!estacao->IsReading() || !dialogos.shown.empty())
       throw std::runtime_error("the station did not start: " + (dialogos.shown.empty() ? visao.status : dialogos.shown.back().text));
   }
 
@@ -79,7 +86,7 @@ class Bancada {
   void Pesa(double kg, bool estavel) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "\x02%c%07.0f kg\r\n", estavel ? 'E' : 'O', kg * 10);
-    estacao->TrataLeitura(estacao->objBalanca->geraStringLeitura(buf));
+    balanca->Play(buf);
   }
 
   // Gives back to the queue every half this workstation recorded.
@@ -90,7 +97,7 @@ UPDATE orvex_pec.registro_abate SET data_pesagem_banda_a = NULL, data_pesagem_ba
 DELETE FROM orvex_pec.carcaca_pesagem_log_balanca
  WHERE id_carcaca_pesagem IN (SELECT id_carcaca_pesagem FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01');
 DELETE FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01';)");
-    estacao->AtualizaProximaCarcaca();
+    estacao->RefreshQueue();
   }
 
   // The trimming above rewrites hundreds of rows; the dead versions would weigh on the queue's
@@ -103,8 +110,9 @@ DELETE FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01';)");
 
   TDataModule_Library dm;
   ui::RecordingDialogs dialogos;
-  VisaoMuda visao;
-  std::unique_ptr<TF_PesagemAbateNovo> estacao;
+  BenchView visao;
+  std::unique_ptr<station::StationController> estacao;
+  peripherals::ReplayScaleLink* balanca = nullptr;
 
  private:
   void SemeiaEstacao() {
@@ -143,7 +151,7 @@ class FilaCurta {
         "UPDATE orvex_pec.registro_abate SET classificado = 0, classificado_banda_b = 0"
         " WHERE id_registro_abate IN (SELECT id FROM pa_bench_retidos)");
     b_.Vacuum();
-    b_.estacao->AtualizaProximaCarcaca();
+    b_.estacao->RefreshQueue();
   }
   ~FilaCurta() {
     if (!ativa_) return;
@@ -152,7 +160,7 @@ class FilaCurta {
         " FROM pa_bench_retidos t WHERE r.id_registro_abate = t.id;"
         "DELETE FROM pa_bench_retidos");
     b_.Vacuum();
-    b_.estacao->AtualizaProximaCarcaca();
+    b_.estacao->RefreshQueue();
   }
 
  private:
@@ -169,13 +177,12 @@ double PorIteracao(uint64_t total, const benchmark::State& state) {
 // are reopened, as on the line.
 void BM_Gravacao(benchmark::State& state) {
   auto& b = *bancada;
-  auto& e = *b.estacao;
   auto& c = b.Conexao();
   FilaCurta fila(b, state.range(0));
   uint64_t viagens = 0, viagensVazia = 0;
   double confirmado = 0;
   for (auto _ : state) {
-    if (e.Q_ProxRegistroAbate.IsEmpty()) b.RefazFila();
+    if (b.visao.queueRows == 0) b.RefazFila();
     const auto antesVazia = c.RoundTrips();
     b.Pesa(0.0, true);
     viagensVazia += c.RoundTrips() - antesVazia;
@@ -194,7 +201,7 @@ void BM_Gravacao(benchmark::State& state) {
   state.counters["round_trips"] = PorIteracao(viagens, state);
   state.counters["empty_text_round_trips"] = PorIteracao(viagensVazia, state);
   state.counters["confirmed_ms"] = state.iterations() ? confirmado * 1000 / static_cast<double>(state.iterations()) : 0.0;
-  state.counters["queue_halves"] = e.Q_ProxRegistroAbate.RecordCount();
+  state.counters["queue_halves"] = b.visao.queueRows;
 }
 BENCHMARK(BM_Gravacao)->ArgName("queue_animals")->Arg(0)->Arg(25)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -204,25 +211,30 @@ void BM_AtualizaProximaCarcaca(benchmark::State& state) {
   auto& c = bancada->Conexao();
   FilaCurta fila(*bancada, state.range(0));
   const auto antes = c.RoundTrips();
-  for (auto _ : state) e.AtualizaProximaCarcaca();
+  for (auto _ : state) e.RefreshQueue();
   state.counters["round_trips"] = PorIteracao(c.RoundTrips() - antes, state);
-  state.counters["queue_halves"] = e.Q_ProxRegistroAbate.RecordCount();
-  state.counters["grid_rows"] = e.Q_GridPrincipal.RecordCount();
+  state.counters["queue_halves"] = bancada->visao.queueRows;
 }
 BENCHMARK(BM_AtualizaProximaCarcaca)->ArgName("queue_animals")->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond);
 
 // (b) The refresh timer's tick after a recording: the refresh above, then the queue, its
 // summaries and the weighed grid reopened.
 void BM_TimerAposGravacao(benchmark::State& state) {
-  auto& e = *bancada->estacao;
-  auto& c = bancada->Conexao();
-  FilaCurta fila(*bancada, state.range(0));
-  const auto antes = c.RoundTrips();
+  auto& b = *bancada;
+  auto& c = b.Conexao();
+  FilaCurta fila(b, state.range(0));
+  uint64_t viagens = 0;
   for (auto _ : state) {
-    e.vConfirmouPesagem = true;
-    e.TimerProximaSequenciaTimer();
+    state.PauseTiming();
+    if (b.visao.queueRows == 0) b.RefazFila();
+    b.Pesa(0.0, true);
+    b.Pesa(253.0, true);
+    const auto antes = c.RoundTrips();
+    state.ResumeTiming();
+    b.estacao->RefreshQueue();
+    viagens += c.RoundTrips() - antes;
   }
-  state.counters["round_trips"] = PorIteracao(c.RoundTrips() - antes, state);
+  state.counters["round_trips"] = PorIteracao(viagens, state);
 }
 BENCHMARK(BM_TimerAposGravacao)->ArgName("queue_animals")->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond);
 
@@ -231,55 +243,26 @@ void BM_TextoAoVivo(benchmark::State& state) {
   auto& b = *bancada;
   auto& c = b.Conexao();
   const bool estavel = state.range(0) == 1;
-  b.estacao->Nova_Pesagem = false;  // the last carcass was recorded: a stable text is not a new one
+  // Stopping disarms the station: a stable text is then the last carcass still hanging.
+  b.estacao->StopReading();
+  b.estacao->StartReading();
   const auto antes = c.RoundTrips();
   int64_t n = 0;
-  for (auto _ : state) {
-    b.Pesa(estavel ? 253.0 : 180.0 + static_cast<double>(n % 50), estavel);
-    if (++n % 4096 == 0) {  // the texts kept for the scale log grow until the next recording
-      b.estacao->stringbalanca.clear();
-      b.estacao->stringbalancaLog.clear();
-    }
-  }
+  for (auto _ : state) b.Pesa(estavel ? 253.0 : 180.0 + static_cast<double>(n++ % 50), estavel);
   state.counters["round_trips"] = PorIteracao(c.RoundTrips() - antes, state);
   state.SetLabel(estavel ? "stable, already recorded" : "moving");
 }
 BENCHMARK(BM_TextoAoVivo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Each statement of the cycle reopened with the parameters the station last gave it.
-struct Instrucao {
-  const char* nome;
-  db::Query TF_PesagemAbateNovo::*membro;
-};
-const Instrucao kInstrucoes[] = {
-    {"Q_ProxRegistroAbate", &TF_PesagemAbateNovo::Q_ProxRegistroAbate},
-    {"Q_LoteAbate", &TF_PesagemAbateNovo::Q_LoteAbate},
-    {"Q_GridPrincipal", &TF_PesagemAbateNovo::Q_GridPrincipal},
-    {"Q_Cabecalho", &TF_PesagemAbateNovo::Q_Cabecalho},
-    {"Q_TotalLote", &TF_PesagemAbateNovo::Q_TotalLote},
-    {"Q_TotalDia", &TF_PesagemAbateNovo::Q_TotalDia},
-    {"Q_Tipificacao", &TF_PesagemAbateNovo::Q_Tipificacao},
-    {"Q_Classificacao", &TF_PesagemAbateNovo::Q_Classificacao},
-    {"Q_Media", &TF_PesagemAbateNovo::Q_Media},
-    {"Q_MediaSexo", &TF_PesagemAbateNovo::Q_MediaSexo},
-    {"Q_Nomenclatura", &TF_PesagemAbateNovo::Q_Nomenclatura},
-    {"Q_GravaPesagem", &TF_PesagemAbateNovo::Q_GravaPesagem},
-    {"Q_TotalCarcaca", &TF_PesagemAbateNovo::Q_TotalCarcaca},
-    {"Q_ClassifPeso", &TF_PesagemAbateNovo::Q_ClassifPeso},
-    {"qryTaraGrupoEspecie", &TF_PesagemAbateNovo::qryTaraGrupoEspecie},
-    {"Q_UltimoPeso", &TF_PesagemAbateNovo::Q_UltimoPeso},
-};
+// Each read statement of the cycle, with the parameters the station gives it on this day.
 std::map<std::string, double> msPorInstrucao;
 
-void BM_Instrucao(benchmark::State& state, const Instrucao& i) {
-  db::Query& q = (*bancada->estacao).*(i.membro);
-  if (!q.Active()) {
-    state.SkipWithError("the station has not run it");
-    return;
-  }
+void BM_Instrucao(benchmark::State& state, const benchbase::Statement& s) {
+  db::Query q(bancada->Conexao(), s.sql);
+  for (const auto& n : q.ParamNames()) q.Bind(n, s.Value(n));
   const auto inicio = Relogio::now();
   for (auto _ : state) q.Open();
-  msPorInstrucao[i.nome] = Segundos(inicio) * 1000 / static_cast<double>(state.iterations());
+  msPorInstrucao[s.name] = Segundos(inicio) * 1000 / static_cast<double>(state.iterations());
   state.counters["rows"] = q.RecordCount();
 }
 
@@ -293,13 +276,12 @@ int main(int argc, char** argv) {
   try {
     Bancada b;
     bancada = &b;
-    auto& e = *b.estacao;
-    // The reversal's statement has not run yet; it reads the same day.
-    e.Q_UltimoPeso.Bind("data_abate", e.vDataAbate).Bind("codigo_empresa", e.vCodigoEmpresa).Open();
-    for (const auto& i : kInstrucoes)
-      benchmark::RegisterBenchmark(("BM_Instrucao/" + std::string(i.nome)).c_str(), BM_Instrucao, i)->Unit(benchmark::kMillisecond);
+    const std::vector<benchbase::Statement> instrucoes = benchbase::CycleStatements(b.Conexao(), 1);
+    for (const auto& i : instrucoes)
+      if (i.read)
+        benchmark::RegisterBenchmark(("BM_Instrucao/" + i.name).c_str(), BM_Instrucao, i)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
-    if (const char* planos = std::getenv("PA_BENCH_PLANS"); planos && *planos) EscrevePlanos(e, b.Conexao(), msPorInstrucao, planos);
+    if (const char* planos = std::getenv("PA_BENCH_PLANS"); planos && *planos) benchbase::WritePlans(b.Conexao(), instrucoes, msPorInstrucao, planos);
     bancada = nullptr;
   } catch (const std::exception& ex) {
     std::fprintf(stderr, "bench_station: %s\n", ex.what());

@@ -4,14 +4,16 @@
 
 #include "module/Modulo.h"
 #include "soap/SoapRegistration.h"
-#include "station/U_PesagemAbateNovoJanela.h"
+#include "peripherals/ScaleLinks.h"
+#include "platform/db/Session.h"
+#include "ui/StationWindow.h"
 
 namespace {
 // Library initialisation runs at load when the host already has its QApplication; otherwise at
 // the first export call.
 __attribute__((constructor)) void AoCarregar() {
   soap::RegisterAll();  // the outside services' bindings, for callers elsewhere in the system
-  module::SetFabricaEstacao([] { return new TF_PesagemAbateNovoJanela(); });
+  module::SetFabricaEstacao([] { return new StationWindow(db::Session::Default().Get("Data_Base"), [](const auto& p, const auto& port) { return peripherals::MakeScaleLink(p, port); }); });
   try {
     module::Inicializa();
   } catch (...) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "StationDbFixture.h"
-#include "station/U_PesagemAbateNovoSQL.h"
+#include "station/StationSql.h"
 
 namespace {
 
@@ -56,31 +56,31 @@ class StationPlan : public StationDb {
 TEST_F(StationPlan, HotStatementsUseIndexesOnTheBigTables) {
   ASSERT_GT(animais, 30000);
   const db::Date dia{2024, 5, 6};
-  auto fila = Open(sql::Q_ProxRegistroAbate(), {{"data_abate", dia}, {"codigo_empresa", 1}});
+  auto fila = Open(sql::Queue(), {{"data_abate", dia}, {"codigo_empresa", 1}});
   ASSERT_FALSE(fila->IsEmpty());
   const int64_t lote = fila->FieldByName("id_lote_abate").AsInteger();
   const int64_t carcaca = Open("SELECT max(id_carcaca_pesagem) AS id FROM orvex_pec.carcaca_pesagem", {})->FieldByName("id").AsInteger();
 
   std::vector<Plano> planos = {
-      Explica("Q_ProxRegistroAbate", sql::Q_ProxRegistroAbate(), {{"data_abate", dia}, {"codigo_empresa", 1}}),
-      Explica("Q_GridPrincipal", sql::Q_GridPrincipal(), {{"DATA_ABATE", dia}, {"CODIGO_EMPRESA", 1}}),
-      Explica("Q_UltimoPeso", sql::Q_UltimoPeso(), {{"data_abate", dia}, {"codigo_empresa", 1}}),
-      Explica("Q_LoteAbate", sql::Q_LoteAbate(), {{"DATA_ABATE", dia}, {"codigo_empresa", 1}}),
-      Explica("Q_Cabecalho", sql::Q_Cabecalho(), {{"pesagem_atual", 1}, {"id_lote_abate", lote}}),
-      Explica("Q_TotalLote", sql::Q_TotalLote(), {{"id_lote_abate", lote}}),
-      Explica("Q_TotalDia", sql::Q_TotalDia(), {{"DATA_ABATE", dia}, {"ID_LINHA_PRODUCAO", 1}}),
-      Explica("Q_Tipificacao", sql::Q_Tipificacao(), {{"id_lote_abate", lote}}),
-      Explica("Q_Classificacao", sql::Q_Classificacao(), {{"id_lote_abate", lote}}),
-      Explica("Q_Media", sql::Q_Media(), {{"id_lote_abate", lote}}),
-      Explica("Q_MediaSexo", sql::Q_MediaSexo(), {{"id_lote_abate", lote}}),
-      Explica("Q_Nomenclatura", sql::Q_Nomenclatura(), {{"id_lote_abate", lote}}),
-      Explica("Q_TotalCarcaca", sql::Q_TotalCarcaca(), {{"id_lote_abate", lote}}),
-      Explica("Q_GravaPesagem", sql::Q_GravaPesagem(), {{"ID_CARCACA_PESAGEM", carcaca}}),
-      Explica("Q_ClassifPeso", sql::Q_ClassifPeso(), {{"PESO_TOTAL", 250.5}, {"ID_ESPECIE_GADO", 1}, {"CODIGO_EMPRESA", 1}}),
-      Explica("VerificaVinculoRegistro", sql::VerificaVinculoRegistro(), {{"ID_CARCACA_PESAGEM", carcaca}, {"DATA_ABATE", dia}}),
-      Explica("ContaCorrenteCarcaca", sql::ContaCorrenteCarcaca(), {{"id_carcaca_pesagem", carcaca}}),
-      Explica("GravaDataPesagemBandaA", sql::GravaDataPesagemBandaA(), {{"ID_CARCACA_PESAGEM", carcaca}, {"ID_REGISTRO_ABATE", 7}}, false),
-      Explica("Q_GravaPesagemUpdate", sql::Q_GravaPesagemUpdate(),
+      Explica("Q_ProxRegistroAbate", sql::Queue(), {{"data_abate", dia}, {"codigo_empresa", 1}}),
+      Explica("Q_GridPrincipal", sql::Weighed(), {{"DATA_ABATE", dia}, {"CODIGO_EMPRESA", 1}}),
+      Explica("Q_UltimoPeso", sql::LastWeighings(), {{"data_abate", dia}, {"codigo_empresa", 1}}),
+      Explica("Q_LoteAbate", sql::OpenLots(), {{"DATA_ABATE", dia}, {"codigo_empresa", 1}}),
+      Explica("Q_Cabecalho", sql::LotHeader(), {{"pesagem_atual", 1}, {"id_lote_abate", lote}}),
+      Explica("Q_TotalLote", sql::LotTotals(), {{"id_lote_abate", lote}}),
+      Explica("Q_TotalDia", sql::DayTotals(), {{"DATA_ABATE", dia}, {"ID_LINHA_PRODUCAO", 1}}),
+      Explica("Q_Tipificacao", sql::LotByTyping(), {{"id_lote_abate", lote}}),
+      Explica("Q_Classificacao", sql::LotByClass(), {{"id_lote_abate", lote}}),
+      Explica("Q_Media", sql::LotAverages(), {{"id_lote_abate", lote}}),
+      Explica("Q_MediaSexo", sql::LotAveragesBySex(), {{"id_lote_abate", lote}}),
+      Explica("Q_Nomenclatura", sql::LotByNomenclature(), {{"id_lote_abate", lote}}),
+      Explica("Q_TotalCarcaca", sql::HalvesWeighedInLot(), {{"id_lote_abate", lote}}),
+      Explica("Q_GravaPesagem", sql::Carcass(), {{"ID_CARCACA_PESAGEM", carcaca}}),
+      Explica("Q_ClassifPeso", sql::WeightClass(), {{"PESO_TOTAL", 250.5}, {"ID_ESPECIE_GADO", 1}, {"CODIGO_EMPRESA", 1}}),
+      Explica("VerificaVinculoRegistro", sql::CarcassLinkOfDay(), {{"ID_CARCACA_PESAGEM", carcaca}, {"DATA_ABATE", dia}}),
+      Explica("ContaCorrenteCarcaca", sql::CurrentAccountOfCarcass(), {{"id_carcaca_pesagem", carcaca}}),
+      Explica("GravaDataPesagemBandaA", sql::LinkHalfA(), {{"ID_CARCACA_PESAGEM", carcaca}, {"ID_REGISTRO_ABATE", 7}}, false),
+      Explica("Q_GravaPesagemUpdate", sql::UpdateCarcass(),
               CamposCarcaca({{"CARCACA2", 1},
                              {"PESO2", 1},
                              {"SEQUENCIA2", 0},
@@ -90,8 +90,8 @@ TEST_F(StationPlan, HotStatementsUseIndexesOnTheBigTables) {
                              {"ID_QUALIDADE_CARCACA_B", nullptr},
                              {"OLD_ID_CARCACA_PESAGEM", carcaca}}),
               false),
-      Explica("EstornaDataPesagemBandaB", sql::EstornaDataPesagemBandaB(), {{"ID_CARCACA_PESAGEM", carcaca}}, false),
-      Explica("ExcluiContaCorrente", sql::ExcluiContaCorrente(), {{"sequencial_conta_corrente", 5}}, false),
+      Explica("EstornaDataPesagemBandaB", sql::UnlinkHalfB(), {{"ID_CARCACA_PESAGEM", carcaca}}, false),
+      Explica("ExcluiContaCorrente", sql::DeleteCurrentAccountEntry(), {{"sequencial_conta_corrente", 5}}, false),
   };
   for (const auto& p : planos)
     for (const char* tabela : {"registro_abate", "carcaca_pesagem", "lote_abate "})

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "StationDbFixture.h"
-#include "station/U_PesagemAbateNovoSQL.h"
+#include "station/StationSql.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class StationSql : public StationDb {
   }
 
   std::unique_ptr<db::Query> Fila(int empresa = 1) {
-    return Open(sql::Q_ProxRegistroAbate(), {{"data_abate", kDia}, {"codigo_empresa", empresa}});
+    return Open(sql::Queue(), {{"data_abate", kDia}, {"codigo_empresa", empresa}});
   }
 
   // "id/banda" of every row, in order.
@@ -122,13 +122,13 @@ TEST_F(StationSql, SeparateHalfClassificationQueuesHalfBWithItsOwnTypingQualityA
 TEST_F(StationSql, DifHalvesAreHiddenFromTheWeighedGridAndTheReversal) {
   Animal(1, 1, "10:00:00", ", classificado_dif_banda_b", ", 1");
   Carcaca(1, 1, "120.5", "118.0", 1, 1, 1, 11, "11:00:00");
-  auto grid = Open(sql::Q_GridPrincipal(), {{"DATA_ABATE", kDia}, {"CODIGO_EMPRESA", 1}});
+  auto grid = Open(sql::Weighed(), {{"DATA_ABATE", kDia}, {"CODIGO_EMPRESA", 1}});
   EXPECT_EQ(Meias(*grid, "id_carcaca_pesagem"), (V{"1/A"}));
   EXPECT_EQ(grid->FieldByName("Peso").AsString(), "120.5");
   EXPECT_EQ(grid->FieldByName("Total").AsString(), "238.5");
   EXPECT_EQ(grid->FieldByName("Rastreabilidade").AsInteger(), 1);
   EXPECT_EQ(grid->FieldByName("hora_pesagem").AsString(), "11:00:00");
-  auto ultimo = Open(sql::Q_UltimoPeso(), {{"data_abate", kDia}, {"codigo_empresa", 1}});
+  auto ultimo = Open(sql::LastWeighings(), {{"data_abate", kDia}, {"codigo_empresa", 1}});
   EXPECT_EQ(Meias(*ultimo, "id_carcaca_pesagem"), (V{"1/A"}));
   EXPECT_EQ(ultimo->FieldByName("possui_duas_bandas").AsInteger(), 2);
 }
@@ -139,12 +139,12 @@ TEST_F(StationSql, WeighedGridIsMostRecentFirstWithHalfBTypingFallingBackToHalfA
   Carcaca(1, 1, "120", "110", 1, 2, 1, 11, "11:00:00");
   Exec("UPDATE orvex_pec.carcaca_pesagem SET id_tipificacao_gado_b = NULL WHERE id_carcaca_pesagem = 1");
   Carcaca(2, 1, "100", "0", 2, 2, 1, 10, "11:00:01");  // A at the same second as animal 1's B
-  auto grid = Open(sql::Q_GridPrincipal(), {{"DATA_ABATE", kDia}, {"CODIGO_EMPRESA", 1}});
+  auto grid = Open(sql::Weighed(), {{"DATA_ABATE", kDia}, {"CODIGO_EMPRESA", 1}});
   EXPECT_EQ(Meias(*grid, "id_carcaca_pesagem"), (V{"1/B", "2/A", "1/A"}));
   EXPECT_EQ(grid->FieldByName("linha").AsInteger(), 1);
   EXPECT_EQ(grid->FieldByName("Tipificação").AsString(), "Mercado Interno");
   EXPECT_EQ(grid->FieldByName("id_grupo_especie").AsInteger(), 1);
-  EXPECT_TRUE(Open(sql::Q_GridPrincipal(), {{"DATA_ABATE", kDia}, {"CODIGO_EMPRESA", 2}})->IsEmpty());
+  EXPECT_TRUE(Open(sql::Weighed(), {{"DATA_ABATE", kDia}, {"CODIGO_EMPRESA", 2}})->IsEmpty());
 }
 
 TEST_F(StationSql, ReversalTakesTheLatestWeighingOfTheStationsCompanyOnly) {
@@ -152,14 +152,14 @@ TEST_F(StationSql, ReversalTakesTheLatestWeighingOfTheStationsCompanyOnly) {
   Animal(2, 2, "10:00:00");  // company 2, weighed later by another station
   Carcaca(1, 1, "120", "0", 1, 1, 1, 10, "11:00:00");
   Carcaca(2, 2, "130", "125", 1, 1, 1, 20, "11:30:00");
-  auto um = Open(sql::Q_UltimoPeso(), {{"data_abate", kDia}, {"codigo_empresa", 1}});
+  auto um = Open(sql::LastWeighings(), {{"data_abate", kDia}, {"codigo_empresa", 1}});
   EXPECT_EQ(Meias(*um, "id_carcaca_pesagem"), (V{"1/A"}));
   EXPECT_EQ(um->FieldByName("possui_duas_bandas").AsInteger(), 1);
   EXPECT_EQ(um->FieldByName("peso_total").AsString(), "120");
-  auto dois = Open(sql::Q_UltimoPeso(), {{"data_abate", kDia}, {"codigo_empresa", 2}});
+  auto dois = Open(sql::LastWeighings(), {{"data_abate", kDia}, {"codigo_empresa", 2}});
   EXPECT_EQ(Meias(*dois, "id_carcaca_pesagem"), (V{"2/B", "2/A"}));
   EXPECT_EQ(dois->FieldByName("peso").AsString(), "125");
-  EXPECT_TRUE(Open(sql::Q_UltimoPeso(), {{"data_abate", db::Date{2024, 5, 7}}, {"codigo_empresa", 1}})->IsEmpty());
+  EXPECT_TRUE(Open(sql::LastWeighings(), {{"data_abate", db::Date{2024, 5, 7}}, {"codigo_empresa", 1}})->IsEmpty());
 }
 
 TEST_F(StationSql, ClassSummaryCountsHalfAHeadForASingleHalf) {
@@ -168,7 +168,7 @@ TEST_F(StationSql, ClassSummaryCountsHalfAHeadForASingleHalf) {
   Carcaca(2, 1, "100", "105", 1, 1, 1, 11);
   Carcaca(3, 1, "90", "95", 1, 1, 1, 10);
   Carcaca(4, 1, "80", "0", 1, 1, 1, 10);
-  auto q = Open(sql::Q_Classificacao(), {{"id_lote_abate", 1}});
+  auto q = Open(sql::LotByClass(), {{"id_lote_abate", 1}});
   ASSERT_EQ(q->RecordCount(), 2);
   EXPECT_EQ(q->FieldByName("Classificação").AsString(), "Leve");
   EXPECT_EQ(q->FieldByName("Cabeças").AsFloat(), 1.5);
@@ -184,7 +184,7 @@ TEST_F(StationSql, ClassSummaryCountsHalfAHeadForASingleHalf) {
 TEST_F(StationSql, LotTotalCountsARenderingHalfApart) {
   Animal(1, 1, "10:00:00");
   Carcaca(1, 1, "120", "0", 3, 1);  // rendering typing on the only weighed half
-  auto q = Open(sql::Q_TotalLote(), {{"id_lote_abate", 1}});
+  auto q = Open(sql::LotTotals(), {{"id_lote_abate", 1}});
   ASSERT_EQ(q->RecordCount(), 1);
   EXPECT_EQ(q->FieldByName("Pesadas").AsFloat(), 0);
   EXPECT_EQ(q->FieldByName("Graxaria").AsFloat(), 0.5);
@@ -198,12 +198,12 @@ TEST_F(StationSql, LotTotalCountsARenderingHalfApart) {
 
   Animal(2, 1, "10:01:00");
   Carcaca(2, 1, "150", "140", 1, 1);
-  q = Open(sql::Q_TotalLote(), {{"id_lote_abate", 1}});
+  q = Open(sql::LotTotals(), {{"id_lote_abate", 1}});
   EXPECT_EQ(q->FieldByName("Pesadas").AsFloat(), 1);
   EXPECT_EQ(q->FieldByName("Média Kg").AsString(), "410.0");  // all the lot's weight over its heads
   EXPECT_EQ(q->FieldByName("Média @").AsString(), "27.3");
   EXPECT_EQ(q->FieldByName("Restantes").AsFloat(), 28.5);
-  EXPECT_TRUE(Open(sql::Q_TotalLote(), {{"id_lote_abate", 3}})->IsEmpty());
+  EXPECT_TRUE(Open(sql::LotTotals(), {{"id_lote_abate", 3}})->IsEmpty());
 }
 
 TEST_F(StationSql, DaySummaryAddsEachHalfsContribution) {
@@ -228,32 +228,32 @@ TEST_F(StationSql, DaySummaryAddsEachHalfsContribution) {
     Carcaca(id, id % 2 ? 1 : 3, c.peso1, c.peso2, c.tipA, c.tipB, c.especie, c.classe);
     pesadas += c.pesadas;
     graxaria += c.graxaria;
-    auto q = Open(sql::Q_TotalDia(), {{"DATA_ABATE", kDia}, {"ID_LINHA_PRODUCAO", 1}});
+    auto q = Open(sql::DayTotals(), {{"DATA_ABATE", kDia}, {"ID_LINHA_PRODUCAO", 1}});
     ASSERT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->FieldByName("cabecas").AsFloat(), 34);  // lots 1 and 3; lot 2 is on line 2
     EXPECT_EQ(q->FieldByName("pesadas").AsFloat(), pesadas) << "after case " << id;
     EXPECT_EQ(q->FieldByName("graxaria").AsFloat(), graxaria) << "after case " << id;
     EXPECT_EQ(q->FieldByName("restantes").AsFloat(), 34 - pesadas - graxaria);
   }
-  auto outra = Open(sql::Q_TotalDia(), {{"DATA_ABATE", kDia}, {"ID_LINHA_PRODUCAO", 2}});
+  auto outra = Open(sql::DayTotals(), {{"DATA_ABATE", kDia}, {"ID_LINHA_PRODUCAO", 2}});
   EXPECT_EQ(outra->FieldByName("cabecas").AsFloat(), 10);
   EXPECT_EQ(outra->FieldByName("pesadas").AsFloat(), 0);
 }
 
 TEST_F(StationSql, HeaderShowsProgressWithThePendingHalf) {
-  auto vazio = Open(sql::Q_Cabecalho(), {{"pesagem_atual", 1}, {"id_lote_abate", 1}});
+  auto vazio = Open(sql::LotHeader(), {{"pesagem_atual", 1}, {"id_lote_abate", 1}});
   EXPECT_EQ(vazio->FieldByName("andamento_lote").AsString(), "1 / 30");
   Animal(1, 1, "10:00:00");
   Carcaca(1, 1, "120", "0");
-  auto q = Open(sql::Q_Cabecalho(), {{"pesagem_atual", 1}, {"id_lote_abate", 1}});
+  auto q = Open(sql::LotHeader(), {{"pesagem_atual", 1}, {"id_lote_abate", 1}});
   ASSERT_EQ(q->RecordCount(), 1);
   EXPECT_EQ(q->FieldByName("andamento_lote").AsString(), "2 / 30");
   EXPECT_EQ(q->FieldByName("quantidade_pesadas").AsInteger(), 2);
   EXPECT_EQ(q->FieldByName("id_entidade_acessor").AsInteger(), 3);
   EXPECT_EQ(q->FieldByName("lote").AsInteger(), 1);
   EXPECT_EQ(q->FieldByName("pecuarista").AsString(), "Produtor Um");
-  EXPECT_EQ(Open(sql::Q_Cabecalho(), {{"pesagem_atual", 0}, {"id_lote_abate", 1}})->FieldByName("andamento_lote").AsString(), "1 / 30");
-  EXPECT_EQ(Open(sql::Q_Cabecalho(), {{"pesagem_atual", nullptr}, {"id_lote_abate", 1}})->FieldByName("andamento_lote").AsString(),
+  EXPECT_EQ(Open(sql::LotHeader(), {{"pesagem_atual", 0}, {"id_lote_abate", 1}})->FieldByName("andamento_lote").AsString(), "1 / 30");
+  EXPECT_EQ(Open(sql::LotHeader(), {{"pesagem_atual", nullptr}, {"id_lote_abate", 1}})->FieldByName("andamento_lote").AsString(),
             "1 / 30");
 }
 
@@ -274,14 +274,14 @@ TEST_F(StationSql, WeightClassBoundsAreInclusiveAndOnlyActiveClassesCount) {
       {150, 2, 2, ""},  // company and species must both match
   };
   for (const auto& c : casos) {
-    auto q = Open(sql::Q_ClassifPeso(), {{"PESO_TOTAL", c.peso}, {"ID_ESPECIE_GADO", c.especie}, {"CODIGO_EMPRESA", c.empresa}});
+    auto q = Open(sql::WeightClass(), {{"PESO_TOTAL", c.peso}, {"ID_ESPECIE_GADO", c.especie}, {"CODIGO_EMPRESA", c.empresa}});
     EXPECT_EQ(q->FieldByName("id_classificacao_pesagem").AsString(), c.classe) << c.peso;
   }
 }
 
 TEST_F(StationSql, ScaleLogAppendsToItsRowOrCreatesIt) {
   auto grava = [&](int id, const char* texto) {
-    return Run(sql::Q_LogBalanca(),
+    return Run(sql::AppendScaleLog(),
                {{"p_log", texto}, {"p_id_carcaca_pesagem_log_balanca", id}, {"p_id_carcaca_pesagem", 7}, {"p_banda", 1}});
   };
   EXPECT_EQ(grava(100, "+0250.0 kg\r\n+0250.0 kg"), 1);
@@ -296,11 +296,11 @@ TEST_F(StationSql, ScaleLogAppendsToItsRowOrCreatesIt) {
 
 TEST_F(StationSql, RecordingStatementsWriteTheCarcassRowAndTheAnimalsLink) {
   Animal(1, 1, "10:00:00");
-  EXPECT_TRUE(Open(sql::Q_GravaPesagem(), {{"ID_CARCACA_PESAGEM", 1}})->IsEmpty());
-  EXPECT_TRUE(Open(sql::Q_TotalCarcaca(), {{"id_lote_abate", 3}})->FieldByName("qtde").IsNull());
-  EXPECT_EQ(Open(sql::Q_TotalCarcaca(), {{"id_lote_abate", 1}})->FieldByName("qtde").AsInteger(), 0);
+  EXPECT_TRUE(Open(sql::Carcass(), {{"ID_CARCACA_PESAGEM", 1}})->IsEmpty());
+  EXPECT_TRUE(Open(sql::HalvesWeighedInLot(), {{"id_lote_abate", 3}})->FieldByName("qtde").IsNull());
+  EXPECT_EQ(Open(sql::HalvesWeighedInLot(), {{"id_lote_abate", 1}})->FieldByName("qtde").AsInteger(), 0);
 
-  EXPECT_EQ(Run(sql::Q_GravaPesagemInsert(), CamposCarcaca({{"CARCACA2", 0},
+  EXPECT_EQ(Run(sql::InsertCarcass(), CamposCarcaca({{"CARCACA2", 0},
                                                             {"PESO2", 0},
                                                             {"SEQUENCIA2", 0},
                                                             {"ID_CARCACA_PESAGEM", 1},
@@ -311,13 +311,13 @@ TEST_F(StationSql, RecordingStatementsWriteTheCarcassRowAndTheAnimalsLink) {
                                                             {"ID_TIPIFICACAO_GADO_B", nullptr},
                                                             {"LOCAL_PESAGEM_DIF", "B"}})),
             1);
-  EXPECT_TRUE(Open(sql::VerificaVinculoRegistro(), {{"ID_CARCACA_PESAGEM", 1}, {"DATA_ABATE", kDia}})->IsEmpty());
-  EXPECT_EQ(Run(sql::GravaDataPesagemBandaA(), {{"ID_CARCACA_PESAGEM", 1}, {"ID_REGISTRO_ABATE", 1}}), 1);
-  EXPECT_FALSE(Open(sql::VerificaVinculoRegistro(), {{"ID_CARCACA_PESAGEM", 1}, {"DATA_ABATE", kDia}})->IsEmpty());
-  EXPECT_EQ(Open(sql::Q_TotalCarcaca(), {{"id_lote_abate", 1}})->FieldByName("qtde").AsInteger(), 1);
+  EXPECT_TRUE(Open(sql::CarcassLinkOfDay(), {{"ID_CARCACA_PESAGEM", 1}, {"DATA_ABATE", kDia}})->IsEmpty());
+  EXPECT_EQ(Run(sql::LinkHalfA(), {{"ID_CARCACA_PESAGEM", 1}, {"ID_REGISTRO_ABATE", 1}}), 1);
+  EXPECT_FALSE(Open(sql::CarcassLinkOfDay(), {{"ID_CARCACA_PESAGEM", 1}, {"DATA_ABATE", kDia}})->IsEmpty());
+  EXPECT_EQ(Open(sql::HalvesWeighedInLot(), {{"id_lote_abate", 1}})->FieldByName("qtde").AsInteger(), 1);
   EXPECT_EQ(Meias(*Fila()), (V{"1/B"}));
 
-  auto q = Open(sql::Q_GravaPesagem(), {{"ID_CARCACA_PESAGEM", 1}});
+  auto q = Open(sql::Carcass(), {{"ID_CARCACA_PESAGEM", 1}});
   ASSERT_EQ(q->RecordCount(), 1);
   EXPECT_EQ(q->FieldByName("Número Carcaça1").AsInteger(), 1);
   EXPECT_EQ(q->FieldByName("Peso").AsFloat(), 247.0);
@@ -330,7 +330,7 @@ TEST_F(StationSql, RecordingStatementsWriteTheCarcassRowAndTheAnimalsLink) {
   EXPECT_FALSE(q->FieldByName("data_pesagem").IsNull());
 
   // Half B: the update object writes the other half and the class of the total.
-  EXPECT_EQ(Run(sql::Q_GravaPesagemUpdate(), CamposCarcaca({{"CARCACA2", 2},
+  EXPECT_EQ(Run(sql::UpdateCarcass(), CamposCarcaca({{"CARCACA2", 2},
                                                             {"PESO2", 240.3},
                                                             {"SEQUENCIA2", 2},
                                                             {"ID_CLASSIFICACAO_PESAGEM", 12},
@@ -339,14 +339,14 @@ TEST_F(StationSql, RecordingStatementsWriteTheCarcassRowAndTheAnimalsLink) {
                                                             {"ID_QUALIDADE_CARCACA_B", 2},
                                                             {"OLD_ID_CARCACA_PESAGEM", 1}})),
             1);
-  EXPECT_EQ(Run(sql::GravaDataPesagemBandaB(), {{"ID_CARCACA_PESAGEM", 1}, {"ID_REGISTRO_ABATE", 1}}), 1);
+  EXPECT_EQ(Run(sql::LinkHalfB(), {{"ID_CARCACA_PESAGEM", 1}, {"ID_REGISTRO_ABATE", 1}}), 1);
   EXPECT_TRUE(Fila()->IsEmpty());
-  EXPECT_EQ(Open(sql::Q_TotalCarcaca(), {{"id_lote_abate", 1}})->FieldByName("qtde").AsInteger(), 2);
+  EXPECT_EQ(Open(sql::HalvesWeighedInLot(), {{"id_lote_abate", 1}})->FieldByName("qtde").AsInteger(), 2);
   // 240.3 travels as 240.30000000000001; the row keeps the station's four decimals.
-  q = Open(sql::Q_GravaPesagem(), {{"ID_CARCACA_PESAGEM", 1}});
+  q = Open(sql::Carcass(), {{"ID_CARCACA_PESAGEM", 1}});
   EXPECT_EQ(q->FieldByName("peso2").AsString(), "240.3000");
   EXPECT_EQ(q->FieldByName("Total").AsString(), "487.3000");
-  EXPECT_EQ(Run(sql::Q_GravaPesagemDelete(), {{"OLD_ID_CARCACA_PESAGEM", 1}}), 1);
+  EXPECT_EQ(Run(sql::DeleteCarcassRow(), {{"OLD_ID_CARCACA_PESAGEM", 1}}), 1);
 }
 
 TEST_F(StationSql, ReversalStatementsKeepOrDropTheRowAndFreeUnusedCurrentAccounts) {
@@ -358,12 +358,12 @@ TEST_F(StationSql, ReversalStatementsKeepOrDropTheRowAndFreeUnusedCurrentAccount
       "UPDATE orvex_pec.carcaca_pesagem SET sequencial_conta_corrente1 = 501, sequencial_conta_corrente2 = 502"
       " WHERE id_carcaca_pesagem = 1;"
       "INSERT INTO orvex_ven.conta_corrente_produto VALUES (502, 1), (501, 1), (600, 2);");
-  EXPECT_EQ(Open(sql::ContaCorrenteCarcaca(), {{"id_carcaca_pesagem", 1}})->FieldByName("sequencial_conta_corrente").AsInteger(), 501);
-  EXPECT_TRUE(Open(sql::ContaCorrenteCarcaca(), {{"id_carcaca_pesagem", 9}})->IsEmpty());
+  EXPECT_EQ(Open(sql::CurrentAccountOfCarcass(), {{"id_carcaca_pesagem", 1}})->FieldByName("sequencial_conta_corrente").AsInteger(), 501);
+  EXPECT_TRUE(Open(sql::CurrentAccountOfCarcass(), {{"id_carcaca_pesagem", 9}})->IsEmpty());
 
   // Both halves weighed: half B goes, the row stays with the class of half A's weight.
-  EXPECT_EQ(Run(sql::EstornaPesoBandaB(), {{"ID_CARCACA_PESAGEM", 1}, {"ID_CLASSIFICACAO_PESAGEM", 10}}), 1);
-  EXPECT_EQ(Run(sql::EstornaDataPesagemBandaB(), {{"ID_CARCACA_PESAGEM", 1}}), 1);
+  EXPECT_EQ(Run(sql::ClearWeightOfHalfB(), {{"ID_CARCACA_PESAGEM", 1}, {"ID_CLASSIFICACAO_PESAGEM", 10}}), 1);
+  EXPECT_EQ(Run(sql::UnlinkHalfB(), {{"ID_CARCACA_PESAGEM", 1}}), 1);
   auto c = Open("SELECT * FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = 1", {});
   EXPECT_EQ(c->FieldByName("peso2").AsFloat(), 0);
   EXPECT_TRUE(c->FieldByName("sequencial_conta_corrente2").IsNull());
@@ -372,12 +372,12 @@ TEST_F(StationSql, ReversalStatementsKeepOrDropTheRowAndFreeUnusedCurrentAccount
   EXPECT_EQ(Meias(*Fila()), (V{"1/B", "2/B"}));
 
   // An entry still linked from a carcass stays; a free one goes.
-  EXPECT_EQ(Run(sql::ExcluiContaCorrente(), {{"sequencial_conta_corrente", 501}}), 0);
-  EXPECT_EQ(Run(sql::ExcluiContaCorrente(), {{"sequencial_conta_corrente", 502}}), 1);
+  EXPECT_EQ(Run(sql::DeleteCurrentAccountEntry(), {{"sequencial_conta_corrente", 501}}), 0);
+  EXPECT_EQ(Run(sql::DeleteCurrentAccountEntry(), {{"sequencial_conta_corrente", 502}}), 1);
 
   // Only half: the row goes, the animal's half is queued again.
-  EXPECT_EQ(Run(sql::EstornaDataPesagemBandaA(), {{"ID_CARCACA_PESAGEM", 2}}), 1);
-  EXPECT_EQ(Run(sql::ExcluiCarcaca(), {{"ID_CARCACA_PESAGEM", 2}}), 1);
+  EXPECT_EQ(Run(sql::UnlinkHalfA(), {{"ID_CARCACA_PESAGEM", 2}}), 1);
+  EXPECT_EQ(Run(sql::DeleteCarcass(), {{"ID_CARCACA_PESAGEM", 2}}), 1);
   EXPECT_EQ(Meias(*Fila()), (V{"1/B", "2/A", "2/B"}));
 }
 
@@ -390,7 +390,7 @@ TEST_F(StationSql, LotSummariesPerTypingSpeciesSexAndNomenclature) {
   Carcaca(2, 1, "100", "0", 1, 1, 1, 10);
   Carcaca(3, 1, "90", "95", 2, 2, 2, 13);
 
-  auto tip = Open(sql::Q_Tipificacao(), {{"id_lote_abate", 1}});
+  auto tip = Open(sql::LotByTyping(), {{"id_lote_abate", 1}});
   ASSERT_EQ(tip->RecordCount(), 2);
   EXPECT_EQ(tip->FieldByName("Tipificação").AsString(), "Exportação");  // 130 (B of 1) + 90 + 95
   EXPECT_EQ(tip->FieldByName("Cabeças").AsFloat(), 1.5);
@@ -400,7 +400,7 @@ TEST_F(StationSql, LotSummariesPerTypingSpeciesSexAndNomenclature) {
   EXPECT_EQ(tip->FieldByName("Cabeças").AsFloat(), 1);  // 120 + 100
   EXPECT_EQ(tip->FieldByName("Média").AsFloat(), 220);
 
-  auto media = Open(sql::Q_Media(), {{"id_lote_abate", 1}});
+  auto media = Open(sql::LotAverages(), {{"id_lote_abate", 1}});
   ASSERT_EQ(media->RecordCount(), 3);
   EXPECT_EQ(media->FieldByName("media").AsString(), "Boi");
   EXPECT_EQ(media->FieldByName("kg").AsString(), "175.00");  // per carcass row: 350 / 2
@@ -409,7 +409,7 @@ TEST_F(StationSql, LotSummariesPerTypingSpeciesSexAndNomenclature) {
   EXPECT_EQ(media->FieldByName("media").AsString(), "Média Geral");
   EXPECT_EQ(media->FieldByName("kg").AsString(), "178.33");
 
-  auto sexo = Open(sql::Q_MediaSexo(), {{"id_lote_abate", 1}});
+  auto sexo = Open(sql::LotAveragesBySex(), {{"id_lote_abate", 1}});
   ASSERT_EQ(sexo->RecordCount(), 3);
   EXPECT_EQ(sexo->FieldByName("descricao").AsString(), "Boi");
   EXPECT_EQ(sexo->FieldByName("cabecas").AsFloat(), 1.5);
@@ -420,7 +420,7 @@ TEST_F(StationSql, LotSummariesPerTypingSpeciesSexAndNomenclature) {
   EXPECT_EQ(sexo->FieldByName("cabecas").AsFloat(), 2.5);
   EXPECT_EQ(sexo->FieldByName("kg").AsFloat(), 535);
 
-  auto nom = Open(sql::Q_Nomenclatura(), {{"id_lote_abate", 1}});
+  auto nom = Open(sql::LotByNomenclature(), {{"id_lote_abate", 1}});
   ASSERT_EQ(nom->RecordCount(), 3);
   EXPECT_EQ(nom->FieldByName("nomenclatura").AsString(), "Linha A");
   EXPECT_EQ(nom->FieldByName("quantidade").AsFloat(), 1.5);
@@ -438,21 +438,21 @@ TEST_F(StationSql, WeighingParametersPreferTheAgentAndTheFactorLoadSkipsInactive
   Exec(
       "INSERT INTO orvex_pec.parametro_pesagem VALUES (1, 'K', 2, 0, 0, 0, 1, 1);"
       "INSERT INTO orvex_pec.parametro_pesagem_assessor VALUES (1, 3, 'A', 0, 0, 2.5, 1.5, 1, 0);");
-  auto todos = Open(sql::ParametroPesagem(), {{"id_entidade", 3}});
+  auto todos = Open(sql::AllWeighingFactors(), {{"id_entidade", 3}});
   EXPECT_EQ(todos->FieldByName("tipo_fator").AsString(), "A");
-  auto ativos = Open(sql::FatoresPesagem(), {{"id_entidade", 3}});
+  auto ativos = Open(sql::ActiveWeighingFactors(), {{"id_entidade", 3}});
   ASSERT_EQ(ativos->RecordCount(), 1);
   EXPECT_EQ(ativos->FieldByName("tipo_fator").AsString(), "K");
   EXPECT_EQ(ativos->FieldByName("fator").AsInteger(), 2);
-  EXPECT_EQ(Open(sql::FatoresPesagem(), {{"id_entidade", 0}})->FieldByName("tipo_fator").AsString(), "K");
+  EXPECT_EQ(Open(sql::ActiveWeighingFactors(), {{"id_entidade", 0}})->FieldByName("tipo_fator").AsString(), "K");
 
-  EXPECT_EQ(Open(sql::qryTaraGrupoEspecie(), {{"id_grupo_especie", 1}, {"codigo_empresa", 1}})->RecordCount(), 0);
+  EXPECT_EQ(Open(sql::SpeciesGroupTare(), {{"id_grupo_especie", 1}, {"codigo_empresa", 1}})->RecordCount(), 0);
   Exec("INSERT INTO orvex_pec.tara_grupo_especie VALUES (1, 1, 3.5)");
-  EXPECT_EQ(Open(sql::qryTaraGrupoEspecie(), {{"id_grupo_especie", 1}, {"codigo_empresa", 1}})->FieldByName("tara").AsFloat(), 3.5);
+  EXPECT_EQ(Open(sql::SpeciesGroupTare(), {{"id_grupo_especie", 1}, {"codigo_empresa", 1}})->FieldByName("tara").AsFloat(), 3.5);
 }
 
 TEST_F(StationSql, CompanyParametersAndOpenLots) {
-  auto p = Open(sql::Q_Parametro(), {{"codigo_empresa", 1}});
+  auto p = Open(sql::CompanyParameters(), {{"codigo_empresa", 1}});
   ASSERT_EQ(p->RecordCount(), 1);
   EXPECT_EQ(p->FieldByName("layout_ativo").AsInteger(), 0);  // no layout
   EXPECT_EQ(p->FieldByName("tara_pesagem_carcaca").AsFloat(), 2.0);
@@ -460,9 +460,9 @@ TEST_F(StationSql, CompanyParametersAndOpenLots) {
       "INSERT INTO orvex_ven.layout_exp (id_layout_exp, ativo) VALUES (5, 1);"
       "UPDATE orvex_pec.parametros SET layout_etiqueta_classificacao = 5 WHERE codigo_empresa = 1;"
       "UPDATE orvex_pec.lote_abate SET data_encerramento = '2024-05-06 18:00' WHERE id_lote_abate = 3");
-  EXPECT_EQ(Open(sql::Q_Parametro(), {{"codigo_empresa", 1}})->FieldByName("layout_ativo").AsInteger(), 1);
+  EXPECT_EQ(Open(sql::CompanyParameters(), {{"codigo_empresa", 1}})->FieldByName("layout_ativo").AsInteger(), 1);
 
-  auto lotes = Open(sql::Q_LoteAbate(), {{"DATA_ABATE", kDia}, {"codigo_empresa", 1}});
+  auto lotes = Open(sql::OpenLots(), {{"DATA_ABATE", kDia}, {"codigo_empresa", 1}});
   ASSERT_EQ(lotes->RecordCount(), 1);  // lot 3 is closed, lot 2 belongs to company 2
   EXPECT_EQ(lotes->FieldByName("numero_lote").AsString(), "L-001");
   EXPECT_EQ(lotes->FieldByName("pecuarista").AsString(), "Produtor Um");

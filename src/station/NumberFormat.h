@@ -5,5 +5,5 @@
 #include <string>
 
 namespace station {
-std::string FormataNumero(double valor, const std::string& mascara);
+std::string FormatNumber(double valor, const std::string& mascara);
 }

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <random>
 
-#include "EstacaoFixture.h"
+#include "StationFixture.h"
 #include "module/U_Datamodule_Library.h"
 #include "support/PgTestDb.h"
 #include "support/Wait.h"
@@ -15,29 +15,29 @@ namespace {
 
 using testsupport::WaitFor;
 
-class Transporte : public Estacao {
+class ScaleTransport : public StationTest {
  protected:
-  int64_t Gravadas() { return Valor("select count(*) from orvex_pec.carcaca_pesagem").AsInteger(); }
+  int64_t Recorded() { return Value("select count(*) from orvex_pec.carcaca_pesagem").AsInteger(); }
 };
 
-TEST_F(Transporte, SocketScaleFramesArriveInPiecesAndNothingIsDropped) {
+TEST_F(ScaleTransport, SocketScaleFramesArriveInPiecesAndNothingIsDropped) {
   QTcpServer balanca;
   ASSERT_TRUE(balanca.listen(QHostAddress::LocalHost, 0));
   Animal(1, "10:00:00");
-  Estacao_("I", balanca.serverPort());
-  Abre();
-  estacao->btnIniciarPesagemClick();
+  Workstation("I", balanca.serverPort());
+  Open(Scale::Real);
+  station->ToggleReading();
   QTcpSocket* s = nullptr;
   // The station reconnects the scale socket at start and after each recording; its live
   // connection is the last one it made.
   auto conexaoAtual = [&] {
-    if (!WaitFor([&] { return estacao->ssClientBalanca.Active() && balanca.hasPendingConnections(); })) return false;
+    if (!WaitFor([&] { return station->Scale()->IsOpen() && balanca.hasPendingConnections(); })) return false;
     while (balanca.hasPendingConnections()) s = balanca.nextPendingConnection();
     return WaitFor([&] { return s->state() == QAbstractSocket::ConnectedState; });
   };
   ASSERT_TRUE(conexaoAtual());
   auto envia = [&](double kg) {
-    const std::string q = Quadro(kg);
+    const std::string q = Frame(kg);
     s->write(q.substr(0, 5).c_str());  // a frame in two pieces
     s->flush();
     s->write(q.substr(5).c_str());
@@ -45,49 +45,49 @@ TEST_F(Transporte, SocketScaleFramesArriveInPiecesAndNothingIsDropped) {
   };
   envia(0.0);
   envia(250.0);
-  ASSERT_TRUE(WaitFor([&] { return Gravadas() == 1; })) << visao.Status();
+  ASSERT_TRUE(WaitFor([&] { return Recorded() == 1; })) << view.Status();
   // On the socket the texts right after a recording count at once: half B records.
   ASSERT_TRUE(conexaoAtual());
   envia(0.0);
   envia(163.0);
-  ASSERT_TRUE(WaitFor([&] { return Valor("select peso2 from orvex_pec.carcaca_pesagem").AsFloat() == 160.0; })) << visao.Status();
+  ASSERT_TRUE(WaitFor([&] { return Value("select peso2 from orvex_pec.carcaca_pesagem").AsFloat() == 160.0; })) << view.Status();
 }
 
-TEST_F(Transporte, SerialScaleDropsTheFirstFiveTextsAfterARecording) {
+TEST_F(ScaleTransport, SerialScaleDropsTheFirstFiveTextsAfterARecording) {
   QTemporaryDir dir;
   const QString a = dir.path() + "/balanca", b = dir.path() + "/estacao";
   QProcess socat;
   socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
   ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(a) && QFileInfo::exists(b); }));
   Animal(1, "10:00:00");
-  Estacao_("S");
+  Workstation("S");
   Exec("update orvex_pcp.parametro_balanca set porta = '" + b.toStdString() +
        "', bits_segundos = 9600, bits_dados = 8, bits_parada = 1, "
        "paridade = 'Nenhum', controle_fluxo = 'Nenhum'");
   Exec("update orvex_pcp.parametro_balanca_item set porta = '" + b.toStdString() + "'");
-  Abre();
-  estacao->btnIniciarPesagemClick();
-  ASSERT_TRUE(estacao->ComPort.Connected());
+  Open(Scale::Real);
+  station->ToggleReading();
+  ASSERT_TRUE(station->Scale()->IsOpen());
   QFile escala(a);
   ASSERT_TRUE(escala.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-  auto envia = [&](double kg) { escala.write(Quadro(kg).c_str()); };
+  auto envia = [&](double kg) { escala.write(Frame(kg).c_str()); };
 
   envia(0.0);
   envia(250.0);
-  ASSERT_TRUE(WaitFor([&] { return Gravadas() == 1; })) << visao.Status();
-  ASSERT_EQ(estacao->vIgnorarInteracoesBufferBalanca, 0);
+  ASSERT_TRUE(WaitFor([&] { return Recorded() == 1; })) << view.Status();
+  const uint64_t received = station->TextsReceived();
   envia(0.0);
   envia(163.0);  // would record half B if it counted
-  ASSERT_TRUE(WaitFor([&] { return estacao->vIgnorarInteracoesBufferBalanca == 2; }));
-  EXPECT_EQ(Gravadas(), 1);
-  EXPECT_EQ(Valor("select peso2 from orvex_pec.carcaca_pesagem").AsFloat(), 0.0);
+  ASSERT_TRUE(WaitFor([&] { return station->TextsReceived() == received + 2; }));
+  EXPECT_EQ(Recorded(), 1);
+  EXPECT_EQ(Value("select peso2 from orvex_pec.carcaca_pesagem").AsFloat(), 0.0);
   for (int i = 0; i < 3; ++i) envia(0.0);
-  ASSERT_TRUE(WaitFor([&] { return estacao->vIgnorarInteracoesBufferBalanca == 5; }));
+  ASSERT_TRUE(WaitFor([&] { return station->TextsReceived() == received + 5; }));
   envia(0.0);
   envia(163.0);
-  ASSERT_TRUE(WaitFor([&] { return Valor("select peso2 from orvex_pec.carcaca_pesagem").AsFloat() == 160.0; })) << visao.Status();
-  estacao->btnIniciarPesagemClick();  // stop closes the port
-  EXPECT_FALSE(estacao->ComPort.Connected());
+  ASSERT_TRUE(WaitFor([&] { return Value("select peso2 from orvex_pec.carcaca_pesagem").AsFloat() == 160.0; })) << view.Status();
+  station->ToggleReading();  // stop closes the port
+  EXPECT_FALSE(station->Scale()->IsOpen());
   socat.terminate();
   socat.waitForFinished();
 }
@@ -95,10 +95,10 @@ TEST_F(Transporte, SerialScaleDropsTheFirstFiveTextsAfterARecording) {
 // The server connection breaks inside recordings, at random points (between the carcass row and
 // the animal's link too): afterwards every half is recorded exactly once, and the station records
 // again once the operator restarts reading.
-TEST_F(Transporte, LostConnectionNeverLosesOrDoublesAHalf) {
+TEST_F(ScaleTransport, LostConnectionNeverLosesOrDoublesAHalf) {
   const int animais = 8;
   for (int i = 1; i <= animais; ++i) Animal(i, QString::asprintf("10:%02d:00", i).toStdString());
-  Estacao_();
+  Workstation();
   auto admin = testsupport::PgTestDb::Instance().Connect("admin");
   // A switchable fault: the server process of the session ends while the link is written.
   admin->ExecuteSimple(R"(
@@ -112,7 +112,7 @@ END $$;
 CREATE TRIGGER corta_conexao BEFORE UPDATE ON orvex_pec.registro_abate FOR EACH ROW EXECUTE FUNCTION orvex_pec.corta_conexao();
 )");
   admin->ExecuteSimple("UPDATE orvex_pec.falha_teste SET probabilidade = 0.4");
-  Abre();
+  Open();
   std::mt19937 sorte(12345);
   int falhas = 0, cortesEntreTextos = 0;
   auto pendentes = [&] {
@@ -121,17 +121,17 @@ CREATE TRIGGER corta_conexao BEFORE UPDATE ON orvex_pec.registro_abate FOR EACH 
     return q.Field(0).AsInteger();
   };
   for (int tentativas = 0; tentativas < 200 && pendentes() > 0; ++tentativas) {
-    if (!estacao->Lendo()) {
-      if (!dialogos.shown.empty()) ++falhas;
-      dialogos.Clear();
-      estacao->btnIniciarPesagemClick();
+    if (!station->IsReading()) {
+      if (!dialogs.shown.empty()) ++falhas;
+      dialogs.Clear();
+      station->ToggleReading();
     }
     if (sorte() % 4 == 0) {
       testsupport::PgTestDb::Instance().CutConnection(dm->Database1);
       ++cortesEntreTextos;
     }
-    Pesa(0.0);
-    Pesa(150.0 + static_cast<double>(sorte() % 100));
+    Weigh(0.0);
+    Weigh(150.0 + static_cast<double>(sorte() % 100));
   }
   admin->ExecuteSimple("UPDATE orvex_pec.falha_teste SET probabilidade = 0");
   EXPECT_GT(falhas, 0) << "the fault must have struck for the test to mean anything";

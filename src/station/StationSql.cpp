@@ -1,4 +1,4 @@
-#include "station/U_PesagemAbateNovoSQL.h"
+#include "station/StationSql.h"
 
 #include "platform/db/Dialect.h"
 
@@ -143,7 +143,7 @@ std::string MeiasTipificacao(char h, const char* tipificacao, const char* data) 
 
 // Whether half B is classified on its own is the company's setting: tested once per statement
 // (the company is the queue's), so the branch that does not apply reads no animal at all.
-PA_STATEMENT(Q_ProxRegistroAbate,
+PA_STATEMENT(Queue,
              "SELECT f.*, TO_CHAR(f.data_classificacao, 'hh24:mi:ss') AS hora_classificacao,"
              " ROW_NUMBER() OVER (ORDER BY f.data_classificacao, f.banda, f.sequencia_abate) AS linha FROM (\n" +
                  RamoFila("A", "r.classificado = 1 AND r.data_pesagem_banda_a IS NULL AND COALESCE(r.classificado_dif, 0) = 0",
@@ -165,7 +165,7 @@ PA_STATEMENT(Q_ProxRegistroAbate,
                           "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
                  "\n) f\nORDER BY f.data_classificacao, f.banda, f.sequencia_abate")
 
-PA_STATEMENT(Q_LoteAbate, std::string(R"(SELECT l.id_lote_abate, l.numero_lote, e.nome AS pecuarista, l.sequencia,
+PA_STATEMENT(OpenLots, std::string(R"(SELECT l.id_lote_abate, l.numero_lote, e.nome AS pecuarista, l.sequencia,
        o.id_linha_producao, o.id_ordem_compra_gado
   FROM orvex_pec.lote_abate l
   JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
@@ -173,7 +173,7 @@ PA_STATEMENT(Q_LoteAbate, std::string(R"(SELECT l.id_lote_abate, l.numero_lote, 
  WHERE l.data = :DATA_ABATE AND o.codigo_empresa = :codigo_empresa AND l.data_encerramento IS NULL
  ORDER BY l.sequencia)"))
 
-PA_STATEMENT(Q_GravaPesagem, ColunasCarcaca('A', "c.local_pesagem_dif") + R"(
+PA_STATEMENT(Carcass, ColunasCarcaca('A', "c.local_pesagem_dif") + R"(
   FROM orvex_pec.carcaca_pesagem c
   JOIN orvex_pec.lote_abate l ON l.id_lote_abate = c.id_lote_abate
   JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
@@ -188,7 +188,7 @@ PA_STATEMENT(Q_GravaPesagem, ColunasCarcaca('A', "c.local_pesagem_dif") + R"(
 
 // Weights, tare and factors come from doubles, which a parameter carries with 17 digits
 // (247.3 as 247.30000000000001); the row keeps them at the station's precision.
-PA_STATEMENT(Q_GravaPesagemUpdate, std::string(R"(UPDATE orvex_pec.carcaca_pesagem SET
+PA_STATEMENT(UpdateCarcass, std::string(R"(UPDATE orvex_pec.carcaca_pesagem SET
   carcaca1 = :CARCACA1, peso1 = ROUND(CAST(:PESO1 AS NUMERIC), 4), carcaca2 = :CARCACA2, peso2 = ROUND(CAST(:PESO2 AS NUMERIC), 4), sequencia1 = ROUND(CAST(:SEQUENCIA1 AS NUMERIC), 6),
   sequencia2 = ROUND(CAST(:SEQUENCIA2 AS NUMERIC), 6), id_especie_gado = :ID_ESPECIE_GADO, id_classificacao_pesagem = :ID_CLASSIFICACAO_PESAGEM,
   id_qualidade_carcaca = :ID_QUALIDADE_CARCACA, id_tipificacao_gado = :ID_TIPIFICACAO_GADO,
@@ -199,7 +199,7 @@ PA_STATEMENT(Q_GravaPesagemUpdate, std::string(R"(UPDATE orvex_pec.carcaca_pesag
   id_qualidade_carcaca_b = :ID_QUALIDADE_CARCACA_B
  WHERE id_carcaca_pesagem = :OLD_ID_CARCACA_PESAGEM)"))
 
-PA_STATEMENT(Q_GravaPesagemInsert, std::string(R"(INSERT INTO orvex_pec.carcaca_pesagem
+PA_STATEMENT(InsertCarcass, std::string(R"(INSERT INTO orvex_pec.carcaca_pesagem
   (carcaca1, peso1, carcaca2, peso2, id_carcaca_pesagem, id_classificacao_pesagem, id_qualidade_carcaca,
    id_tipificacao_gado, id_tipificacao_carcaca, id_lote_abate, id_especie_gado, sequencia1, sequencia2, impresso,
    codigo_almoxarifado, id_endereco_almoxarifado, tara, nome_terminal, percentual_desconto_peso, id_raca, id_idade,
@@ -210,9 +210,9 @@ VALUES
    :CODIGO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO, ROUND(CAST(:TARA AS NUMERIC), 4), :NOME_TERMINAL, ROUND(CAST(:PERCENTUAL_DESCONTO_PESO AS NUMERIC), 6), :ID_RACA, :ID_IDADE,
    :ID_DESTINO_ABATE, :ID_OCORRENCIA_ABATE, :ID_QUALIDADE_CARCACA_B, :ID_TIPIFICACAO_GADO_B, :LOCAL_PESAGEM_DIF))"))
 
-PA_STATEMENT(Q_GravaPesagemDelete, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :OLD_ID_CARCACA_PESAGEM"))
+PA_STATEMENT(DeleteCarcassRow, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :OLD_ID_CARCACA_PESAGEM"))
 
-PA_STATEMENT(Q_TotalCarcaca, std::string(R"(SELECT SUM(CASE WHEN data_pesagem_banda_a IS NOT NULL THEN 1 ELSE 0 END)
+PA_STATEMENT(HalvesWeighedInLot, std::string(R"(SELECT SUM(CASE WHEN data_pesagem_banda_a IS NOT NULL THEN 1 ELSE 0 END)
      + SUM(CASE WHEN data_pesagem_banda_b IS NOT NULL THEN 1 ELSE 0 END) AS qtde
   FROM orvex_pec.registro_abate
  WHERE id_lote_abate = :id_lote_abate)"))
@@ -220,7 +220,7 @@ PA_STATEMENT(Q_TotalCarcaca, std::string(R"(SELECT SUM(CASE WHEN data_pesagem_ba
 // A total bound as a double arrives with 17 digits (200.1 as 200.09999999999999), which would
 // fall into the gap between two classes; six decimals keep every real total as it is.
 // Overlapping classes of a species are a set-up fault; the lowest range wins, always the same.
-PA_STATEMENT(Q_ClassifPeso, std::string(R"(SELECT id_classificacao_pesagem, descricao, peso_inicial, peso_final,
+PA_STATEMENT(WeightClass, std::string(R"(SELECT id_classificacao_pesagem, descricao, peso_inicial, peso_final,
        codigo_empresa, id_especie_gado, renegociar
   FROM orvex_pec.classificacao_pesagem
  WHERE ROUND(CAST(:PESO_TOTAL AS NUMERIC), 6) BETWEEN peso_inicial AND peso_final
@@ -228,16 +228,16 @@ PA_STATEMENT(Q_ClassifPeso, std::string(R"(SELECT id_classificacao_pesagem, desc
  ORDER BY peso_inicial, id_classificacao_pesagem)"))
 
 // Halves weighed in the same second: B was hung after A.
-PA_STATEMENT(Q_UltimoPeso, "SELECT u.* FROM (\n" + RamoUltimoPeso('A') + "\nUNION ALL\n" + RamoUltimoPeso('B') +
+PA_STATEMENT(LastWeighings, "SELECT u.* FROM (\n" + RamoUltimoPeso('A') + "\nUNION ALL\n" + RamoUltimoPeso('B') +
                                "\n) u\nORDER BY u.data_pesagem DESC, u.banda DESC, u.id_registro_abate DESC")
 
-PA_STATEMENT(Q_GridPrincipal,
+PA_STATEMENT(Weighed,
              "SELECT g.*, TO_CHAR(g.data_pesagem, 'hh24:mi:ss') AS hora_pesagem,"
              " ROW_NUMBER() OVER (ORDER BY g.data_pesagem DESC, g.banda DESC, g.id_carcaca_pesagem DESC) AS linha FROM (\n" +
                  RamoPesadas('A') + "\nUNION ALL\n" + RamoPesadas('B') +
                  "\n) g\nORDER BY g.data_pesagem DESC, g.banda DESC, g.id_carcaca_pesagem DESC")
 
-PA_STATEMENT(Q_Cabecalho, std::string(R"(SELECT h.pecuarista, h.id_ordem_compra_gado, h.id_entidade_acessor, h.data_abate, h.lote,
+PA_STATEMENT(LotHeader, std::string(R"(SELECT h.pecuarista, h.id_ordem_compra_gado, h.id_entidade_acessor, h.data_abate, h.lote,
        h.id_lote_abate, h.quantidade_pesadas,
        CAST(h.quantidade_pesadas AS VARCHAR(20)) || ' / ' ||
        CAST(orvex_pec.pkg_lote_abate__quantidade_animais_lote(h.id_lote_abate) AS VARCHAR(20)) AS andamento_lote
@@ -251,7 +251,7 @@ PA_STATEMENT(Q_Cabecalho, std::string(R"(SELECT h.pecuarista, h.id_ordem_compra_
          WHERE l.id_lote_abate = :id_lote_abate
          GROUP BY e.nome, o.id_ordem_compra_gado, l.data, l.sequencia, l.id_lote_abate, o.id_entidade_acessor) h)"))
 
-PA_STATEMENT(Q_Parametro, std::string(R"(SELECT p.modo_classificacao_final, p.tara_pesagem_carcaca, p.utiliza_desconto_default_preco,
+PA_STATEMENT(CompanyParameters, std::string(R"(SELECT p.modo_classificacao_final, p.tara_pesagem_carcaca, p.utiliza_desconto_default_preco,
        p.perc_desconto_acerto_preco, p.etq_abate_sem_rastreabilidade, p.local_imp_etq_rastreabilidade,
        p.utiliza_etiquetas_simultaneas, p.id_layout_etq_abate, p.porta_impressao_etq_abate,
        p.layout_etiqueta_classificacao, COALESCE(le.ativo, 0) AS layout_ativo,
@@ -266,16 +266,16 @@ PA_STATEMENT(Q_Parametro, std::string(R"(SELECT p.modo_classificacao_final, p.ta
   LEFT JOIN orvex_ven.layout_exp le ON le.id_layout_exp = p.layout_etiqueta_classificacao
  WHERE p.codigo_empresa = :codigo_empresa)"))
 
-PA_STATEMENT(Q_Parametro_Balanca, std::string(R"(SELECT p.*, b.nome_modelo_balanca, b.rotina
+PA_STATEMENT(StationScale, std::string(R"(SELECT p.*, b.nome_modelo_balanca, b.rotina
   FROM orvex_pcp.parametro_balanca p
   JOIN orvex_pcp.balanca b ON b.id_balanca = p.id_balanca
  WHERE p.codigo_empresa = :CODIGO_EMPRESA AND p.estacao = :ESTACAO)"))
 
-PA_STATEMENT(qryTaraGrupoEspecie, std::string(R"(SELECT tara FROM orvex_pec.tara_grupo_especie
+PA_STATEMENT(SpeciesGroupTare, std::string(R"(SELECT tara FROM orvex_pec.tara_grupo_especie
  WHERE id_grupo_especie = :id_grupo_especie AND codigo_empresa = :codigo_empresa)"))
 
 // One statement does the block's "update, else insert": the key is always fresh from the sequence.
-PA_STATEMENT(Q_LogBalanca, std::string(R"(MERGE INTO orvex_pec.carcaca_pesagem_log_balanca t
+PA_STATEMENT(AppendScaleLog, std::string(R"(MERGE INTO orvex_pec.carcaca_pesagem_log_balanca t
 USING (SELECT CAST(:p_id_carcaca_pesagem_log_balanca AS BIGINT) AS id_log, CAST(:p_id_carcaca_pesagem AS BIGINT) AS id_carcaca,
               CAST(:p_log AS TEXT) AS log, CAST(:p_banda AS VARCHAR(1)) AS banda) s
    ON (t.id_carcaca_pesagem_log_balanca = s.id_log)
@@ -283,9 +283,9 @@ USING (SELECT CAST(:p_id_carcaca_pesagem_log_balanca AS BIGINT) AS id_log, CAST(
  WHEN NOT MATCHED THEN INSERT (id_carcaca_pesagem_log_balanca, id_carcaca_pesagem, string_balanca, banda)
       VALUES (s.id_log, s.id_carcaca, s.log, s.banda))"))
 
-PA_STATEMENT(Q_TestaMetodo, std::string("select id_integracao_api from orvex_mat.integracao_api where nome = 'ECOTRACE'"))
+PA_STATEMENT(TraceabilityIntegration, std::string("select id_integracao_api from orvex_mat.integracao_api where nome = 'ECOTRACE'"))
 
-PA_STATEMENT(Q_TotalLote,
+PA_STATEMENT(LotTotals,
              "SELECT t.*, lc.quantidade_lote, lc.quantidade_lote - t.\"Pesadas\" - t.\"Graxaria\" AS \"Restantes\""
              "\n  FROM (SELECT o.id_ordem_compra_gado, l.numero_lote, o.id_linha_producao, e.nome AS pecuarista,"
              R"(
@@ -303,7 +303,7 @@ PA_STATEMENT(Q_TotalLote,
  CROSS JOIN (SELECT SUM(quantidade) AS quantidade_lote FROM orvex_pec.lote_abate_curral
               WHERE id_lote_abate = :id_lote_abate) lc)")
 
-PA_STATEMENT(Q_TotalDia, std::string(R"(SELECT d.cabecas, d.pesadas, d.graxaria, d.cabecas - d.pesadas - d.graxaria AS restantes
+PA_STATEMENT(DayTotals, std::string(R"(SELECT d.cabecas, d.pesadas, d.graxaria, d.cabecas - d.pesadas - d.graxaria AS restantes
   FROM (SELECT (SELECT SUM(lc.quantidade)
                   FROM orvex_pec.lote_abate l2
                   JOIN orvex_pec.ordem_compra_gado o2 ON o2.id_ordem_compra_gado = l2.id_ordem_compra_gado
@@ -323,7 +323,7 @@ PA_STATEMENT(Q_TotalDia, std::string(R"(SELECT d.cabecas, d.pesadas, d.graxaria,
           LEFT JOIN orvex_pec.tipificacao_gado tg2 ON tg2.id_tipificacao_gado = c.id_tipificacao_gado_b
          WHERE l.data = :DATA_ABATE AND o.id_linha_producao = :ID_LINHA_PRODUCAO) d)"))
 
-PA_STATEMENT(Q_Tipificacao, R"(SELECT tg.descricao AS "Tipificação", SUM(0.5) AS "Cabeças", SUM(h.peso) AS "Total",
+PA_STATEMENT(LotByTyping, R"(SELECT tg.descricao AS "Tipificação", SUM(0.5) AS "Cabeças", SUM(h.peso) AS "Total",
        ROUND(SUM(h.peso) / SUM(0.5), 2) AS "Média"
   FROM ()" + MeiasTipificacao('1', "c.id_tipificacao_gado", "r.data_pesagem_banda_a") +
                                 "\nUNION ALL\n" + MeiasTipificacao('2', "c.id_tipificacao_gado_b", "r.data_pesagem_banda_b") + R"() h
@@ -331,7 +331,7 @@ PA_STATEMENT(Q_Tipificacao, R"(SELECT tg.descricao AS "Tipificação", SUM(0.5) 
  GROUP BY tg.descricao
  ORDER BY tg.descricao)")
 
-PA_STATEMENT(Q_Classificacao, std::string(R"(SELECT cl.descricao AS "Classificação", SUM()") + kCabecas +
+PA_STATEMENT(LotByClass, std::string(R"(SELECT cl.descricao AS "Classificação", SUM()") + kCabecas +
                                   R"() AS "Cabeças", SUM(c.peso1 + c.peso2) AS "Total",
        CASE WHEN SUM()" + kCabecas +
                                   R"() = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / SUM()" + kCabecas + R"(), 2) END AS "Média"
@@ -342,7 +342,7 @@ PA_STATEMENT(Q_Classificacao, std::string(R"(SELECT cl.descricao AS "Classifica�
  ORDER BY MIN(cl.peso_inicial), cl.descricao)")
 
 // Averages per carcass row (not per head), then the lot's row.
-PA_STATEMENT(Q_Media, std::string(R"(SELECT m.media, m.kg, m.arroba FROM (
+PA_STATEMENT(LotAverages, std::string(R"(SELECT m.media, m.kg, m.arroba FROM (
 SELECT 0 AS ordem, esp.descricao AS media,
        CASE WHEN COALESCE(SUM(c.peso1 + c.peso2), 0) = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / COUNT(*), 2) END AS kg,
        CASE WHEN COALESCE(SUM(c.peso1 + c.peso2), 0) = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / COUNT(*) / 15, 2) END AS arroba
@@ -358,7 +358,7 @@ SELECT 1, 'Média Geral',
  WHERE c.id_lote_abate = :id_lote_abate
 ) m ORDER BY m.ordem, m.media)"))
 
-PA_STATEMENT(Q_MediaSexo, std::string(R"(SELECT m.descricao, m.sexo, m.cabecas, m.kg,
+PA_STATEMENT(LotAveragesBySex, std::string(R"(SELECT m.descricao, m.sexo, m.cabecas, m.kg,
        CASE WHEN m.cabecas = 0 THEN 0 ELSE ROUND(m.kg / m.cabecas, 2) END AS media_kg,
        CASE WHEN m.cabecas = 0 THEN 0 ELSE ROUND(m.kg / m.cabecas / 15, 2) END AS media_arroba
   FROM (SELECT 0 AS ordem, esp.descricao, esp.sexo, SUM()") +
@@ -377,7 +377,7 @@ PA_STATEMENT(Q_MediaSexo, std::string(R"(SELECT m.descricao, m.sexo, m.cabecas, 
  ORDER BY m.ordem, m.descricao, m.sexo)")
 
 // PERCENTUAL is a fraction of 1 on the nomenclature rows and 100 on the lot's row.
-PA_STATEMENT(Q_Nomenclatura, std::string(R"(SELECT x.nomenclatura, x.quantidade, x.percentual FROM (
+PA_STATEMENT(LotByNomenclature, std::string(R"(SELECT x.nomenclatura, x.quantidade, x.percentual FROM (
 SELECT 0 AS ordem, n.nomenclatura, n.quantidade,
        CASE WHEN SUM(n.quantidade) OVER () = 0 THEN 0 ELSE ROUND(n.quantidade / SUM(n.quantidade) OVER (), 2) END AS percentual
   FROM (SELECT COALESCE(na.nomenclatura, 'Sem Linha') AS nomenclatura, SUM()") +
@@ -395,30 +395,30 @@ SELECT 1, 'Total Lote', COALESCE(SUM()" +
  WHERE c.id_lote_abate = :id_lote_abate
 ) x ORDER BY x.ordem, x.nomenclatura)")
 
-PA_STATEMENT(ParametroPesagem, Parametros(""))
-PA_STATEMENT(FatoresPesagem, Parametros(" AND ativo = 1 AND habilita_processo = 1"))
-PA_STATEMENT(GravaDataPesagemBandaA, GravaDataPesagem("data_pesagem_banda_a"))
-PA_STATEMENT(GravaDataPesagemBandaB, GravaDataPesagem("data_pesagem_banda_b"))
+PA_STATEMENT(AllWeighingFactors, Parametros(""))
+PA_STATEMENT(ActiveWeighingFactors, Parametros(" AND ativo = 1 AND habilita_processo = 1"))
+PA_STATEMENT(LinkHalfA, GravaDataPesagem("data_pesagem_banda_a"))
+PA_STATEMENT(LinkHalfB, GravaDataPesagem("data_pesagem_banda_b"))
 
-PA_STATEMENT(VerificaVinculoRegistro, std::string(R"(SELECT 1 AS vinculado FROM orvex_pec.registro_abate
+PA_STATEMENT(CarcassLinkOfDay, std::string(R"(SELECT 1 AS vinculado FROM orvex_pec.registro_abate
  WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM AND data_abate = :DATA_ABATE)"))
 
-PA_STATEMENT(ExcluiCarcaca, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM"))
-PA_STATEMENT(EstornaDataPesagemBandaA, EstornaDataPesagem("data_pesagem_banda_a"))
-PA_STATEMENT(EstornaDataPesagemBandaB, EstornaDataPesagem("data_pesagem_banda_b"))
-PA_STATEMENT(EstornaPesoBandaA, EstornaPeso('1'))
-PA_STATEMENT(EstornaPesoBandaB, EstornaPeso('2'))
+PA_STATEMENT(DeleteCarcass, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM"))
+PA_STATEMENT(UnlinkHalfA, EstornaDataPesagem("data_pesagem_banda_a"))
+PA_STATEMENT(UnlinkHalfB, EstornaDataPesagem("data_pesagem_banda_b"))
+PA_STATEMENT(ClearWeightOfHalfA, EstornaPeso('1'))
+PA_STATEMENT(ClearWeightOfHalfB, EstornaPeso('2'))
 
-PA_STATEMENT(ContaCorrenteCarcaca, std::string(R"(SELECT sequencial_conta_corrente FROM orvex_ven.conta_corrente_produto
+PA_STATEMENT(CurrentAccountOfCarcass, std::string(R"(SELECT sequencial_conta_corrente FROM orvex_ven.conta_corrente_produto
  WHERE id_carcaca_pesagem = :id_carcaca_pesagem
  ORDER BY sequencial_conta_corrente)"))
 
-PA_STATEMENT(ExcluiContaCorrente, std::string(R"(DELETE FROM orvex_ven.conta_corrente_produto
+PA_STATEMENT(DeleteCurrentAccountEntry, std::string(R"(DELETE FROM orvex_ven.conta_corrente_produto
  WHERE sequencial_conta_corrente = :sequencial_conta_corrente
    AND NOT EXISTS (SELECT 1 FROM orvex_pec.carcaca_pesagem WHERE sequencial_conta_corrente1 = :sequencial_conta_corrente)
    AND NOT EXISTS (SELECT 1 FROM orvex_pec.carcaca_pesagem WHERE sequencial_conta_corrente2 = :sequencial_conta_corrente))"))
 
-std::string ArredondaPesoExpr(int intervalo, const std::string& peso, const std::string& decimais, const std::string& fatorIntervalo) {
+std::string RoundToIntervalExpr(int intervalo, const std::string& peso, const std::string& decimais, const std::string& fatorIntervalo) {
   const std::string r = "ROUND(" + peso + ", " + decimais + ")";
   const std::string naGrade = "CASE WHEN MOD(" + r + ", " + fatorIntervalo + ") = 0 THEN " + r;
   if (intervalo == 5)
@@ -429,12 +429,12 @@ std::string ArredondaPesoExpr(int intervalo, const std::string& peso, const std:
 namespace {
 std::string ArredondaPesoSelect(int intervalo) {
   return "SELECT " +
-         ArredondaPesoExpr(intervalo, "CAST(:peso AS NUMERIC)", "CAST(:decimais AS INTEGER)", "CAST(:fator_intervalo AS NUMERIC)") +
+         RoundToIntervalExpr(intervalo, "CAST(:peso AS NUMERIC)", "CAST(:decimais AS INTEGER)", "CAST(:fator_intervalo AS NUMERIC)") +
          " AS peso" + db::CurrentDialect().FromDual();
 }
 }  // namespace
 
-PA_STATEMENT(ArredondaPesoIntervalo12, ArredondaPesoSelect(2))
-PA_STATEMENT(ArredondaPesoIntervalo5, ArredondaPesoSelect(5))
+PA_STATEMENT(RoundToInterval12, ArredondaPesoSelect(2))
+PA_STATEMENT(RoundToInterval5, ArredondaPesoSelect(5))
 
 }  // namespace station::sql

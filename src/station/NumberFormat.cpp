@@ -1,11 +1,11 @@
-#include "station/FormataNumero.h"
+#include "station/NumberFormat.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace station {
 
-std::string FormataNumero(double valor, const std::string& mascara) {
+std::string FormatNumber(double valor, const std::string& mascara) {
   const auto ponto = mascara.find('.');
   const std::string inteira = mascara.substr(0, ponto);
   const int decimais = ponto == std::string::npos ? 0 : static_cast<int>(mascara.size() - ponto - 1);

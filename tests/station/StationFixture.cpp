@@ -1,17 +1,19 @@
-#include "EstacaoFixture.h"
+#include "StationFixture.h"
 
 #include <cstdlib>
 
 #include "module/U_Datamodule_Library.h"
+#include "peripherals/ReplayScaleLink.h"
+#include "peripherals/ScaleLinks.h"
 #include "support/PgTestDb.h"
 
-void Estacao::SetUp() {
+void StationTest::SetUp() {
   testsupport::PgTestDb::Instance().Truncate();
   setenv("ClientName", "TESTE01", 1);
-  ui::SetCurrent(&dialogos);
+  ui::SetCurrent(&dialogs);
   dm = std::make_unique<TDataModule_Library>();
   dm->Database1.OpenConnInfo(testsupport::PgTestDb::Instance().ConnInfo());  // runs the after-connect statements
-  hoje = Valor("select to_char(localtimestamp, 'yyyy-mm-dd')").AsString();
+  today = Value("select to_char(localtimestamp, 'yyyy-mm-dd')").AsString();
   Exec(R"(
 INSERT INTO orvex_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Teste'), (2, 'Outra Empresa');
 INSERT INTO orvex_ven.entidade (id_entidade, nome) VALUES (1, 'João Pecuarista'), (2, 'Maria Criadora');
@@ -34,37 +36,38 @@ INSERT INTO orvex_pec.ordem_compra_gado (id_ordem_compra_gado, id_entidade_propr
   Exec(
       "INSERT INTO orvex_pec.lote_abate (id_lote_abate, numero_lote, sequencia, data, id_ordem_compra_gado, id_destino_abate) VALUES "
       "(1, 'L-001', 7, '" +
-      hoje + "', 512, 1), (2, 'L-900', 1, '" + hoje + "', 900, 1)");
+      today + "', 512, 1), (2, 'L-900', 1, '" + today + "', 900, 1)");
   Exec("INSERT INTO orvex_pec.lote_abate_curral (id_lote_abate, quantidade) VALUES (1, 30), (2, 10)");
   Exec("INSERT INTO orvex_pec.tara_grupo_especie (id_grupo_especie, codigo_empresa, tara) VALUES (1, 1, 3.0)");
 }
 
-void Estacao::TearDown() {
-  estacao.reset();
+void StationTest::TearDown() {
+  station.reset();
+  replay = nullptr;
   dm.reset();
   ui::SetCurrent(nullptr);
   unsetenv("ClientName");
 }
 
-void Estacao::Exec(const std::string& sql) { dm->Database1.ExecuteSimple(sql); }
+void StationTest::Exec(const std::string& sql) { dm->Database1.ExecuteSimple(sql); }
 
-db::Value Estacao::Valor(const std::string& sql) {
+db::Value StationTest::Value(const std::string& sql) {
   db::Query q(dm->Database1, sql);
   q.Open();
   return q.Eof() ? db::Value() : q.Field(0);
 }
 
-int64_t Estacao::Animal(int sequencia, const std::string& hora, const std::string& sexo) {
+int64_t StationTest::Animal(int sequencia, const std::string& hora, const std::string& sexo, int lote) {
   const int64_t id = 1000 + sequencia;
   Exec(
       "INSERT INTO orvex_pec.registro_abate (id_registro_abate, id_lote_abate, data_abate, codigo_empresa, sequencia_abate, classificado, "
       "data_classificacao, id_especie, id_tipificacao, id_qualidade, id_tipificacao_carcaca, sexo, cracha) VALUES (" +
-      std::to_string(id) + ", 1, '" + hoje + "', 1, " + std::to_string(sequencia) + ", 1, '" + hoje + " " + hora + "', 1, 1, 1, 1, '" +
+      std::to_string(id) + ", " + std::to_string(lote) + ", '" + today + "', 1, " + std::to_string(sequencia) + ", 1, '" + today + " " + hora + "', 1, 1, 1, 1, '" +
       sexo + "', 'C" + std::to_string(sequencia) + "')");
   return id;
 }
 
-void Estacao::Estacao_(const std::string& comunicacao, int porta) {
+void StationTest::Workstation(const std::string& communication, int port) {
   Exec("INSERT INTO orvex_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES (1, 'Genérica', 'G')");
   const std::string escala =
       "numero_decimais, intervalo_peso, sleep, tamanho_string, inicio_string, posicoes_peso, posicoes_estab, caracter_estab, "
@@ -76,26 +79,55 @@ void Estacao::Estacao_(const std::string& comunicacao, int porta) {
   Exec(
       "INSERT INTO orvex_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, id_balanca, padrao, comunicacao, ip, "
       "ip_porta, tamanho_buffer, " +
-      escala + ") VALUES (1, 1, 1, 1, '" + comunicacao + "', '127.0.0.1', " + std::to_string(porta) + ", 13, " + valores + ")");
+      escala + ") VALUES (1, 1, 1, 1, '" + communication + "', '127.0.0.1', " + std::to_string(port) + ", 13, " + valores + ")");
 }
 
-void Estacao::Abre() {
-  estacao = std::make_unique<TF_PesagemAbateNovo>(visao);
-  estacao->FormCreate();
-  estacao->FormShow();
+void StationTest::RegisterTraceability(const std::string& url, const std::string& email, const std::string& password) {
+  Exec("update orvex_fis.empresa set cgc = '12.345.678/0001-95' where codigo_empresa = 1");
+  db::Query(dm->Database1, "insert into orvex_mat.integracao_api values (10, 'ECOTRACE', :u, :s, :url)")
+      .Bind("u", email)
+      .Bind("s", password)
+      .Bind("url", url)
+      .ExecSQL();
+  int id = 100;
+  for (const char* name : {"AtualizaPeso", "AtualizaPesoResgate", "CancelaPeso"})
+    db::Query(dm->Database1, "insert into orvex_mat.integracao_recurso values (:id, 10, :nome, :ep)")
+        .Bind("id", id++)
+        .Bind("nome", name)
+        .Bind("ep", url + "/Ecotrace/" + name)
+        .ExecSQL();
 }
 
-std::string Estacao::Quadro(double kg, bool estavel) {
+void StationTest::Open(Scale scale) {
+  station::ScaleLinkFactory makeScaleLink;
+  if (scale == Scale::Replay) {
+    makeScaleLink = [this](const peripherals::PeripheralParameters&, const serial::SerialSettings&) {
+      auto link = std::make_unique<peripherals::ReplayScaleLink>();
+      replay = link.get();
+      return link;
+    };
+  } else {
+    makeScaleLink = [](const peripherals::PeripheralParameters& p, const serial::SerialSettings& port) {
+      return peripherals::MakeScaleLink(p, port);
+    };
+  }
+  station.reset();
+  station = std::make_unique<station::StationController>(view, dm->Database1, std::move(makeScaleLink));
+  station->Open();
+  station->Show();
+}
+
+std::string StationTest::Frame(double kg, bool stable) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "\x02%c%07.0f kg\r\n", estavel ? 'E' : 'O', kg * 10);
+  std::snprintf(buf, sizeof buf, "\x02%c%07.0f kg\r\n", stable ? 'E' : 'O', kg * 10);
   return buf;
 }
 
-void Estacao::Pesa(double kg, bool estavel, int vezes) {
-  for (int i = 0; i < vezes; ++i) estacao->TrataLeitura(estacao->objBalanca->geraStringLeitura(Quadro(kg, estavel)));
+void StationTest::Weigh(double kg, bool stable, int times) {
+  for (int i = 0; i < times; ++i) replay->Play(Frame(kg, stable));
 }
 
-db::DataSet Estacao::Carcacas() {
+db::DataSet StationTest::Carcasses() {
   db::Query q(dm->Database1,
               "select c.*, r.sequencia_abate, r.data_pesagem_banda_a, r.data_pesagem_banda_b from orvex_pec.carcaca_pesagem c "
               "left join orvex_pec.registro_abate r on r.id_carcaca_pesagem = c.id_carcaca_pesagem order by c.id_carcaca_pesagem");

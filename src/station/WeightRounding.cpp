@@ -1,4 +1,4 @@
-#include "station/ArredondaPeso.h"
+#include "station/WeightRounding.h"
 
 #include <charconv>
 
@@ -16,7 +16,7 @@ __int128 Pow10(int n) {
 }
 
 // round(p, d) with halves away from zero, as units of 10^-d.
-__int128 RoundUnits(const PesoExato& p, int d) {
+__int128 RoundUnits(const ExactWeight& p, int d) {
   if (p.scale <= d) return p.units * Pow10(d - p.scale);
   const __int128 div = Pow10(p.scale - d);
   __int128 q = p.units / div;
@@ -34,7 +34,7 @@ bool Aplicavel(int decimais, int intervalo) {
 
 }  // namespace
 
-bool LerPesoExato(std::string_view t, PesoExato& out) {
+bool ParseExactWeight(std::string_view t, ExactWeight& out) {
   size_t i = 0;
   bool neg = false;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
@@ -60,7 +60,7 @@ bool LerPesoExato(std::string_view t, PesoExato& out) {
   return true;
 }
 
-std::string TextoPesoExato(const PesoExato& p) {
+std::string ExactWeightText(const ExactWeight& p) {
   __int128 u = p.units;
   int scale = p.scale;
   while (scale > 0 && u % 10 == 0) {
@@ -81,7 +81,7 @@ std::string TextoPesoExato(const PesoExato& p) {
   return neg ? "-" + digits : digits;
 }
 
-PesoExato ArredondaPesoExato(int decimais, int intervalo, const PesoExato& peso) {
+ExactWeight RoundToIntervalExact(int decimais, int intervalo, const ExactWeight& peso) {
   if (!Aplicavel(decimais, intervalo)) return peso;
   const __int128 r = RoundUnits(peso, decimais);
   // mod(r, intervalo / 10^decimais) in units of 10^-decimais; C++ % truncates like the database's mod.
@@ -92,18 +92,18 @@ PesoExato ArredondaPesoExato(int decimais, int intervalo, const PesoExato& peso)
   return {RoundUnits(peso, decimais - 1), decimais - 1};
 }
 
-std::string ArredondaPesoTexto(int decimais, int intervalo, std::string_view peso) {
-  PesoExato p;
-  if (!LerPesoExato(peso, p)) return std::string(peso);
-  return TextoPesoExato(ArredondaPesoExato(decimais, intervalo, p));
+std::string RoundToIntervalText(int decimais, int intervalo, std::string_view peso) {
+  ExactWeight p;
+  if (!ParseExactWeight(peso, p)) return std::string(peso);
+  return ExactWeightText(RoundToIntervalExact(decimais, intervalo, p));
 }
 
-double ArredondaPeso(int decimais, int intervalo, double peso) {
+double RoundToInterval(int decimais, int intervalo, double peso) {
   if (!Aplicavel(decimais, intervalo)) return peso;
-  PesoExato p;
-  if (!LerPesoExato(db::FormatFloat(peso), p)) return peso;
+  ExactWeight p;
+  if (!ParseExactWeight(db::FormatFloat(peso), p)) return peso;
   // from_chars ignores the process locale (a decimal comma must not change the weight).
-  const std::string t = TextoPesoExato(ArredondaPesoExato(decimais, intervalo, p));
+  const std::string t = ExactWeightText(RoundToIntervalExact(decimais, intervalo, p));
   double out = peso;
   std::from_chars(t.data(), t.data() + t.size(), out);
   return out;

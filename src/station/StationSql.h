@@ -11,85 +11,85 @@ namespace station::sql {
 
 // Queue of classified halves not yet weighed. :data_abate, :codigo_empresa.
 // Sorted by classification time, then half (A before B); linha = 1 is the next half to weigh.
-const std::string& Q_ProxRegistroAbate();
+const std::string& Queue();
 // Open lots of the day. :DATA_ABATE, :codigo_empresa.
-const std::string& Q_LoteAbate();
+const std::string& OpenLots();
 // The carcass row being recorded. :ID_CARCACA_PESAGEM (no row when the animal has none yet).
-const std::string& Q_GravaPesagem();
+const std::string& Carcass();
 // Update object of Q_GravaPesagem. Parameters are the column names (:CARCACA1 takes
 // "Número Carcaça1", :PESO1 takes "Peso", ...); the key is :OLD_ID_CARCACA_PESAGEM.
-const std::string& Q_GravaPesagemUpdate();
-const std::string& Q_GravaPesagemInsert();
-const std::string& Q_GravaPesagemDelete();
+const std::string& UpdateCarcass();
+const std::string& InsertCarcass();
+const std::string& DeleteCarcassRow();
 // Halves already weighed in a lot (column qtde, null when the lot has no animal). :id_lote_abate.
-const std::string& Q_TotalCarcaca();
+const std::string& HalvesWeighedInLot();
 // Weight class of a total. :PESO_TOTAL, :ID_ESPECIE_GADO, :CODIGO_EMPRESA (bounds inclusive).
-const std::string& Q_ClassifPeso();
+const std::string& WeightClass();
 // The day's weighed halves of the company, most recent first (reversal).
 // :data_abate, :codigo_empresa.
-const std::string& Q_UltimoPeso();
+const std::string& LastWeighings();
 // The day's weighed halves of the company; linha = 1 is the most recent. :DATA_ABATE, :CODIGO_EMPRESA.
-const std::string& Q_GridPrincipal();
+const std::string& Weighed();
 // Header of the lot in progress. :pesagem_atual (0/1), :id_lote_abate.
-const std::string& Q_Cabecalho();
+const std::string& LotHeader();
 // Company parameters. :codigo_empresa.
-const std::string& Q_Parametro();
+const std::string& CompanyParameters();
 // The workstation's scale row. :CODIGO_EMPRESA, :ESTACAO.
-const std::string& Q_Parametro_Balanca();
+const std::string& StationScale();
 // Tare of a species group. :id_grupo_especie, :codigo_empresa.
-const std::string& qryTaraGrupoEspecie();
+const std::string& SpeciesGroupTare();
 // Appends to the scale log row or creates it. :p_log, :p_id_carcaca_pesagem_log_balanca,
 // :p_id_carcaca_pesagem, :p_banda.
-const std::string& Q_LogBalanca();
+const std::string& AppendScaleLog();
 // A row when the traceability integration is registered.
-const std::string& Q_TestaMetodo();
+const std::string& TraceabilityIntegration();
 
 // --- Summaries (lot id :id_lote_abate, except Q_TotalDia) -------------------------------------
 
-const std::string& Q_TotalLote();
+const std::string& LotTotals();
 // :DATA_ABATE, :ID_LINHA_PRODUCAO.
-const std::string& Q_TotalDia();
-const std::string& Q_Tipificacao();
-const std::string& Q_Classificacao();
-const std::string& Q_Media();
-const std::string& Q_MediaSexo();
-const std::string& Q_Nomenclatura();
+const std::string& DayTotals();
+const std::string& LotByTyping();
+const std::string& LotByClass();
+const std::string& LotAverages();
+const std::string& LotAveragesBySex();
+const std::string& LotByNomenclature();
 
 // --- Statements the station's routines run -----------------------------------------------------
 
 // Weighing parameters, the agent's row (:id_entidade) before the general ones; columns
 // Tipo_Fator, Fator, K, fator_macho, fator_femea. The first reads every row (ParametroPesagem),
 // the second only active rows enabled for the process (CarregaFatoresTara).
-const std::string& ParametroPesagem();
-const std::string& FatoresPesagem();
+const std::string& AllWeighingFactors();
+const std::string& ActiveWeighingFactors();
 // Animal's weighing time (server clock) and link, for half A / half B.
 // :ID_CARCACA_PESAGEM, :ID_REGISTRO_ABATE.
-const std::string& GravaDataPesagemBandaA();
-const std::string& GravaDataPesagemBandaB();
+const std::string& LinkHalfA();
+const std::string& LinkHalfB();
 // The carcass row linked to the animal of the date. :ID_CARCACA_PESAGEM, :DATA_ABATE.
-const std::string& VerificaVinculoRegistro();
+const std::string& CarcassLinkOfDay();
 // Deletes a carcass row (failed link check; reversal of a carcass's only half). :ID_CARCACA_PESAGEM.
-const std::string& ExcluiCarcaca();
+const std::string& DeleteCarcass();
 // Reversal: clears the half's weighing date of the animal. :ID_CARCACA_PESAGEM.
-const std::string& EstornaDataPesagemBandaA();
-const std::string& EstornaDataPesagemBandaB();
+const std::string& UnlinkHalfA();
+const std::string& UnlinkHalfB();
 // Reversal with the other half kept: zero weight, clear the current-account link, new class.
 // :ID_CARCACA_PESAGEM, :ID_CLASSIFICACAO_PESAGEM.
-const std::string& EstornaPesoBandaA();
-const std::string& EstornaPesoBandaB();
+const std::string& ClearWeightOfHalfA();
+const std::string& ClearWeightOfHalfB();
 // First current-account entry of a carcass (column sequencial_conta_corrente). :id_carcaca_pesagem.
-const std::string& ContaCorrenteCarcaca();
+const std::string& CurrentAccountOfCarcass();
 // Deletes the entry unless a carcass row still points at it. :sequencial_conta_corrente.
-const std::string& ExcluiContaCorrente();
+const std::string& DeleteCurrentAccountEntry();
 
 // --- Rounding to the scale interval (the database's reference arithmetic) ---------------------
 
 // The expression for intervals 1 and 2, and for interval 5, over three SQL expressions.
-std::string ArredondaPesoExpr(int intervalo, const std::string& peso, const std::string& decimais, const std::string& fatorIntervalo);
+std::string RoundToIntervalExpr(int intervalo, const std::string& peso, const std::string& decimais, const std::string& fatorIntervalo);
 // One-row select returning column peso. :peso, :decimais, :fator_intervalo. Bind :peso and
 // :fator_intervalo as decimal texts (db::Decimal{db::FormatFloat(x)}): a double parameter is sent
 // with 17 digits (0.1 as 0.10000000000000001), and mod by such a factor is never 0.
-const std::string& ArredondaPesoIntervalo12();
-const std::string& ArredondaPesoIntervalo5();
+const std::string& RoundToInterval12();
+const std::string& RoundToInterval5();
 
 }  // namespace station::sql

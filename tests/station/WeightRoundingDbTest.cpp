@@ -11,8 +11,8 @@
 
 #include "StationDbFixture.h"
 #include "platform/db/Value.h"
-#include "station/ArredondaPeso.h"
-#include "station/U_PesagemAbateNovoSQL.h"
+#include "station/WeightRounding.h"
+#include "station/StationSql.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ class ArredondaPesoDb : public StationDb {
     for (const auto& c : kCombinacoes) {
       std::vector<std::string> esperados;
       esperados.reserve(pesos.size());
-      for (double p : pesos) esperados.push_back(db::FormatFloat(station::ArredondaPeso(c.decimais, c.intervalo, p)));
+      for (double p : pesos) esperados.push_back(db::FormatFloat(station::RoundToInterval(c.decimais, c.intervalo, p)));
       const std::string expr =
-          sql::ArredondaPesoExpr(c.intervalo, "CAST(e.peso AS NUMERIC)", "CAST(:decimais AS INTEGER)", "CAST(:fator_intervalo AS NUMERIC)");
+          sql::RoundToIntervalExpr(c.intervalo, "CAST(e.peso AS NUMERIC)", "CAST(:decimais AS INTEGER)", "CAST(:fator_intervalo AS NUMERIC)");
       auto q = Open(
           "SELECT count(*) AS total, count(*) FILTER (WHERE d.res <> CAST(e.esperado AS NUMERIC)) AS diferentes,"
           " min(CASE WHEN d.res <> CAST(e.esperado AS NUMERIC) THEN e.peso || ' -> ' || d.res || ' / ' || e.esperado END) AS exemplo"
@@ -98,9 +98,9 @@ TEST_F(ArredondaPesoDb, TheStationsStatementsGiveTheSameAsTheLocalRounding) {
   } casos[] = {{1, 2, 123.3}, {1, 5, 123.5}, {1, 5, 123.3}, {1, 5, 123.7}, {2, 5, 123.43}, {1, 1, 97.65}, {0, 2, 247}};
   for (const auto& c : casos) {
     auto q =
-        Open(c.intervalo == 5 ? sql::ArredondaPesoIntervalo5() : sql::ArredondaPesoIntervalo12(),
+        Open(c.intervalo == 5 ? sql::RoundToInterval5() : sql::RoundToInterval12(),
              {{"peso", Decimal(c.peso)}, {"decimais", c.decimais}, {"fator_intervalo", Decimal(c.intervalo / std::pow(10.0, c.decimais))}});
-    EXPECT_EQ(q->FieldByName("peso").AsFloat(), station::ArredondaPeso(c.decimais, c.intervalo, c.peso)) << c.peso;
+    EXPECT_EQ(q->FieldByName("peso").AsFloat(), station::RoundToInterval(c.decimais, c.intervalo, c.peso)) << c.peso;
   }
 }
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "station/ArredondaPeso.h"
+#include "station/WeightRounding.h"
 
 namespace {
 
-using station::ArredondaPeso;
-using station::ArredondaPesoTexto;
+using station::RoundToInterval;
+using station::RoundToIntervalText;
 
 struct Caso {
   int decimais, intervalo;
@@ -13,7 +13,7 @@ struct Caso {
   const char* esperado;
 };
 
-TEST(ArredondaPeso, RoundsToTheScaleInterval) {
+TEST(RoundToInterval, RoundsToTheScaleInterval) {
   const Caso casos[] = {
       {1, 2, "123.3", "123.4"},                                // odd last digit goes up to the next even one
       {1, 2, "123.4", "123.4"},    {1, 2, "123.35", "123.4"},  // rounds first (123.4), then it is on the grid
@@ -27,16 +27,16 @@ TEST(ArredondaPeso, RoundsToTheScaleInterval) {
       {3, 2, "10.0005", "10.002"}, {1, 2, "97.6", "97.6"},
   };
   for (const auto& c : casos)
-    EXPECT_EQ(ArredondaPesoTexto(c.decimais, c.intervalo, c.peso), c.esperado)
+    EXPECT_EQ(RoundToIntervalText(c.decimais, c.intervalo, c.peso), c.esperado)
         << c.peso << " decimais " << c.decimais << " intervalo " << c.intervalo;
 }
 
-TEST(ArredondaPeso, DoubleInputIsTakenAsItsDecimalText) {
+TEST(RoundToInterval, DoubleInputIsTakenAsItsDecimalText) {
   // 100.1 - 2.5 is 97.59999999999999 in binary; the database receives "97.6".
-  EXPECT_EQ(ArredondaPeso(1, 2, 100.1 - 2.5), 97.6);
-  EXPECT_EQ(ArredondaPeso(1, 5, 0.1 + 0.2 + 123.0), 123.0);  // "123.3": off the 0.5 grid
-  EXPECT_EQ(ArredondaPeso(2, 1, 1.005), 1.01);               // binary 1.00499999999999989 must not round down
-  EXPECT_EQ(ArredondaPeso(1, 3, 0.1 + 0.2), 0.1 + 0.2);      // unchanged, not even reparsed
+  EXPECT_EQ(RoundToInterval(1, 2, 100.1 - 2.5), 97.6);
+  EXPECT_EQ(RoundToInterval(1, 5, 0.1 + 0.2 + 123.0), 123.0);  // "123.3": off the 0.5 grid
+  EXPECT_EQ(RoundToInterval(2, 1, 1.005), 1.01);               // binary 1.00499999999999989 must not round down
+  EXPECT_EQ(RoundToInterval(1, 3, 0.1 + 0.2), 0.1 + 0.2);      // unchanged, not even reparsed
 }
 
 }  // namespace

@@ -10,21 +10,21 @@
 namespace station {
 
 // An exact decimal: value = units / 10^scale.
-struct PesoExato {
+struct ExactWeight {
   __int128 units = 0;
   int scale = 0;
 };
 
 // Parses a plain decimal text ("-12.345", "7", ".5"); false when it is not one or is too long.
-bool LerPesoExato(std::string_view texto, PesoExato& out);
+bool ParseExactWeight(std::string_view texto, ExactWeight& out);
 // Canonical text without trailing zeros ("123.4", "124", "0").
-std::string TextoPesoExato(const PesoExato& p);
+std::string ExactWeightText(const ExactWeight& p);
 
 // decimais = NumeroDecimais, intervalo = IntervaloPeso of the workstation. Intervals other than
 // 1, 2 and 5, interval 5 with decimais outside 1..3, and decimais outside 0..12 keep the weight.
-PesoExato ArredondaPesoExato(int decimais, int intervalo, const PesoExato& peso);
-std::string ArredondaPesoTexto(int decimais, int intervalo, std::string_view peso);
+ExactWeight RoundToIntervalExact(int decimais, int intervalo, const ExactWeight& peso);
+std::string RoundToIntervalText(int decimais, int intervalo, std::string_view peso);
 // The weight goes in as the text a bound parameter would carry (db::FormatFloat).
-double ArredondaPeso(int decimais, int intervalo, double peso);
+double RoundToInterval(int decimais, int intervalo, double peso);
 
 }  // namespace station

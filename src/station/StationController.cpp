@@ -1,0 +1,468 @@
+#include "station/StationController.h"
+
+#include <QString>
+#include <QThread>
+#include <algorithm>
+#include <stdexcept>
+
+#include "module/U_RotinasGlobais.h"
+#include "platform/Log.h"
+#include "platform/text/Text.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionHandler.h"
+
+namespace station {
+
+namespace {
+
+constexpr int kRefreshIntervalMs = 20000;
+// After a recording a serial scale's first texts may still be the half just recorded.
+constexpr int kTextsSkippedAfterRecording = 5;
+constexpr size_t kTextsPerScaleLog = 50;
+constexpr size_t kTextsKept = 1000;
+
+// The recording was abandoned after its own message (the platform's silent abort).
+struct Abandoned : std::runtime_error {
+  Abandoned() : std::runtime_error("Operation aborted") {}
+};
+
+// Restarts the refresh timer when the scope ends, whichever way it ends.
+struct RestartTimer {
+  QTimer& timer;
+  ~RestartTimer() { timer.start(); }
+};
+
+}  // namespace
+
+StationController::StationController(StationView& view, db::Connection& database, ScaleLinkFactory makeScaleLink, QObject* parent)
+    : QObject(parent), view_(view), store_(database), makeScaleLink_(std::move(makeScaleLink)) {
+  refreshTimer_.setInterval(kRefreshIntervalMs);
+  connect(&refreshTimer_, &QTimer::timeout, this, ui::Guarded([this] { RefreshQueue(); }));
+}
+
+StationController::~StationController() {
+  refreshTimer_.stop();
+  if (scale_) scale_->Close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void StationController::Open() {
+  paused_ = true;
+  companyCode_ = store_.CurrentCompany();
+  company_ = store_.LoadCompanyParameters(companyCode_);
+  if (company_.finalClassificationMode != 0) {
+    ui::Current().Message("Operação não permitida! É necessário informar modo de classificação antes do abate!", ui::Icon::Error,
+                          ui::Buttons::Ok);
+    view_.Close();
+  }
+  scaleTexts_.clear();
+  try {
+    view_.ShowPanels(company_.Panels());
+  } catch (const std::exception& e) {
+    qCWarning(lcStation) << "summary panels:" << e.what();
+  }
+  links_ = std::make_unique<StationLinks>(store_.Connection(), companyCode_);
+  traceabilityRegistered_ = store_.TraceabilityRegistered();
+  links_->StartTraceability(traceabilityRegistered_);
+  refreshTimer_.start();
+}
+
+void StationController::Show() {
+  justRecorded_ = false;
+  ShowStatus("");
+  terminal_ = text::ToUpper(NomeTerminal());
+  day_ = store_.ServerDate();
+  stationPort_ = store_.LoadStationPort(companyCode_, terminal_);
+  if (!stationPort_)
+    ShowStatus("Parâmetros do Terminal não encontrado para esssa estação (" + terminal_ + ") e Empresa (" + std::to_string(companyCode_) +
+                   ")",
+               true);
+  peripherals_ = peripherals::LoadStationParameters(store_.Connection(), companyCode_, terminal_);
+  if (peripherals_.scaleRoutine != "G")
+    ShowStatus("É Necessário parametrizar a estação de trabalho como balança genérica", true);
+  else
+    parser_ = peripherals::ScaleFrameParser(peripherals_.frame);
+  scale_ = makeScaleLink_(peripherals_, stationPort_.value_or(serial::SerialSettings{}));
+  connect(scale_.get(), &peripherals::ScaleLink::Received, this,
+          ui::Guarded([this](const std::string& characters) { TakeCharacters(characters); }));
+  ReloadQueue();
+  factors_ = store_.LoadFactors(header_ ? header_->accessorEntity : 0);
+  ReloadWeighed();
+  links_->SetWorkstation({terminal_, peripherals_.labelPrinter1, peripherals_.labelPrinter2, day_});
+  if (company_.SimultaneousLabels()) links_->ConfigurePrinters(company_);
+}
+
+void StationController::OpenScale() {
+  if (scale_ && !scale_->Open()) qCWarning(lcScale).noquote() << "scale not opened:" << scale_->Describe().c_str();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+void StationController::ToggleReading() {
+  ShowStatus("");
+  if (reading_)
+    StopReading();
+  else
+    StartReading();
+}
+
+void StationController::StartReading() {
+  OpenScale();
+  paused_ = false;
+  reading_ = true;
+  ReloadQueue();
+  LoadFactorsAndTara();
+  view_.ShowReading(true);
+}
+
+void StationController::StopReading() {
+  if (scale_) scale_->Close();
+  core_.Disarm();
+  paused_ = true;
+  reading_ = false;
+  view_.ShowReading(false);
+}
+
+void StationController::TakeCharacters(const std::string& characters) {
+  // Every complete frame is taken, not one per arrival: frames that arrive together are not left
+  // waiting in the parser until the scale sends again.
+  for (std::string text = parser_.NextFrame(characters); !text.empty(); text = parser_.NextFrame({})) {
+    if (text::IsBlank(text) || paused_) continue;
+    ++textsReceived_;
+    if (textsToSkip_ > 0) {
+      --textsToSkip_;
+      continue;
+    }
+    TakeText(text);
+  }
+}
+
+void StationController::TakeText(const std::string& text) {
+  qCDebug(lcScale).noquote() << "scale text" << QString::fromStdString(text).toHtmlEscaped();
+  KeepText(text);
+  ProcessText(text);
+  view_.PaintNow();
+}
+
+void StationController::KeepText(const std::string& text) {
+  // A station reading all day without recording would grow the history without end; the scale
+  // log keeps the newest texts only, so older ones can go.
+  if (scaleTexts_.size() >= kTextsKept) scaleTexts_.erase(scaleTexts_.begin(), scaleTexts_.begin() + kTextsKept / 2);
+  scaleTexts_.push_back(text);
+}
+
+void StationController::ProcessText(const std::string& text) {
+  try {
+    if (const int wait = peripherals::BoundedWaitMs(peripherals_.waitMs); wait > 0) QThread::msleep(static_cast<unsigned long>(wait));
+    parser_.Parse(text);
+    if (!parser_.Parsed()) return;
+    const WeighingRules rules{tara_, minimumWeight_, factors_, queue_.next ? queue_.next->sexo : std::string(),
+                              peripherals_.frame.decimals, peripherals_.weighingInterval};
+    const WeighingStep step = core_.Take({static_cast<double>(parser_.Weight()), parser_.IsStable()}, rules);
+    view_.ShowWeight(step.netText, step.taraText);
+    view_.ShowWeightColour(step.colour);
+    if (step.status) ShowStatus(*step.status);
+    view_.PaintNow();
+    if (!step.record) return;
+    ReloadQueue();
+    LoadFactorsAndTara();
+    paused_ = true;
+    RecordHalf(step.weight, step.factor);
+    paused_ = !reading_;  // a failed recording stopped the reading and keeps it stopped
+  } catch (const std::exception& e) {
+    ui::Current().Message(std::string("Erro na Rotina de Pesagem Genérica. Erro:") + e.what(), ui::Icon::Error, ui::Buttons::Ok);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queue, factors and tare
+
+void StationController::LoadFactorsAndTara() {
+  try {
+    factors_ = store_.LoadActiveFactors(header_ ? header_->accessorEntity : 0).value_or(WeighingFactors{});
+  } catch (const std::exception&) {
+    factors_ = WeighingFactors{};
+  }
+  const WeighedHalf* weighed = SelectedWeighed();
+  const db::Value group = queue_.next ? queue_.next->grupoEspecie : weighed ? weighed->grupoEspecie : db::Value();
+  tara_ = store_.SpeciesGroupTara(group, companyCode_).value_or(company_.tara);
+}
+
+const WeighedHalf* StationController::SelectedWeighed() const {
+  if (weighed_.rows.empty()) return nullptr;
+  return &weighed_.rows[std::min(static_cast<size_t>(selectedWeighed_), weighed_.rows.size() - 1)];
+}
+
+void StationController::ReloadQueue() {
+  queue_ = store_.LoadQueue(day_, companyCode_);
+  view_.ShowQueue(queue_.table);
+  ShowLotOfQueue();
+
+  openLots_ = store_.LoadOpenLots(day_, companyCode_);
+  const WeighedHalf* weighed = SelectedWeighed();
+  const db::Value lot = queue_.next ? db::Value(queue_.next->lote) : weighed ? weighed->lote : db::Value();
+  currentLot_.reset();
+  for (const OpenLot& open : openLots_)
+    if (!lot.IsNull() && open.id == lot.AsInteger()) currentLot_ = open;
+
+  if (queue_.next) {
+    minimumWeight_ = queue_.next->minimumWeight;
+  } else {
+    ShowStatus("Classificação não encontrada!", true);
+    if (weighed) minimumWeight_ = weighed->minimumWeight;
+  }
+  minimumWeight_ = MinimumWeightOrDefault(minimumWeight_);
+}
+
+void StationController::ShowLotOfQueue() {
+  if (queue_.next) {
+    ShowLot(queue_.next->lote, true);
+  } else if (const WeighedHalf* weighed = SelectedWeighed()) {
+    ShowLot(weighed->lote.AsInteger(), false);
+  }
+}
+
+void StationController::ShowLot(int64_t lote, bool weighingInProgress) {
+  view_.ShowSummary(store_.LoadLotSummary(lote, day_));
+  header_ = store_.LoadLotHeader(lote, weighingInProgress);
+  view_.ShowLotHeader(header_->table);
+}
+
+void StationController::ReloadWeighed() {
+  weighed_ = store_.LoadWeighed(day_, companyCode_);
+  selectedWeighed_ = 0;
+  view_.ShowWeighed(weighed_.table);
+}
+
+void StationController::ReloadQueueAndWeighed() {
+  queue_ = store_.LoadQueue(day_, companyCode_);
+  view_.ShowQueue(queue_.table);
+  ShowLotOfQueue();
+  ReloadWeighed();
+  view_.ShowHighlight(justRecorded_);
+}
+
+void StationController::SelectWeighedRow(int row) {
+  selectedWeighed_ = row;
+  const WeighedHalf* weighed = SelectedWeighed();
+  if (!weighed || weighed->lote.IsNull() || queue_.next) return;
+  ShowLot(weighed->lote.AsInteger(), false);
+}
+
+std::string StationController::LoteEcotrace() const {
+  return currentLot_ ? currentLot_->ordemCompra + "-" + currentLot_->sequencia : "-";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+void StationController::RecordHalf(double weight, double factor) {
+  refreshTimer_.stop();
+  paused_ = true;
+  try {
+    if (!queue_.next) {
+      ShowStatus("Classificação não encontrada!", true);
+      refreshTimer_.start();
+      return;
+    }
+    const QueuedHalf half = *queue_.next;
+    if (peripherals_.difTerminal) {
+      ShowStatus("Terminal Utilizado para pesagem DIF!", true);
+      refreshTimer_.start();
+      return;
+    }
+    view_.SuspendWeighedGrid(true);
+
+    const db::Value lot = currentLot_ ? db::Value(currentLot_->id) : db::Value();
+    std::optional<CarcassRow> existing = store_.LoadCarcass(half.carcaca);
+    const bool isNew = !existing;
+    CarcassRow row;
+    if (existing) {
+      row = std::move(*existing);
+    } else {
+      row.id = store_.NextCarcassId();
+      row.lote = lot;
+      row.impresso = 0;
+      row.especie = half.especie;
+      row.idade = half.idade;
+      row.tipificacaoCarcaca = half.tipificacaoCarcaca;
+      row.nomeTerminal = terminal_;
+      row.tara = tara_;
+      row.carcaca1 = row.carcaca2 = row.peso1 = row.peso2 = row.sequencia1 = row.sequencia2 = 0;
+      row.localPesagemDif = "B";
+    }
+
+    const int64_t weighedInLot = store_.HalvesWeighedInLot(lot);
+    const bool halfA = half.banda == "A";
+    (halfA ? row.peso1 : row.peso2) = weight;
+    (halfA ? row.sequencia1 : row.sequencia2) = factor;
+    (halfA ? row.enderecoAlmoxarifado : row.enderecoAlmoxarifadoB) = half.enderecoAlmoxarifado;
+    (halfA ? row.qualidade : row.qualidadeB) = half.qualidade;
+    (halfA ? row.tipificacaoGado : row.tipificacaoGadoB) = half.tipificacaoGado;
+    (halfA ? row.carcaca1 : row.carcaca2) = weighedInLot + 1;
+    row.total += weight;
+
+    const double classified = TotalForClass(row.total, company_.priceDiscount, company_.priceDiscountPercent.AsFloat());
+    const std::optional<db::Value> weightClass = store_.WeightClass(classified, half.especie, companyCode_);
+    if (!weightClass) {
+      ui::Current().Message("Classificação Pesagem não cadastrada para a empresa selecionada.", ui::Icon::Error, ui::Buttons::Ok);
+      throw Abandoned();
+    }
+    row.classificacao = *weightClass;
+    row.percentualDesconto = company_.priceDiscountPercent;
+
+    if (weight > 0 && weight <= minimumWeight_) {
+      Beep(true);
+      throw std::runtime_error("Peso miníno inválido para está espécie!");
+    }
+
+    // The row and the animal's link together; only then does the service hear of the weight.
+    store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate);
+    LoadFactorsAndTara();
+    ShowStatus("Peso Confirmado!");
+    if (traceabilityRegistered_ && company_.finalClassificationMode == 0)
+      links_->SendWeight({LoteEcotrace(), halfA ? 1 : 2, half.sequenciaAbate, day_, weight});
+    WriteScaleLog(row.id);
+    links_->PrintLabels(company_, row.id, half.banda, half.cracha);
+
+    if (!store_.CarcassLinkedOnDay(row.id, day_)) {
+      ui::Current().Message("Atenção! Problemas ao relacionar o peso com a sequencia do abate!", ui::Icon::Error, ui::Buttons::Ok);
+      // Only a row this recording created goes; an existing row still holds the other half.
+      if (isNew) store_.DeleteCarcass(row.id);
+      view_.SuspendWeighedGrid(false);
+      refreshTimer_.start();
+      return;
+    }
+    ResumeAfterRecording();
+  } catch (const std::exception& e) {
+    RecordingFailed(e.what());
+  }
+}
+
+void StationController::ResumeAfterRecording() {
+  scaleTexts_.clear();
+  paused_ = false;
+  textsToSkip_ = peripherals_.communication == "S" ? kTextsSkippedAfterRecording : 0;
+  Beep(false);
+  justRecorded_ = true;
+  ReloadQueueAndWeighed();
+  view_.SuspendWeighedGrid(false);
+  refreshTimer_.start();
+  if (scale_) scale_->Discard();
+  // A converter that serves one connection at a time is reconnected after every half.
+  if (peripherals_.communication == "I") OpenScale();
+}
+
+void StationController::RecordingFailed(const std::string& reason) {
+  qCWarning(lcStation).noquote() << "recording failed:" << QString::fromStdString(reason);
+  ui::Current().Message("Atenção! Problemas ao registrar peso desta carcaça!\r" + reason, ui::Icon::Error, ui::Buttons::Ok);
+  Beep(true);
+  view_.SuspendWeighedGrid(false);
+  if (reading_) StopReading();
+  refreshTimer_.start();
+}
+
+void StationController::WriteScaleLog(int64_t carcaca) {
+  const auto write = [this, carcaca](const std::string& text) { store_.AppendScaleLog(text, store_.NextScaleLogId(), carcaca, 1); };
+  try {
+    std::string text;
+    size_t count = 0;
+    for (auto it = scaleTexts_.rbegin(); it != scaleTexts_.rend() && count < kTextsPerScaleLog; ++it, ++count)
+      text += (count ? "\r\n" : "") + *it;
+    if (count > 0)
+      write(text);
+    else
+      (void)store_.NextScaleLogId();
+  } catch (const std::exception& e) {
+    write(e.what());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refresh, reversal, closing
+
+void StationController::RefreshQueue() {
+  refreshTimer_.stop();
+  RestartTimer restart{refreshTimer_};
+  if (!reading_) return;
+  ReloadQueue();
+  if (justRecorded_) {
+    justRecorded_ = false;
+    ReloadQueueAndWeighed();
+  }
+}
+
+void StationController::ReverseLastWeighing() {
+  struct Refresh {  // always, also after No, an abandonment or an error
+    StationController& station;
+    ~Refresh() {
+      try {
+        station.ReloadQueue();
+        station.ReloadWeighed();
+      } catch (const std::exception& e) {
+        qCWarning(lcStation) << "refresh after reversal failed:" << e.what();
+      }
+    }
+  } refresh{*this};
+
+  if (ui::Current().Confirm("Deseja estornar a ultima pesagem?") != ui::Answer::Yes) return;
+  justRecorded_ = false;
+  paused_ = true;
+  if (reading_) StopReading();
+
+  const std::optional<LastWeighing> last = store_.LoadLastWeighing(day_, companyCode_);
+  if (!last) {
+    ui::Current().Message(
+        "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem.",
+        ui::Icon::Error, ui::Buttons::Ok);
+    return;
+  }
+  const int half = last->banda == "A" ? 1 : 2;
+  const int64_t currentAccount = store_.CurrentAccountOfCarcass(last->carcaca);
+
+  // The remaining half's class is known before anything irreversible (the cancel at the service).
+  db::Value remainingClass;
+  if (last->bothHalves) {
+    const std::optional<db::Value> weightClass =
+        store_.WeightClass(RemainingAfterReversal(last->pesoTotal, last->peso), last->especie, companyCode_);
+    if (!weightClass) {
+      ui::Current().Message("Atenção! Não foi Localizado a Classificação de Pesagem!", ui::Icon::Error, ui::Buttons::Ok);
+      return;
+    }
+    remainingClass = *weightClass;
+  }
+
+  links_->SendCancel({LoteEcotrace(), half, last->sequenciaAbate, day_, 0});
+  store_.ReverseHalf(last->carcaca, half, last->bothHalves, remainingClass);
+  if (currentAccount > 0) store_.DeleteCurrentAccountEntry(currentAccount);
+}
+
+void StationController::Exit() {
+  paused_ = true;
+  view_.Close();
+}
+
+void StationController::Close() {
+  if (scale_) scale_->Close();
+}
+
+void StationController::ShowStatus(const std::string& text, bool error) {
+  if (!text.empty()) qCDebug(lcStation).noquote() << (error ? "status (red):" : "status:") << QString::fromStdString(text);
+  view_.ShowStatus(text, error);
+  view_.PaintNow();
+}
+
+void StationController::Beep(bool error) {
+  try {
+    if (error)
+      ui::Current().ErrorBeep();
+    else
+      ui::Current().Beep();
+  } catch (...) {
+  }
+}
+
+}  // namespace station

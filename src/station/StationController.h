@@ -1,0 +1,125 @@
+#pragma once
+// The weighing station's controller: it owns the station's state, runs the capture and
+// recording cycle, the reversal and the queue refresh, and tells the view what changed. Scale
+// characters arrive from a scale link on the user-interface thread; the database is reached
+// through the station store on the connection it is given.
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "peripherals/PeripheralParameters.h"
+#include "peripherals/ScaleLink.h"
+#include "station/StationLinks.h"
+#include "station/StationStore.h"
+#include "station/StationView.h"
+#include "station/WeighingCore.h"
+
+namespace station {
+
+// Makes the link to the workstation's scale: its parameters and the serial settings of its row.
+using ScaleLinkFactory =
+    std::function<std::unique_ptr<peripherals::ScaleLink>(const peripherals::PeripheralParameters&, const serial::SerialSettings&)>;
+
+class StationController : public QObject {
+  Q_OBJECT
+ public:
+  StationController(StationView& view, db::Connection& database, ScaleLinkFactory makeScaleLink, QObject* parent = nullptr);
+  ~StationController() override;
+
+  // Loads the company's parameters, starts the traceability link and the queue refresh. A company
+  // that classifies after the slaughter may not weigh here: the operator is told and the window closes.
+  void Open();
+  // Loads the workstation: its scale, the queue, the weighed halves and the label printers.
+  void Show();
+
+  void StartReading();
+  void StopReading();
+  void ToggleReading();
+  // Records the next half of the queue with this net weight (the cycle calls it for a stable
+  // weight; the deduction factor goes with it).
+  void RecordHalf(double weight, double factor = 0);
+  // Asks the operator, then takes back the company's most recent weighing of the day.
+  void ReverseLastWeighing();
+  // The refresh timer's work: the queue again, and the grids after a recording.
+  void RefreshQueue();
+  // The operator chose a weighed half: its lot's summary is shown while the queue is empty.
+  void SelectWeighedRow(int row);
+  // The exit button: the window closes.
+  void Exit();
+  // The window closes: the scale link and the refresh stop.
+  void Close();
+
+  bool IsReading() const { return reading_; }
+  bool IsTakingReadings() const { return reading_ && !paused_; }
+  bool IsArmed() const { return core_.IsArmed(); }
+  double MinimumWeight() const { return minimumWeight_; }
+  bool IsRefreshScheduled() const { return refreshTimer_.isActive(); }
+  // Scale texts received since the station opened, and those kept for the next scale log.
+  uint64_t TextsReceived() const { return textsReceived_; }
+  size_t ScaleTextsKept() const { return scaleTexts_.size(); }
+  const peripherals::ScaleLink* Scale() const { return scale_.get(); }
+  const CompanyParameters& Company() const { return company_; }
+  StationLinks& Links() { return *links_; }
+
+ private:
+  void OpenScale();
+  void TakeCharacters(const std::string& characters);
+  void TakeText(const std::string& text);
+  void ProcessText(const std::string& text);
+  void KeepText(const std::string& text);
+  void WriteScaleLog(int64_t carcaca);
+  void LoadFactorsAndTara();
+  void ReloadQueue();
+  void ShowLotOfQueue();
+  void ShowLot(int64_t lote, bool weighingInProgress);
+  void ReloadWeighed();
+  void ReloadQueueAndWeighed();
+  void ResumeAfterRecording();
+  void RecordingFailed(const std::string& reason);
+  void ShowStatus(const std::string& text, bool error = false);
+  void Beep(bool error);
+  const WeighedHalf* SelectedWeighed() const;
+  std::string LoteEcotrace() const;
+
+  StationView& view_;
+  StationStore store_;
+  ScaleLinkFactory makeScaleLink_;
+  std::unique_ptr<StationLinks> links_;
+  std::unique_ptr<peripherals::ScaleLink> scale_;
+  peripherals::ScaleFrameParser parser_;
+  WeighingCore core_;
+  QTimer refreshTimer_;
+
+  int companyCode_ = 0;
+  CompanyParameters company_;
+  std::string terminal_;
+  db::Date day_;
+  std::optional<serial::SerialSettings> stationPort_;
+  peripherals::PeripheralParameters peripherals_;
+
+  Queue queue_;
+  WeighedHalves weighed_;
+  int selectedWeighed_ = 0;
+  std::vector<OpenLot> openLots_;
+  std::optional<OpenLot> currentLot_;
+  std::optional<LotHeader> header_;
+
+  WeighingFactors factors_;
+  double tara_ = 0;
+  double minimumWeight_ = 0;
+
+  bool traceabilityRegistered_ = false;
+  bool reading_ = false;
+  bool paused_ = true;
+  bool justRecorded_ = false;
+  int textsToSkip_ = 0;
+  uint64_t textsReceived_ = 0;
+  std::vector<std::string> scaleTexts_;
+};
+
+}  // namespace station

@@ -1,0 +1,373 @@
+#include "station/StationStore.h"
+
+#include <utility>
+
+#include "platform/Log.h"
+#include "platform/db/Dialect.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/serial/SerialPort.h"
+#include "station/StationSql.h"
+
+namespace station {
+
+namespace {
+
+bool IsOne(const db::Value& v) { return v.AsInteger() == 1; }
+
+int64_t NextValue(db::Connection& c, const std::string& sequence) {
+  db::Query q(c, "select " + db::CurrentDialect().SequenceNextValue("nome") + " as sequencial");
+  q.Bind("nome", sequence).Open();
+  return q.Field(0).AsInteger();
+}
+
+}  // namespace
+
+bool CompanyParameters::SingleLabel() const {
+  return (labelWithoutTraceability || (traceabilityLabelHere && finalClassificationMode == 0)) && simultaneousLabels == 0;
+}
+
+bool CompanyParameters::SimultaneousLabels() const {
+  return traceabilityLabelHere && finalClassificationMode == 0 && simultaneousLabels == 1;
+}
+
+SummaryPanels CompanyParameters::Panels() const {
+  SummaryPanels p;
+  p.classificacao = showByClass;
+  p.especie = showBySpecies;
+  p.nomenclatura = showByNomenclature;
+  p.tipificacao = showByTyping;
+  p.sexo = showBySex;
+  // The last visible panel of the row takes the remaining width.
+  const std::pair<bool, const char*> order[] = {{p.classificacao, "pnlClassificacao"},
+                                                {p.especie, "pnlEspecie"},
+                                                {p.nomenclatura, "pnlNomenclatura"},
+                                                {p.tipificacao, "pnlTipificacao"},
+                                                {p.sexo, "pnlSexo"}};
+  for (const auto& [visible, name] : order)
+    if (visible) p.filling = name;
+  p.sexoFixedWidth = p.sexo && p.filling != "pnlSexo";
+  return p;
+}
+
+int StationStore::CurrentCompany() {
+  db::Query q(db_, "select orvex.pkg_orvex__get_empresa() as empresa" + db::CurrentDialect().FromDual());
+  q.Open();
+  return static_cast<int>(q.Field(0).AsInteger());
+}
+
+db::Date StationStore::ServerDate() {
+  db::Query q(db_, "select " + db::CurrentDialect().ServerNow() + " as agora" + db::CurrentDialect().FromDual());
+  q.Open();
+  return q.Field(0).AsDateTime().date;
+}
+
+CompanyParameters StationStore::LoadCompanyParameters(int company) {
+  db::Query q(db_, sql::CompanyParameters());
+  q.Bind("codigo_empresa", company).Open();
+  CompanyParameters p;
+  auto f = [&q](const char* column) -> const db::Value& { return q.FieldByName(column); };
+  p.finalClassificationMode = static_cast<int>(f("modo_classificacao_final").AsInteger());
+  p.tara = f("tara_pesagem_carcaca").AsFloat();
+  p.priceDiscount = IsOne(f("utiliza_desconto_default_preco"));
+  p.priceDiscountPercent = f("perc_desconto_acerto_preco");
+  p.labelWithoutTraceability = IsOne(f("etq_abate_sem_rastreabilidade"));
+  p.traceabilityLabelHere = IsOne(f("local_imp_etq_rastreabilidade"));
+  p.simultaneousLabels = static_cast<int>(f("utiliza_etiquetas_simultaneas").AsInteger());
+  p.singleLabelLayout = f("id_layout_etq_abate").AsFloat();
+  p.singleLabelPort = f("porta_impressao_etq_abate").AsString();
+  p.classificationLayout = f("layout_etiqueta_classificacao");
+  p.classificationLayoutActive = f("layout_ativo").AsInteger() != 0;
+  const char* const pieces[2][3] = {{"imprimir_p1_traseiro", "imprimir_p1_ponta_agulha", "imprimir_p1_dianteiro"},
+                                    {"imprimir_p2_traseiro", "imprimir_p2_ponta_agulha", "imprimir_p2_dianteiro"}};
+  for (size_t i = 0; i < 3; ++i) {
+    p.printer1Pieces[i] = f(pieces[0][i]).AsInteger() > 0;
+    p.printer2Pieces[i] = f(pieces[1][i]).AsInteger() > 0;
+  }
+  p.showByClass = IsOne(f("exibir_resumo_abate_peso"));
+  p.showBySpecies = IsOne(f("exibir_resumo_abate_especie"));
+  p.showByNomenclature = IsOne(f("exibir_resumo_abate_classif"));
+  p.showByTyping = IsOne(f("exibir_resumo_abate_destino"));
+  p.showBySex = IsOne(f("exibir_resumo_abate_sexo"));
+  return p;
+}
+
+std::optional<serial::SerialSettings> StationStore::LoadStationPort(int company, const std::string& terminal) {
+  db::Query q(db_, sql::StationScale());
+  q.Bind("CODIGO_EMPRESA", company).Bind("ESTACAO", terminal).Open();
+  if (q.IsEmpty()) return std::nullopt;
+  serial::SerialSettings s;
+  s.port = q.FieldByName("Porta").AsString();
+  if (const int rate = static_cast<int>(q.FieldByName("Bits_Segundos").AsInteger()); serial::IsStandardBaudRate(rate)) s.baudRate = rate;
+  if (const int bits = static_cast<int>(q.FieldByName("Bits_Dados").AsInteger()); bits >= 5 && bits <= 8) s.dataBits = bits;
+  s.stopBits = serial::StopBitsFromValue(q.FieldByName("Bits_Parada").AsFloat());
+  s.parity = serial::ParityFromName(q.FieldByName("Paridade").AsString());
+  s.flowControl = serial::FlowControlFromName(q.FieldByName("Controle_Fluxo").AsString());
+  return s;
+}
+
+bool StationStore::TraceabilityRegistered() {
+  db::Query q(db_, sql::TraceabilityIntegration());
+  q.Open();
+  return !q.IsEmpty();
+}
+
+Queue StationStore::LoadQueue(const db::Date& day, int company) {
+  db::Query q(db_, sql::Queue());
+  q.Bind("data_abate", day).Bind("codigo_empresa", company).Open();
+  Queue queue;
+  if (!q.IsEmpty()) {
+    QueuedHalf h;
+    auto f = [&q](const char* column) -> const db::Value& { return q.FieldByName(column); };
+    h.registroAbate = f("id_registro_abate").AsInteger();
+    h.lote = f("id_lote_abate").AsInteger();
+    h.sequenciaAbate = f("sequencia_abate").AsInteger();
+    h.banda = f("banda").AsString();
+    h.carcaca = f("id_carcaca_pesagem").AsInteger();
+    h.especie = f("id_especie_gado");
+    h.idade = f("id_idade");
+    h.tipificacaoCarcaca = f("id_tipificacao_carcaca");
+    h.enderecoAlmoxarifado = f("id_endereco_almoxarifado");
+    h.qualidade = f("id_qualidade_carcaca");
+    h.tipificacaoGado = f("id_tipificacao_gado");
+    h.grupoEspecie = f("id_grupo_especie");
+    h.sexo = f("sexo").AsString();
+    h.cracha = f("cracha").AsString();
+    h.minimumWeight = f("peso_minimo").AsFloat();
+    queue.next = std::move(h);
+  }
+  queue.table = std::move(q);
+  return queue;
+}
+
+WeighedHalves StationStore::LoadWeighed(const db::Date& day, int company) {
+  db::Query q(db_, sql::Weighed());
+  q.Bind("DATA_ABATE", day).Bind("CODIGO_EMPRESA", company).Open();
+  WeighedHalves w;
+  w.rows.reserve(static_cast<size_t>(q.RecordCount()));
+  for (int i = 0; i < q.RecordCount(); ++i)
+    w.rows.push_back({q.At(i, "ID_LOTE_ABATE"), q.At(i, "id_grupo_especie"), q.At(i, "PESO_MINIMO").AsFloat()});
+  w.table = std::move(q);
+  return w;
+}
+
+std::vector<OpenLot> StationStore::LoadOpenLots(const db::Date& day, int company) {
+  db::Query q(db_, sql::OpenLots());
+  q.Bind("DATA_ABATE", day).Bind("codigo_empresa", company).Open();
+  std::vector<OpenLot> lots;
+  for (; !q.Eof(); q.Next())
+    lots.push_back({q.FieldByName("ID_LOTE_ABATE").AsInteger(), q.FieldByName("ID_ORDEM_COMPRA_GADO").AsString(),
+                    q.FieldByName("SEQUENCIA").AsString()});
+  return lots;
+}
+
+LotHeader StationStore::LoadLotHeader(int64_t lote, bool weighingInProgress) {
+  db::Query q(db_, sql::LotHeader());
+  q.Bind("pesagem_atual", weighingInProgress ? 1 : 0).Bind("id_lote_abate", lote).Open();
+  LotHeader h;
+  h.accessorEntity = q.FieldByName("id_entidade_acessor").AsInteger();
+  h.table = std::move(q);
+  return h;
+}
+
+LotSummary StationStore::LoadLotSummary(int64_t lote, const db::Date& day) {
+  LotSummary s;
+  auto open = [this, lote](const std::string& text) {
+    db::Query q(db_, text);
+    q.Bind("id_lote_abate", lote).Open();
+    return q;
+  };
+  // A summary that fails leaves its grid empty; the weighing goes on.
+  try {
+    const db::Query totals = open(sql::LotTotals());
+    s.title = "Resumo do Lote " + totals.FieldByName("numero_lote").AsString() + " - " + totals.FieldByName("pecuarista").AsString();
+    s.totals = totals;
+    s.byTyping = open(sql::LotByTyping());
+    s.byClass = open(sql::LotByClass());
+    db::Query dayTotals(db_, sql::DayTotals());
+    dayTotals.Bind("DATA_ABATE", day)
+        .Bind("ID_LINHA_PRODUCAO", totals.IsEmpty() ? db::Value(0) : totals.FieldByName("id_linha_producao"))
+        .Open();
+    s.dayTotals = std::move(dayTotals);
+    s.averages = open(sql::LotAverages());
+    s.averagesBySex = open(sql::LotAveragesBySex());
+    s.byNomenclature = open(sql::LotByNomenclature());
+  } catch (const std::exception& e) {
+    qCWarning(lcStation) << "lot summary failed:" << e.what();
+    if (s.title.empty()) s.title = "Resumo do Lote  - ";
+  }
+  return s;
+}
+
+WeighingFactors StationStore::LoadFactors(int64_t accessorEntity) {
+  db::Query q(db_, sql::AllWeighingFactors());
+  q.Bind("id_entidade", accessorEntity).Open();
+  if (q.IsEmpty()) return {"0", 0, 0, 0, 0};
+  return {q.FieldByName("tipo_fator").AsString(), static_cast<int>(q.FieldByName("fator").AsInteger()), q.FieldByName("k").AsFloat(),
+          q.FieldByName("fator_macho").AsFloat(), q.FieldByName("fator_femea").AsFloat()};
+}
+
+std::optional<WeighingFactors> StationStore::LoadActiveFactors(int64_t accessorEntity) {
+  db::Query q(db_, sql::ActiveWeighingFactors());
+  q.Bind("id_entidade", accessorEntity).Open();
+  if (q.Eof()) return std::nullopt;
+  for (const char* c : {"tipo_fator", "fator", "k", "fator_macho", "fator_femea"})
+    if (q.FieldByName(c).IsNull()) return std::nullopt;
+  return WeighingFactors{q.FieldByName("tipo_fator").AsString(), static_cast<int>(q.FieldByName("fator").AsInteger()),
+                         q.FieldByName("k").AsFloat(), q.FieldByName("fator_macho").AsFloat(), q.FieldByName("fator_femea").AsFloat()};
+}
+
+std::optional<double> StationStore::SpeciesGroupTara(const db::Value& grupoEspecie, int company) {
+  db::Query q(db_, sql::SpeciesGroupTare());
+  q.Bind("id_grupo_especie", grupoEspecie).Bind("codigo_empresa", company).Open();
+  if (q.IsEmpty()) return std::nullopt;
+  return q.FieldByName("tara").AsFloat();
+}
+
+std::optional<CarcassRow> StationStore::LoadCarcass(int64_t id) {
+  db::Query q(db_, sql::Carcass());
+  q.Bind("ID_CARCACA_PESAGEM", id).Open();
+  if (q.IsEmpty()) return std::nullopt;
+  auto f = [&q](const char* column) -> const db::Value& { return q.FieldByName(column); };
+  CarcassRow r;
+  r.id = f("ID_CARCACA_PESAGEM").AsInteger();
+  r.carcaca1 = f("Número Carcaça1");
+  r.carcaca2 = f("Número Carcaça2");
+  r.peso1 = f("Peso");
+  r.peso2 = f("PESO2");
+  r.sequencia1 = f("SEQUENCIA1");
+  r.sequencia2 = f("SEQUENCIA2");
+  r.classificacao = f("ID_CLASSIFICACAO_PESAGEM");
+  r.qualidade = f("ID_QUALIDADE_CARCACA");
+  r.tipificacaoGado = f("ID_TIPIFICACAO_GADO");
+  r.tipificacaoCarcaca = f("ID_TIPIFICACAO_CARCACA");
+  r.lote = f("ID_LOTE_ABATE");
+  r.especie = f("ID_ESPECIE_GADO");
+  r.impresso = f("IMPRESSO");
+  r.codigoAlmoxarifado = f("CODIGO_ALMOXARIFADO");
+  r.enderecoAlmoxarifado = f("ID_ENDERECO_ALMOXARIFADO");
+  r.tara = f("TARA");
+  r.nomeTerminal = f("NOME_TERMINAL");
+  r.percentualDesconto = f("PERCENTUAL_DESCONTO_PESO");
+  r.raca = f("ID_RACA");
+  r.idade = f("ID_IDADE");
+  r.destinoAbate = f("ID_DESTINO_ABATE");
+  r.ocorrenciaAbate = f("ID_OCORRENCIA_ABATE");
+  r.enderecoAlmoxarifadoB = f("ID_ENDERECO_ALMOXARIFADO_B");
+  r.qualidadeB = f("ID_QUALIDADE_CARCACA_B");
+  r.tipificacaoGadoB = f("ID_TIPIFICACAO_GADO_B");
+  r.localPesagemDif = f("LOCAL_PESAGEM_DIF");
+  r.total = f("Total").AsFloat();
+  return r;
+}
+
+int64_t StationStore::NextCarcassId() { return NextValue(db_, "ORVEX_PEC.SQ_CARCACA_PESAGEM"); }
+int64_t StationStore::NextScaleLogId() { return NextValue(db_, "orvex_pec.sq_carcaca_pesagem_log_balanca"); }
+
+int64_t StationStore::HalvesWeighedInLot(const db::Value& lote) {
+  db::Query q(db_, sql::HalvesWeighedInLot());
+  q.Bind("id_lote_abate", lote).Open();
+  return q.FieldByName("qtde").AsInteger();
+}
+
+std::optional<db::Value> StationStore::WeightClass(double total, const db::Value& especie, int company) {
+  db::Query q(db_, sql::WeightClass());
+  q.Bind("PESO_TOTAL", total).Bind("ID_ESPECIE_GADO", especie).Bind("CODIGO_EMPRESA", company).Open();
+  if (q.IsEmpty()) return std::nullopt;
+  return q.FieldByName("id_classificacao_pesagem");
+}
+
+void StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate) {
+  db::Transaction tx(db_);
+  db::Query write(db_, isNew ? sql::InsertCarcass() : sql::UpdateCarcass());
+  const std::pair<const char*, db::Value> columns[] = {
+      {"CARCACA1", r.carcaca1},
+      {"PESO1", r.peso1},
+      {"CARCACA2", r.carcaca2},
+      {"PESO2", r.peso2},
+      {"ID_CARCACA_PESAGEM", r.id},
+      {"ID_CLASSIFICACAO_PESAGEM", r.classificacao},
+      {"ID_QUALIDADE_CARCACA", r.qualidade},
+      {"ID_TIPIFICACAO_GADO", r.tipificacaoGado},
+      {"ID_TIPIFICACAO_CARCACA", r.tipificacaoCarcaca},
+      {"ID_LOTE_ABATE", r.lote},
+      {"ID_ESPECIE_GADO", r.especie},
+      {"SEQUENCIA1", r.sequencia1},
+      {"SEQUENCIA2", r.sequencia2},
+      {"IMPRESSO", r.impresso},
+      {"CODIGO_ALMOXARIFADO", r.codigoAlmoxarifado},
+      {"ID_ENDERECO_ALMOXARIFADO", r.enderecoAlmoxarifado},
+      {"TARA", r.tara},
+      {"NOME_TERMINAL", r.nomeTerminal},
+      {"PERCENTUAL_DESCONTO_PESO", r.percentualDesconto},
+      {"ID_RACA", r.raca},
+      {"ID_IDADE", r.idade},
+      {"ID_DESTINO_ABATE", r.destinoAbate},
+      {"ID_OCORRENCIA_ABATE", r.ocorrenciaAbate},
+      {"ID_ENDERECO_ALMOXARIFADO_B", r.enderecoAlmoxarifadoB},
+      {"ID_QUALIDADE_CARCACA_B", r.qualidadeB},
+      {"ID_TIPIFICACAO_GADO_B", r.tipificacaoGadoB},
+      {"LOCAL_PESAGEM_DIF", r.localPesagemDif},
+      {"OLD_ID_CARCACA_PESAGEM", previousId},
+  };
+  for (const auto& [name, value] : columns)
+    if (write.HasParam(name)) write.Bind(name, value);
+  write.ExecSQL();
+  db::Query link(db_, banda == "A" ? sql::LinkHalfA() : sql::LinkHalfB());
+  link.Bind("ID_CARCACA_PESAGEM", r.id).Bind("ID_REGISTRO_ABATE", registroAbate).ExecSQL();
+  if (link.RowsAffected() != 1) throw db::Error("Atenção! Esta banda já foi pesada por outra estação de trabalho.");
+  tx.Commit();
+}
+
+bool StationStore::CarcassLinkedOnDay(int64_t carcaca, const db::Date& day) {
+  db::Query q(db_, sql::CarcassLinkOfDay());
+  q.Bind("ID_CARCACA_PESAGEM", carcaca).Bind("DATA_ABATE", day).Open();
+  return !q.IsEmpty();
+}
+
+void StationStore::DeleteCarcass(int64_t carcaca) { db::Query(db_, sql::DeleteCarcass()).Bind("ID_CARCACA_PESAGEM", carcaca).ExecSQL(); }
+
+void StationStore::AppendScaleLog(const std::string& text, int64_t logId, int64_t carcaca, int banda) {
+  db::Query q(db_, sql::AppendScaleLog());
+  q.Bind("p_log", text).Bind("p_id_carcaca_pesagem_log_balanca", logId).Bind("p_id_carcaca_pesagem", carcaca).Bind("p_banda", banda);
+  q.ExecSQL();
+}
+
+std::optional<LastWeighing> StationStore::LoadLastWeighing(const db::Date& day, int company) {
+  db::Query q(db_, sql::LastWeighings());
+  q.Bind("data_abate", day).Bind("codigo_empresa", company).Open();
+  if (q.IsEmpty()) return std::nullopt;
+  LastWeighing w;
+  w.banda = q.FieldByName("banda").AsString();
+  w.carcaca = q.FieldByName("id_carcaca_pesagem").AsInteger();
+  w.bothHalves = q.FieldByName("possui_duas_bandas").AsInteger() == 2;
+  w.peso = q.FieldByName("peso").AsFloat();
+  w.pesoTotal = q.FieldByName("peso_total").AsFloat();
+  w.especie = q.FieldByName("id_especie_gado");
+  w.sequenciaAbate = q.FieldByName("sequencia_abate").AsInteger();
+  return w;
+}
+
+int64_t StationStore::CurrentAccountOfCarcass(int64_t carcaca) {
+  db::Query q(db_, sql::CurrentAccountOfCarcass());
+  q.Bind("id_carcaca_pesagem", carcaca).Open();
+  return q.Eof() ? 0 : q.FieldByName("sequencial_conta_corrente").AsInteger();
+}
+
+void StationStore::ReverseHalf(int64_t carcaca, int half, bool bothHalves, const db::Value& classOfRemainingHalf) {
+  db::Transaction tx(db_);
+  if (bothHalves)
+    db::Query(db_, half == 1 ? sql::ClearWeightOfHalfA() : sql::ClearWeightOfHalfB())
+        .Bind("ID_CARCACA_PESAGEM", carcaca)
+        .Bind("ID_CLASSIFICACAO_PESAGEM", classOfRemainingHalf)
+        .ExecSQL();
+  db::Query(db_, half == 1 ? sql::UnlinkHalfA() : sql::UnlinkHalfB()).Bind("ID_CARCACA_PESAGEM", carcaca).ExecSQL();
+  if (!bothHalves) db::Query(db_, sql::DeleteCarcass()).Bind("ID_CARCACA_PESAGEM", carcaca).ExecSQL();
+  tx.Commit();
+}
+
+void StationStore::DeleteCurrentAccountEntry(int64_t sequencial) {
+  db::Query(db_, sql::DeleteCurrentAccountEntry()).Bind("sequencial_conta_corrente", sequencial).ExecSQL();
+}
+
+}  // namespace station

@@ -1,0 +1,150 @@
+#pragma once
+// The station's statements over one explicit connection, returning plain rows. Tables that the
+// screen only shows (queue, weighed halves, lot header, summaries) travel as data sets for the
+// grids; everything the station's logic reads is a typed field.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/serial/SerialSettings.h"
+#include "station/StationView.h"
+#include "station/WeighingCore.h"
+
+namespace station {
+
+// The company's weighing parameters (orvex_pec.parametros).
+struct CompanyParameters {
+  int finalClassificationMode = 0;  // modo_classificacao_final: 0 classified before the slaughter
+  double tara = 0;                  // tara_pesagem_carcaca, when the species group has none
+  bool priceDiscount = false;       // utiliza_desconto_default_preco
+  db::Value priceDiscountPercent;   // perc_desconto_acerto_preco, recorded with the carcass as it is
+  bool labelWithoutTraceability = false;  // etq_abate_sem_rastreabilidade
+  bool traceabilityLabelHere = false;     // local_imp_etq_rastreabilidade
+  int simultaneousLabels = 0;             // utiliza_etiquetas_simultaneas
+  double singleLabelLayout = 0;           // id_layout_etq_abate
+  std::string singleLabelPort;            // porta_impressao_etq_abate
+  db::Value classificationLayout;         // layout_etiqueta_classificacao (null: none chosen)
+  bool classificationLayoutActive = false;
+  // Pieces each label printer prints: hind quarter, flank, fore quarter.
+  std::array<bool, 3> printer1Pieces{}, printer2Pieces{};
+  bool showByClass = false, showBySpecies = false, showByNomenclature = false, showByTyping = false, showBySex = false;
+
+  // The two ways a recorded half is labelled: one label on the slaughter printer, or the
+  // classification labels on the workstation's two printers at once.
+  bool SingleLabel() const;
+  bool SimultaneousLabels() const;
+  SummaryPanels Panels() const;
+};
+
+// The next halves to weigh, oldest classification first.
+struct QueuedHalf {
+  int64_t registroAbate = 0;
+  int64_t lote = 0;
+  int64_t sequenciaAbate = 0;
+  std::string banda;   // "A" or "B"
+  int64_t carcaca = 0;  // the animal's carcass row, 0 before its first half
+  db::Value especie, idade, tipificacaoCarcaca, enderecoAlmoxarifado, qualidade, tipificacaoGado, grupoEspecie;
+  std::string sexo, cracha;
+  double minimumWeight = 0;
+};
+
+struct Queue {
+  db::DataSet table;
+  std::optional<QueuedHalf> next;
+};
+
+struct WeighedHalf {
+  db::Value lote, grupoEspecie;
+  double minimumWeight = 0;
+};
+
+// The day's weighed halves of the company, most recent first.
+struct WeighedHalves {
+  db::DataSet table;
+  std::vector<WeighedHalf> rows;
+};
+
+struct OpenLot {
+  int64_t id = 0;
+  std::string ordemCompra, sequencia;
+};
+
+struct LotHeader {
+  db::DataSet table;
+  int64_t accessorEntity = 0;  // the purchase agent whose weighing factors apply
+};
+
+// A carcass row as the recording writes it (both halves' columns).
+struct CarcassRow {
+  int64_t id = 0;
+  db::Value carcaca1, carcaca2, peso1, peso2, sequencia1, sequencia2;
+  db::Value classificacao, qualidade, tipificacaoGado, tipificacaoCarcaca, lote, especie, impresso, codigoAlmoxarifado,
+      enderecoAlmoxarifado, tara, nomeTerminal, percentualDesconto, raca, idade, destinoAbate, ocorrenciaAbate, enderecoAlmoxarifadoB,
+      qualidadeB, tipificacaoGadoB, localPesagemDif;
+  double total = 0;  // both halves
+};
+
+// The most recent weighing of the company's day, for the reversal.
+struct LastWeighing {
+  std::string banda;
+  int64_t carcaca = 0;
+  bool bothHalves = false;
+  double peso = 0, pesoTotal = 0;
+  db::Value especie;
+  int64_t sequenciaAbate = 0;
+};
+
+class StationStore {
+ public:
+  explicit StationStore(db::Connection& connection) : db_(connection) {}
+
+  db::Connection& Connection() const { return db_; }
+
+  int CurrentCompany();
+  db::Date ServerDate();
+  CompanyParameters LoadCompanyParameters(int company);
+  // The workstation's scale row: its serial port and settings; nullopt when the row is missing.
+  std::optional<serial::SerialSettings> LoadStationPort(int company, const std::string& terminal);
+  bool TraceabilityRegistered();
+
+  Queue LoadQueue(const db::Date& day, int company);
+  WeighedHalves LoadWeighed(const db::Date& day, int company);
+  std::vector<OpenLot> LoadOpenLots(const db::Date& day, int company);
+  LotHeader LoadLotHeader(int64_t lote, bool weighingInProgress);
+  LotSummary LoadLotSummary(int64_t lote, const db::Date& day);
+
+  // Factors of the purchase agent before the general ones: every row, or only the active ones
+  // enabled for the process (nullopt when there is none or one of its factors is empty).
+  WeighingFactors LoadFactors(int64_t accessorEntity);
+  std::optional<WeighingFactors> LoadActiveFactors(int64_t accessorEntity);
+  std::optional<double> SpeciesGroupTara(const db::Value& grupoEspecie, int company);
+
+  // Recording
+  std::optional<CarcassRow> LoadCarcass(int64_t id);
+  int64_t NextCarcassId();
+  int64_t NextScaleLogId();
+  int64_t HalvesWeighedInLot(const db::Value& lote);
+  std::optional<db::Value> WeightClass(double total, const db::Value& especie, int company);
+  // The carcass row and the animal's weighing time and link, in one transaction; throws when
+  // another workstation weighed the half meanwhile.
+  void RecordHalf(const CarcassRow& row, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate);
+  bool CarcassLinkedOnDay(int64_t carcaca, const db::Date& day);
+  void DeleteCarcass(int64_t carcaca);
+  void AppendScaleLog(const std::string& text, int64_t logId, int64_t carcaca, int banda);
+
+  // Reversal
+  std::optional<LastWeighing> LoadLastWeighing(const db::Date& day, int company);
+  int64_t CurrentAccountOfCarcass(int64_t carcaca);
+  // Clears the half (or deletes the carcass row with its only half) in one transaction.
+  void ReverseHalf(int64_t carcaca, int half, bool bothHalves, const db::Value& classOfRemainingHalf);
+  void DeleteCurrentAccountEntry(int64_t sequencial);
+
+ private:
+  db::Connection& db_;
+};
+
+}  // namespace station

@@ -1,0 +1,44 @@
+#pragma once
+// What the weighing station shows, as its controller sees it. The station window implements it;
+// tests use a recording view. Nothing here runs events: PaintNow() paints at once, so a scale
+// text is never handled inside another.
+#include <string>
+
+#include "platform/db/DataSet.h"
+#include "station/WeighingCore.h"
+
+namespace station {
+
+// Which lot summary panels are shown; `filling` names the panel that takes the remaining width.
+struct SummaryPanels {
+  bool classificacao = false, especie = false, nomenclatura = false, tipificacao = false, sexo = false;
+  std::string filling;
+  bool sexoFixedWidth = false;  // the sex panel keeps 370 pixels when another panel fills
+};
+
+// The tables of one lot's summary and of the day, as the grids show them.
+struct LotSummary {
+  std::string title;
+  db::DataSet totals, byTyping, byClass, averages, averagesBySex, byNomenclature, dayTotals;
+};
+
+class StationView {
+ public:
+  virtual ~StationView() = default;
+  virtual void ShowStatus(const std::string& text, bool error) = 0;
+  virtual void ShowWeight(const std::string& net, const std::string& tara) = 0;
+  virtual void ShowWeightColour(WeightColour colour) = 0;
+  virtual void ShowReading(bool reading) = 0;  // "&Parar Pesagem" on red, or "&Iniciar Pesagem" on green
+  virtual void ShowQueue(const db::DataSet& queue) = 0;
+  virtual void ShowWeighed(const db::DataSet& weighed) = 0;
+  virtual void ShowLotHeader(const db::DataSet& header) = 0;
+  virtual void ShowSummary(const LotSummary& summary) = 0;
+  virtual void ShowPanels(const SummaryPanels& panels) = 0;
+  // Green first row: of the weighed grid right after a recording, else of the queue.
+  virtual void ShowHighlight(bool justRecorded) = 0;
+  virtual void SuspendWeighedGrid(bool suspended) = 0;
+  virtual void PaintNow() = 0;
+  virtual void Close() = 0;  // closes the window once its pending events have run
+};
+
+}  // namespace station

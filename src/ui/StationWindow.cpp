@@ -1,0 +1,374 @@
+#include "ui/StationWindow.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "module/U_RotinasGlobais.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/ExceptionHandler.h"
+#include "station/NumberFormat.h"
+
+namespace {
+
+const QColor kHighlightGreen(0x7c, 0xd9, 0x7c);
+constexpr const char* kScaleBackground = "#10161f";
+
+std::function<QString(const db::Value&)> Masked(const char* mascara) {
+  return [mascara](const db::Value& v) {
+    return v.IsNull() ? QString() : QString::fromStdString(station::FormatNumber(v.AsFloat(), mascara));
+  };
+}
+
+QString ShortDate(const db::Value& v) {
+  if (v.IsNull()) return {};
+  const db::Date d = v.AsDate();
+  return QString::asprintf("%02d/%02d/%04d", d.day, d.month, d.year);
+}
+
+QLabel* Title(const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setStyleSheet("QLabel { background: #1b2a4a; color: white; font-weight: bold; padding: 3px; }");
+  return l;
+}
+
+const auto kRight = Qt::AlignRight | Qt::AlignVCenter;
+const auto kCentre = Qt::AlignCenter;
+
+}  // namespace
+
+StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory makeScaleLink, QWidget* parent)
+    : TF_Single_Form5(parent) {
+  setObjectName("F_PesagemAbateNovo");
+  setWindowTitle("Pesagem Abate");
+  setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  resize(1089, 532);
+  setMinimumSize(900, 500);
+
+  auto* margem = new QWidget(ToolBar1);  // the tool bar's first place: a small left margin
+  margem->resize(6, 28);
+  SetTag(margem, 0);
+  startPanel_ = new QFrame(ToolBar1);
+  startPanel_->setObjectName("pnlIniciar");
+  startPanel_->resize(160, 28);
+  SetTag(startPanel_, 1);
+  startButton_ = new QPushButton("&Iniciar Pesagem", startPanel_);
+  startButton_->setObjectName("btnIniciarPesagem");
+  startButton_->setToolTip("Iniciar Pesagem");
+  startButton_->setFlat(true);
+  startButton_->setStyleSheet("QPushButton { color: white; font-weight: bold; font-size: 11pt; }");
+  auto* l = new QHBoxLayout(startPanel_);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(startButton_);
+  reverseButton_ = NovoBotaoToolBar(ToolBar1, "&Estornar", "Estornar Ultima Pesagem", 2);
+  reverseButton_->setObjectName("btnEstornar");
+  auto* separator = new QFrame(ToolBar1);
+  separator->setFrameShape(QFrame::VLine);
+  separator->resize(6, 28);
+  SetTag(separator, 3);
+  ShowReading(false);
+
+  queueModel_ = new ui::DataSetModel({{"NUMERO_LOTE", "Lote", {}, kCentre},
+                                               {"SEQUENCIA_ABATE", "Sequência", {}, kCentre},
+                                               {"BANDA", "Banda", {}, kCentre},
+                                               {"HORA_CLASSIFICACAO", "Classificação", {}, kCentre},
+                                               {"SIGLA", "Habilitação", {}, kCentre}},
+                                              this);
+  weighedModel_ = new ui::DataSetModel({{"NUMERO_LOTE", "Lote", {}, kCentre},
+                                           {"Rastreabilidade", "Sequência", {}, kCentre},
+                                           {"BANDA", "Banda", {}, kCentre},
+                                           {"HORA_PESAGEM", "Pesagem", {}, kCentre},
+                                           {"Peso", "Peso", Masked("##,###,##0.0"), kRight}},
+                                          this);
+  // The next half (left, until a recording) or the half just recorded (right) is green.
+  auto highlight = [this](ui::DataSetModel* m, bool afterRecording) {
+    m->rowStyle = [this, m, afterRecording](int row, int role) -> QVariant {
+      if (role != Qt::BackgroundRole || justRecorded_ != afterRecording) return {};
+      const int f = m->Data().FindField("LINHA");
+      if (f >= 0 && m->Data().Rows()[static_cast<size_t>(row)][static_cast<size_t>(f)].AsInteger() == 1) return kHighlightGreen;
+      return {};
+    };
+  };
+  highlight(queueModel_, false);
+  highlight(weighedModel_, true);
+
+  ClientLayout->setSpacing(4);
+  ClientLayout->addWidget(BuildHeader());
+  auto* meio = new QHBoxLayout();
+  auto* esquerda = new QVBoxLayout();
+  esquerda->addWidget(Title("Carcaças Classificadas e não Pesadas", this));
+  esquerda->addWidget(queueGrid_ = Grid(queueModel_), 1);
+  queueGrid_->setObjectName("grdProxima");
+  auto* direita = new QVBoxLayout();
+  direita->addWidget(Title("Carcaças Classificadas e Pesadas", this));
+  direita->addWidget(weighedGrid_ = Grid(weighedModel_), 1);
+  weighedGrid_->setObjectName("grdPrincipal");
+  meio->addLayout(esquerda, 3);
+  meio->addWidget(BuildScale(), 4);
+  meio->addLayout(direita, 3);
+  ClientLayout->addLayout(meio, 3);
+  ClientLayout->addWidget(BuildSummary(), 2);
+
+  controller_ = std::make_unique<station::StationController>(*this, database, std::move(makeScaleLink));
+  connect(startButton_, &QPushButton::clicked, this, ui::Guarded([this](bool) { controller_->ToggleReading(); }));
+  connect(reverseButton_, &QPushButton::clicked, this, ui::Guarded([this](bool) { controller_->ReverseLastWeighing(); }));
+  disconnect(B_Sair, &QPushButton::clicked, this, nullptr);
+  connect(B_Sair, &QPushButton::clicked, this, ui::Guarded([this](bool) { controller_->Exit(); }));
+  connect(weighedGrid_, &QTableView::clicked, this,
+          ui::Guarded([this](const QModelIndex& i) { controller_->SelectWeighedRow(i.row()); }));
+  OrganizaToolBar(ToolBar1);
+  controller_->Open();
+}
+
+StationWindow::~StationWindow() { controller_.reset(); }
+
+QTableView* StationWindow::Grid(ui::DataSetModel* modelo) {
+  auto* g = new QTableView(this);
+  g->setModel(modelo);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->verticalHeader()->hide();
+  // Columns as wide as their titles and values; the last one takes what is left.
+  g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  g->horizontalHeader()->setStretchLastSection(true);
+  g->verticalHeader()->setDefaultSectionSize(22);
+  g->setAlternatingRowColors(true);
+  g->setStyleSheet(
+      "QTableView { font-size: 10pt; gridline-color: #c9d1dc; } QHeaderView::section { background: #dfe6ef; font-weight: bold; }");
+  return g;
+}
+
+QWidget* StationWindow::BuildHeader() {
+  auto* w = new QFrame(this);
+  w->setObjectName("pnlCabecalho");
+  w->setStyleSheet("#pnlCabecalho { background: white; border: 1px solid #c9d1dc; } QLabel { font-size: 10pt; }");
+  auto* g = new QHBoxLayout(w);
+  g->setContentsMargins(8, 4, 8, 4);
+  // Each value label is named as the header field it shows ("lblLote", ...).
+  auto field = [&](const QString& caption, const char* name, QLabel*& value, bool large) {
+    auto* column = new QVBoxLayout();
+    auto* label = new QLabel(caption, w);
+    label->setStyleSheet("QLabel { color: #5a6678; font-size: 8pt; }");
+    value = new QLabel("-", w);
+    value->setObjectName(name);
+    value->setStyleSheet(large ? "QLabel { color: #c0161d; font-size: 20pt; font-weight: bold; }"
+                               : "QLabel { font-size: 12pt; font-weight: bold; }");
+    column->addWidget(label);
+    column->addWidget(value);
+    g->addLayout(column, large ? 1 : 2);
+  };
+  field("Pecuarista", "lblPecuarista", pecuarista_, false);
+  field("Ordem Compra", "lblOrdemCompra", ordemCompra_, false);
+  field("Data Abate", "lblDataAbate", dataAbate_, false);
+  field("Lote", "lblLote", lote_, true);
+  field("Pesagem", "lblPesagem", andamento_, true);
+  return w;
+}
+
+QWidget* StationWindow::BuildScale() {
+  auto* w = new QFrame(this);
+  w->setObjectName("pnlBalanca");
+  w->setStyleSheet(QString("#pnlBalanca { background: %1; border-radius: 4px; }").arg(kScaleBackground));
+  auto* v = new QVBoxLayout(w);
+  status_ = new QLabel(w);
+  status_->setObjectName("lblMensagem");
+  status_->setAlignment(Qt::AlignCenter);
+  status_->setWordWrap(true);
+  status_->setMinimumHeight(44);
+  netWeight_ = new QLabel("0000.0", w);
+  netWeight_->setObjectName("lblPesoLiquido");
+  netWeight_->setAlignment(Qt::AlignCenter);
+  auto* tara = new QHBoxLayout();
+  auto* rotuloTara = new QLabel("Tara", w);
+  rotuloTara->setStyleSheet("QLabel { color: #c9d1dc; font-size: 16pt; }");
+  tara_ = new QLabel("-0.0", w);
+  tara_->setObjectName("lblTara");
+  tara_->setStyleSheet("QLabel { color: #c9d1dc; font-size: 16pt; font-weight: bold; }");
+  tara->addStretch();
+  tara->addWidget(rotuloTara);
+  tara->addWidget(tara_);
+  tara->addStretch();
+  v->addWidget(status_);
+  v->addWidget(netWeight_, 1);
+  v->addLayout(tara);
+  ShowStatus("", false);
+  ShowWeightColour(station::WeightColour::Yellow);
+  return w;
+}
+
+QWidget* StationWindow::SummaryPanel(const QString& nome, ui::DataSetModel* modelo) {
+  auto* p = new QWidget(this);
+  p->setObjectName(nome);
+  auto* l = new QVBoxLayout(p);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* g = Grid(modelo);
+  g->setStyleSheet("QTableView { font-size: 9pt; } QHeaderView::section { background: #dfe6ef; font-weight: bold; }");
+  l->addWidget(g);
+  return p;
+}
+
+QWidget* StationWindow::BuildSummary() {
+  const auto um = Masked("#######0.0");
+  byClassModel_ = new ui::DataSetModel({{"Classificação", "Faixa Peso"}, {"Cabeças", "Cabeças", um, kRight}}, this);
+  averagesModel_ = new ui::DataSetModel({{"MEDIA", "Espécie"}, {"KG", "KG", um, kRight}, {"ARROBA", "@", um, kRight}}, this);
+  byNomenclatureModel_ = new ui::DataSetModel(
+      {{"NOMENCLATURA", "Classificação"}, {"QUANTIDADE", "Qtde.", {}, kRight}, {"PERCENTUAL", "%", {}, kRight}}, this);
+  totalsModel_ = new ui::DataSetModel({{"QUANTIDADE_LOTE", "Totais", um, kRight},
+                                       {"Pesadas", "Pesadas", um, kRight},
+                                       {"Graxaria", "Graxaria", um, kRight},
+                                       {"Restantes", "Restantes", um, kRight}},
+                                      this);
+  byTypingModel_ = new ui::DataSetModel({{"Tipificação", "Destino"}, {"Cabeças", "Cabeças", um, kRight}}, this);
+  averagesBySexModel_ = new ui::DataSetModel({{"DESCRICAO", "Sexo"},
+                                       {"CABECAS", "CB", {}, kRight},
+                                       {"KG", "KG", um, kRight},
+                                       {"MEDIA_KG", "KG/CB", um, kRight},
+                                       {"MEDIA_ARROBA", "@/CB", um, kRight}},
+                                      this);
+  auto* w = new QWidget(this);
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 0, 0, 0);
+  auto* lote = new QVBoxLayout();
+  summaryTitle_ = Title("Resumo do Lote", this);
+  lote->addWidget(summaryTitle_);
+  auto* paineis = new QHBoxLayout();
+  paineis->addWidget(byClassPanel_ = SummaryPanel("pnlClassificacao", byClassModel_));
+  paineis->addWidget(bySpeciesPanel_ = SummaryPanel("pnlEspecie", averagesModel_));
+  paineis->addWidget(byNomenclaturePanel_ = SummaryPanel("pnlNomenclatura", byNomenclatureModel_));
+  paineis->addWidget(totalsPanel_ = SummaryPanel("pnlResumo", totalsModel_));
+  paineis->addWidget(byTypingPanel_ = SummaryPanel("pnlTipificacao", byTypingModel_));
+  paineis->addWidget(bySexPanel_ = SummaryPanel("pnlSexo", averagesBySexModel_));
+  lote->addLayout(paineis, 1);
+  h->addLayout(lote, 5);
+
+  auto* dia = new QVBoxLayout();
+  dia->addWidget(Title("Resumo do Dia", this));
+  auto* g = new QGridLayout();
+  auto total = [&](int row, const QString& caption, const char* name, QLabel*& value) {
+    auto* label = new QLabel(caption, w);
+    label->setStyleSheet("QLabel { font-size: 10pt; }");
+    value = new QLabel("-", w);
+    value->setObjectName(name);
+    value->setAlignment(kRight);
+    value->setStyleSheet("QLabel { font-size: 13pt; font-weight: bold; }");
+    g->addWidget(label, row, 0);
+    g->addWidget(value, row, 1);
+  };
+  total(0, "Totais", "lblDiaTotais", dayHeads_);
+  total(1, "Pesadas", "lblDiaPesadas", dayWeighed_);
+  total(2, "Graxaria", "lblDiaGraxaria", dayGraxaria_);
+  total(3, "Restantes", "lblDiaRestantes", dayRemaining_);
+  dia->addLayout(g);
+  dia->addStretch();
+  h->addLayout(dia, 1);
+  return w;
+}
+
+void StationWindow::showEvent(QShowEvent* e) {
+  if (!shown_ && screen()) {
+    // Larger than the design size where the screen allows: it is read from across the hall.
+    const QSize tela = screen()->availableGeometry().size();
+    resize(std::min(tela.width(), 1366), std::min(tela.height(), 768));
+  }
+  TF_Single_Form5::showEvent(e);
+  if (shown_) return;
+  shown_ = true;
+  ui::Guarded([this] { controller_->Show(); })();
+}
+
+void StationWindow::closeEvent(QCloseEvent* e) {
+  ui::Guarded([this] { controller_->Close(); })();
+  e->accept();
+}
+
+void StationWindow::ShowStatus(const std::string& text, bool error) {
+  status_->setText(QString::fromStdString(text));
+  status_->setStyleSheet(QString("QLabel { background: #05080c; color: %1; font-size: 18pt; font-weight: bold; padding: 4px; }")
+                                 .arg(error ? "#ff3b30" : "#ffd60a"));
+}
+
+void StationWindow::ShowWeight(const std::string& net, const std::string& tara) {
+  netWeight_->setText(QString::fromStdString(net));
+  tara_->setText(QString::fromStdString(tara));
+}
+
+void StationWindow::ShowWeightColour(station::WeightColour colour) {
+  static const char* const kColours[] = {"#ffd60a", "#30d158", "#ff3b30"};
+  netWeight_->setStyleSheet(
+      QString("QLabel { color: %1; font-size: 96pt; font-weight: bold; font-family: 'DejaVu Sans Mono', monospace; }")
+          .arg(kColours[static_cast<int>(colour)]));
+}
+
+void StationWindow::ShowReading(bool reading) {
+  startButton_->setText(reading ? "&Parar Pesagem" : "&Iniciar Pesagem");
+  startPanel_->setStyleSheet(QString("#pnlIniciar { background: %1; border-radius: 3px; }").arg(reading ? "#c0161d" : "#2e8b3a"));
+}
+
+void StationWindow::ShowQueue(const db::DataSet& queue) { queueModel_->SetData(queue); }
+
+void StationWindow::ShowWeighed(const db::DataSet& weighed) {
+  weighedModel_->SetData(weighed);  // painted when display updates resume
+}
+
+void StationWindow::ShowLotHeader(const db::DataSet& c) {
+  pecuarista_->setText(QString::fromStdString(c.FieldByName("pecuarista").AsString()));
+  ordemCompra_->setText(QString::fromStdString(c.FieldByName("id_ordem_compra_gado").AsString()));
+  dataAbate_->setText(ShortDate(c.FieldByName("data_abate")));
+  lote_->setText(QString::fromStdString(c.FieldByName("lote").AsString()));
+  andamento_->setText(QString::fromStdString(c.FieldByName("andamento_lote").AsString()));
+}
+
+void StationWindow::ShowSummary(const station::LotSummary& r) {
+  summaryTitle_->setText(QString::fromStdString(r.title));
+  totalsModel_->SetData(r.totals);
+  byTypingModel_->SetData(r.byTyping);
+  byClassModel_->SetData(r.byClass);
+  averagesModel_->SetData(r.averages);
+  averagesBySexModel_->SetData(r.averagesBySex);
+  byNomenclatureModel_->SetData(r.byNomenclature);
+  auto dia = [&](QLabel* l, const char* campo) {
+    const db::Value v = r.dayTotals.FieldByName(campo);
+    l->setText(v.IsNull() ? "-" : QString::fromStdString(station::FormatNumber(v.AsFloat(), "#######0.0")));
+  };
+  dia(dayHeads_, "CABECAS");
+  dia(dayWeighed_, "PESADAS");
+  dia(dayGraxaria_, "GRAXARIA");
+  dia(dayRemaining_, "RESTANTES");
+}
+
+void StationWindow::ShowPanels(const station::SummaryPanels& p) {
+  const std::pair<QWidget*, bool> paineis[] = {{byClassPanel_, p.classificacao},
+                                               {bySpeciesPanel_, p.especie},
+                                               {byNomenclaturePanel_, p.nomenclatura},
+                                               {byTypingPanel_, p.tipificacao},
+                                               {bySexPanel_, p.sexo}};
+  for (const auto& [painel, visivel] : paineis) {
+    painel->setVisible(visivel);
+    painel->setSizePolicy(painel->objectName().toStdString() == p.filling ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                          QSizePolicy::Expanding);
+  }
+  if (p.sexoFixedWidth) bySexPanel_->setFixedWidth(370);
+}
+
+void StationWindow::ShowHighlight(bool justRecorded) {
+  justRecorded_ = justRecorded;
+  queueGrid_->viewport()->update();
+  weighedGrid_->viewport()->update();
+}
+
+void StationWindow::SuspendWeighedGrid(bool suspenso) { weighedGrid_->setUpdatesEnabled(!suspenso); }
+
+void StationWindow::PaintNow() {
+  // Paint now, without running other events: a scale text is never handled inside another.
+  if (!isVisible()) return;
+  status_->repaint();
+  netWeight_->repaint();
+  tara_->repaint();
+}
+
+void StationWindow::Close() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }

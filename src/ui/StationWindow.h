@@ -1,0 +1,72 @@
+#pragma once
+// The weighing station window ("Pesagem Abate"): read from across the slaughter hall, big weight
+// digits and a high-contrast status line. It only shows what the station controller tells it and
+// forwards the operator's actions.
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <memory>
+
+#include "module/U_Single_Form5.h"
+#include "station/StationController.h"
+#include "station/StationView.h"
+
+namespace ui {
+class DataSetModel;
+}
+
+class StationWindow : public TF_Single_Form5, public station::StationView {
+ public:
+  StationWindow(db::Connection& database, station::ScaleLinkFactory makeScaleLink, QWidget* parent = nullptr);
+  ~StationWindow() override;
+
+  station::StationController& Controller() { return *controller_; }
+
+  // StationView
+  void ShowStatus(const std::string& text, bool error) override;
+  void ShowWeight(const std::string& net, const std::string& tara) override;
+  void ShowWeightColour(station::WeightColour colour) override;
+  void ShowReading(bool reading) override;
+  void ShowQueue(const db::DataSet& queue) override;
+  void ShowWeighed(const db::DataSet& weighed) override;
+  void ShowLotHeader(const db::DataSet& header) override;
+  void ShowSummary(const station::LotSummary& summary) override;
+  void ShowPanels(const station::SummaryPanels& panels) override;
+  void ShowHighlight(bool justRecorded) override;
+  void SuspendWeighedGrid(bool suspended) override;
+  void PaintNow() override;
+  void Close() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  QWidget* BuildHeader();
+  QWidget* BuildScale();
+  QWidget* BuildSummary();
+  QWidget* SummaryPanel(const QString& name, ui::DataSetModel* model);
+  QTableView* Grid(ui::DataSetModel* model);
+
+  // Tool bar
+  QFrame* startPanel_;
+  QPushButton* startButton_;
+  QPushButton* reverseButton_;
+  // Lot header
+  QLabel *pecuarista_, *ordemCompra_, *dataAbate_, *lote_, *andamento_;
+  // Scale
+  QLabel *status_, *netWeight_, *tara_;
+  // Grids
+  QTableView *queueGrid_, *weighedGrid_;
+  ui::DataSetModel *queueModel_, *weighedModel_;
+  // Summaries
+  QLabel* summaryTitle_;
+  QWidget *byClassPanel_, *bySpeciesPanel_, *byNomenclaturePanel_, *totalsPanel_, *byTypingPanel_, *bySexPanel_;
+  ui::DataSetModel *byClassModel_, *averagesModel_, *byNomenclatureModel_, *totalsModel_, *byTypingModel_, *averagesBySexModel_;
+  QLabel *dayHeads_, *dayWeighed_, *dayGraxaria_, *dayRemaining_;
+
+  std::unique_ptr<station::StationController> controller_;
+  bool shown_ = false;
+  bool justRecorded_ = false;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// A weighing station on the test database: a company with its parameters, a lot of classified
+// animals, weight classes, a workstation row whose scale frames are the generic layout
+// (STX, 'E' stable / 'O' moving, 7 digits with one decimal, " kg\r\n"), and the station controller
+// driven with a recording view.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+#include "station/StationController.h"
+#include "station/StationView.h"
+
+class TDataModule_Library;
+
+namespace peripherals {
+class ReplayScaleLink;
+}
+
+// Keeps what the station showed, as the window would.
+struct RecordedView : station::StationView {
+  std::vector<std::pair<std::string, bool>> statuses;
+  std::string net, tara;
+  station::WeightColour colour = station::WeightColour::Yellow;
+  bool reading = false, closed = false, highlight = false, weighedSuspended = false;
+  db::DataSet queue, weighed, header;
+  station::LotSummary summary;
+  station::SummaryPanels panels;
+
+  void ShowStatus(const std::string& t, bool error) override { statuses.emplace_back(t, error); }
+  void ShowWeight(const std::string& n, const std::string& t) override { net = n, tara = t; }
+  void ShowWeightColour(station::WeightColour c) override { colour = c; }
+  void ShowReading(bool r) override { reading = r; }
+  void ShowQueue(const db::DataSet& d) override { queue = d; }
+  void ShowWeighed(const db::DataSet& d) override { weighed = d; }
+  void ShowLotHeader(const db::DataSet& d) override { header = d; }
+  void ShowSummary(const station::LotSummary& s) override { summary = s; }
+  void ShowPanels(const station::SummaryPanels& p) override { panels = p; }
+  void ShowHighlight(bool h) override { highlight = h; }
+  void SuspendWeighedGrid(bool s) override { weighedSuspended = s; }
+  void PaintNow() override {}
+  void Close() override { closed = true; }
+  std::string Status() const { return statuses.empty() ? "" : statuses.back().first; }
+  bool StatusIsError() const { return !statuses.empty() && statuses.back().second; }
+  bool SawError(const std::string& text) const {
+    for (const auto& [t, error] : statuses)
+      if (error && t == text) return true;
+    return false;
+  }
+};
+
+class StationTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Seeds (each test adds what it needs on top of the base day).
+  void Exec(const std::string& sql);
+  db::Value Value(const std::string& sql);
+  // An animal of lot 1 classified at hh:mm:ss, halves A and B pending. Returns its id.
+  int64_t Animal(int sequencia, const std::string& hora, const std::string& sexo = "M", int lote = 1);
+  // The workstation row and its scale item: "I" a TCP scale on `port`, "S" a serial port.
+  void Workstation(const std::string& communication = "I", int port = 0);
+
+  // Registers the traceability integration at `url` with its three weight operations.
+  void RegisterTraceability(const std::string& url, const std::string& email, const std::string& password);
+
+  // Opens the station as the window would (creation, then showing). With a replay scale the
+  // frames of Weigh reach it as a scale's would; otherwise the workstation's real link is used.
+  enum class Scale { Replay, Real };
+  void Open(Scale scale = Scale::Replay);
+  // One generic frame: gross weight in kg, stable or moving.
+  static std::string Frame(double kg, bool stable = true);
+  // Plays frames through the replay scale.
+  void Weigh(double kg, bool stable = true, int times = 1);
+  // The carcass rows of the day, ordered by id.
+  db::DataSet Carcasses();
+
+  std::unique_ptr<TDataModule_Library> dm;
+  ui::RecordingDialogs dialogs;
+  RecordedView view;
+  std::unique_ptr<station::StationController> station;
+  peripherals::ReplayScaleLink* replay = nullptr;  // owned by the station
+  std::string today;
+};
