@@ -79,7 +79,7 @@ class Bancada {
   void Pesa(double kg, bool estavel) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "\x02%c%07.0f kg\r\n", estavel ? 'E' : 'O', kg * 10);
-    estacao->TrataLeitura(estacao->objBalanca->geraStringLeitura(buf));
+    estacao->TrataLeitura(estacao->objBalanca->NextFrame(buf));
   }
 
   // Gives back to the queue every half this workstation recorded.

@@ -57,8 +57,6 @@ TF_PesagemAbateNovo::TF_PesagemAbateNovo(station::TPesagemAbateView& view, QObje
       view_(view) {
   TimerProximaSequencia.setInterval(kIntervaloTimer);
   connect(&ComPort, &serial::SerialPort::RxChar, this, ui::Guarded([this](int) { ComPortRxChar(); }));
-  connect(&ssClientBalanca, &serial::ClientSocket::Read, this, ui::Guarded([this] { ssClientBalancaRead(); }));
-  connect(&ssClientBalanca, &serial::ClientSocket::Error, this, [this](int* codigo) { ssClientBalancaError(codigo); });
   connect(&TimerProximaSequencia, &QTimer::timeout, this, ui::Guarded([this] { TimerProximaSequenciaTimer(); }));
 }
 
@@ -82,7 +80,7 @@ void TF_PesagemAbateNovo::FormCreate() {
   stringbalanca.clear();
   stringbalancaLog.clear();
   AjustaSeparadores();
-  objBalanca = std::make_unique<TBalanca>();
+  objBalanca = std::make_unique<peripherals::ScaleFrameParser>();
   vIgnorarInteracoesBufferBalanca = kTextosIgnorados;
   ConfiguraPaineisResumo();
   IniciaRastreabilidade();
@@ -99,8 +97,8 @@ void TF_PesagemAbateNovo::FormShow() {
   if (Q_Parametro_Balanca.IsEmpty())
     ExibeMensagem(true, "Parâmetros do Terminal não encontrado para esssa estação (" + vNomeTerminal + ") e Empresa (" +
                             std::to_string(vCodigoEmpresa) + ")");
-  parametroPeriferico = CarregarParametrizacaoEstacao(vCodigoEmpresa, vNomeTerminal);
-  if (parametroPeriferico.TipoRotinaBalanca != "G")
+  parametroPeriferico = peripherals::LoadStationParameters(db::Session::Default().Get(kDataBase), vCodigoEmpresa, vNomeTerminal);
+  if (parametroPeriferico.scaleRoutine != "G")
     ExibeMensagem(true, "É Necessário parametrizar a estação de trabalho como balança genérica");
   else
     ConfiguraBalanca();
@@ -123,12 +121,7 @@ void TF_PesagemAbateNovo::FormCloseQuery() {
     ComPort.ClearBuffers();
     ComPort.Close();
   }
-  if (oTruTest) {
-    oTruTest->Terminate();
-    oTruTest->WaitFor();
-    delete oTruTest;
-    oTruTest = nullptr;
-  }
+  oTruTest.reset();
 }
 
 void TF_PesagemAbateNovo::FormDestroy() {
@@ -162,57 +155,26 @@ db::Value TF_PesagemAbateNovo::ParametroPesagem(const std::string& coluna) {
 
 void TF_PesagemAbateNovo::ConfiguraBalanca() {
   const auto& p = parametroPeriferico;
-  objBalanca->PosicaoCaracterEstabilizacao = static_cast<int16_t>(p.PosicoesInicioEstab);
-  objBalanca->CaracterPesoEstavel = p.CaracterEstab;
-  objBalanca->PosicaoInicioPeso = static_cast<int16_t>(p.PosicoesInicioPeso);
-  objBalanca->TamanhoPeso = static_cast<int16_t>(p.TamanhoString);
-  objBalanca->CasasDecimaisPeso = static_cast<int16_t>(p.NumeroDecimais);
-  objBalanca->UtilizaEstabilizacaoBalanca = static_cast<int16_t>(p.UtilizaEstabilizacaoBalanca);
-  objBalanca->QuantidadeVerificacoesPeso = static_cast<int16_t>(p.QuantidadeVerificacaoPeso);
-  objBalanca->ProtocoloCapturaPeso = p.protocoloCapturaPeso;
-  objBalanca->CaracterInicioString = p.CaracterInicio;
-  objBalanca->TamanhoBuffer = static_cast<int16_t>(p.TamanhoBuffer);
-  objBalanca->FormaEnvioPeso = static_cast<int16_t>(p.FormaEnvioPeso);
-  objBalanca->PosicaoInicioIndicadorPesagem = static_cast<int16_t>(p.PosicaoInicioIndicadorPesagem);
-  objBalanca->TamanhoIndicadorPesagem = static_cast<int16_t>(p.TamanhoIndicadorPesagem);
-  if (objBalanca->ProtocoloCapturaPeso == 2 && !oTruTest)
-    oTruTest = TTruTest::SolicitarPesagens(ComPort, static_cast<int16_t>(p.TempoEspera));
-}
-
-void TF_PesagemAbateNovo::ConfiguraPortaSerial(const db::DataSet& linha) {
-  const int taxa = static_cast<int>(linha.FieldByName("Bits_Segundos").AsInteger());
-  for (int t : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000})
-    if (t == taxa) ComPort.SetBaudRate(taxa);
-  const int dados = static_cast<int>(linha.FieldByName("Bits_Dados").AsInteger());
-  if (dados >= 5 && dados <= 8) ComPort.SetDataBits(dados);
-  const double parada = linha.FieldByName("Bits_Parada").AsFloat();
-  ComPort.SetStopBits(parada == 1 ? serial::StopBits::One : parada == 1.5 ? serial::StopBits::OneAndHalf : serial::StopBits::Two);
-  const std::string paridade = linha.FieldByName("Paridade").AsString();
-  ComPort.SetParity(paridade == "Nenhum"  ? serial::Parity::None
-                    : paridade == "Par"   ? serial::Parity::Even
-                    : paridade == "Ímpar" ? serial::Parity::Odd
-                    : paridade == "Marca" ? serial::Parity::Mark
-                                          : serial::Parity::Space);
-  const std::string fluxo = linha.FieldByName("Controle_Fluxo").AsString();
-  if (fluxo == "Nenhum") ComPort.SetFlowControl(serial::FlowControl::None);
-  if (fluxo == "Hardware") ComPort.SetFlowControl(serial::FlowControl::Hardware);
-  if (fluxo == "Software") ComPort.SetFlowControl(serial::FlowControl::Software);
+  objBalanca->SetLayout(p.frame);
+  if (p.frame.captureProtocol == 2 && !oTruTest)
+    oTruTest = std::make_unique<peripherals::IndicatorPoller>(ComPort, static_cast<int16_t>(p.waitMs));
 }
 
 void TF_PesagemAbateNovo::AbrirBalanca() {
-  if (parametroPeriferico.balancaComunicacao != "S") {
-    FecharPortaPeriferico(&ssClientBalanca);
-    AbrirPortaPeriferico(&ssClientBalanca, parametroPeriferico);
-    AguardarConexaoBalanca(ssClientBalanca);
-    AbrirPortaPeriferico(&ssClientBalanca, parametroPeriferico);
+  if (parametroPeriferico.communication != "S") {
+    if (!ssClientBalanca) {
+      ssClientBalanca = std::make_unique<peripherals::TcpScaleLink>(parametroPeriferico.host, parametroPeriferico.tcpPort);
+      connect(ssClientBalanca.get(), &peripherals::ScaleLink::Received, this,
+              ui::Guarded([this](const std::string& recebido) { ssClientBalancaRead(recebido); }));
+    }
+    ssClientBalanca->Open();
     return;
   }
   const std::string porta = Q_Parametro_Balanca.FieldByName("Porta").AsString();
-  if (!PortaSerialExiste(porta)) return;
+  if (!serial::PortAvailable(porta)) return;
   try {
     ComPort.Close();
-    ComPort.SetPort(porta);
-    ConfiguraPortaSerial(Q_Parametro_Balanca);
+    ComPort.Apply(peripherals::ScalePortSettings(Q_Parametro_Balanca, ComPort.Settings()));
     ComPort.Open();
     ComPort.ClearBuffers();
   } catch (const std::exception& e) {
@@ -228,7 +190,7 @@ void TF_PesagemAbateNovo::ComPortRxChar() {
   // Every complete frame is taken, not one per event: frames that arrive together are not left
   // waiting in the parser until the scale sends again.
   for (std::string lido = ComPort.Read(50); !lido.empty(); lido = ComPort.Read(50)) {
-    for (std::string texto = objBalanca->geraStringLeitura(lido); !texto.empty(); texto = objBalanca->geraStringLeitura({})) {
+    for (std::string texto = objBalanca->NextFrame(lido); !texto.empty(); texto = objBalanca->NextFrame({})) {
       if (Trim(texto).empty() || pausa_leitura) continue;
       if (vIgnorarInteracoesBufferBalanca > kTextosIgnorados - 1)
         TrataLeitura(texto);
@@ -238,16 +200,12 @@ void TF_PesagemAbateNovo::ComPortRxChar() {
   }
 }
 
-void TF_PesagemAbateNovo::ssClientBalancaRead() {
+void TF_PesagemAbateNovo::ssClientBalancaRead(const std::string& recebido) {
   if (pausa_leitura) return;
-  const std::string recebido = ssClientBalanca.ReceiveText();
   qCDebug(lcScale) << "socket received" << recebido.size() << "bytes";
-  for (std::string texto = objBalanca->geraStringLeitura(recebido); !texto.empty() && !pausa_leitura;
-       texto = objBalanca->geraStringLeitura({}))
+  for (std::string texto = objBalanca->NextFrame(recebido); !texto.empty() && !pausa_leitura; texto = objBalanca->NextFrame({}))
     TrataLeitura(texto);
 }
-
-void TF_PesagemAbateNovo::ssClientBalancaError(int* codigo) { *codigo = 0; }
 
 void TF_PesagemAbateNovo::TrataLeitura(const std::string& texto) {
   qCDebug(lcScale).noquote() << "scale text" << QString::fromStdString(texto).toHtmlEscaped() << (pausa_leitura ? "(paused)" : "");
@@ -294,11 +252,11 @@ double TF_PesagemAbateNovo::Deducao(double peso) {
 
 void TF_PesagemAbateNovo::ProcessaLeitura(const std::string& texto) {
   try {
-    if (parametroPeriferico.TempoEspera > 0) QThread::msleep(static_cast<unsigned long>(parametroPeriferico.TempoEspera));
-    objBalanca->processarString(texto);
-    if (!objBalanca->StringProcessada()) return;
-    const double g = static_cast<double>(objBalanca->Peso());
-    const int decimais = parametroPeriferico.NumeroDecimais, intervalo = parametroPeriferico.IntervaloPeso;
+    if (parametroPeriferico.waitMs > 0) QThread::msleep(static_cast<unsigned long>(parametroPeriferico.waitMs));
+    objBalanca->Parse(texto);
+    if (!objBalanca->Parsed()) return;
+    const double g = static_cast<double>(objBalanca->Weight());
+    const int decimais = parametroPeriferico.frame.decimals, intervalo = parametroPeriferico.weighingInterval;
     double v = g;
     if (g > 0) v = ArredondaPeso(decimais, intervalo, Deducao(v));
     lblTara = "-" + station::FormataNumero(vTara, "0.0");
@@ -310,7 +268,7 @@ void TF_PesagemAbateNovo::ProcessaLeitura(const std::string& texto) {
       view_.ExibeCorPeso(station::CorPeso::Amarelo);
       ExibeMensagem(false, "Aguardando Pesagem..");
       Nova_Pesagem = true;
-    } else if (objBalanca->PesoEstavel()) {
+    } else if (objBalanca->IsStable()) {
       view_.ExibeCorPeso(station::CorPeso::Verde);
     } else {
       view_.ExibeCorPeso(station::CorPeso::Vermelho);
@@ -318,7 +276,7 @@ void TF_PesagemAbateNovo::ProcessaLeitura(const std::string& texto) {
     }
     view_.Repinta();
 
-    if (objBalanca->PesoEstavel()) {
+    if (objBalanca->IsStable()) {
       if (g <= 0) {
         Peso_Gravar = 0;
       } else {
@@ -327,7 +285,7 @@ void TF_PesagemAbateNovo::ProcessaLeitura(const std::string& texto) {
       }
     }
 
-    if (Peso_Gravar > PesoMinimo && Nova_Pesagem && objBalanca->PesoEstavel()) {
+    if (Peso_Gravar > PesoMinimo && Nova_Pesagem && objBalanca->IsStable()) {
       Nova_Pesagem = false;
       lblPesoLiquido = station::FormataNumero(Peso_Gravar, "0000.0");
       view_.ExibePeso(lblPesoLiquido, lblTara);
@@ -461,7 +419,7 @@ void TF_PesagemAbateNovo::GravaPesagem() {
       return;
     }
     const int64_t s = LinhaFila().FieldByName("sequencia_abate").AsInteger();
-    if (parametroPeriferico.terminalDIF == 1) {
+    if (parametroPeriferico.difTerminal) {
       ExibeMensagem(true, "Terminal Utilizado para pesagem DIF!");
       TimerProximaSequencia.start();
       return;
@@ -549,7 +507,7 @@ void TF_PesagemAbateNovo::GravaPesagem() {
     ReabreFilaEGrid();
     RetomaTimerEGrid();
     if (ComPort.Connected()) ComPort.ClearBuffers();
-    if (parametroPeriferico.balancaComunicacao == "I") AbrirBalanca();
+    if (parametroPeriferico.communication == "I") AbrirBalanca();
   } catch (const std::exception& e) {
     FalhaGravacao(e.what());
   }
@@ -625,7 +583,6 @@ void TF_PesagemAbateNovo::PararLeitura() {
   FormCloseQuery();
   Nova_Pesagem = false;
   pausa_leitura = true;
-  FecharPortaPeriferico(&ComPort);
   lendo_ = false;
   view_.ExibeLeitura(false);
 }

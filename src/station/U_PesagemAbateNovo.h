@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
-#include "peripherals/Rotinas.h"
-#include "peripherals/U_RotinaBalanca.h"
-#include "peripherals/U_TruTest.h"
+#include "peripherals/IndicatorPoller.h"
+#include "peripherals/PeripheralParameters.h"
+#include "peripherals/ScaleFrameParser.h"
+#include "peripherals/ScaleLinks.h"
 #include "platform/db/Query.h"
-#include "platform/serial/ClientSocket.h"
 #include "platform/serial/SerialPort.h"
 #include "station/PesagemAbateView.h"
 #include "traceability/UFMXAutenticacao.h"
@@ -36,8 +36,7 @@ class TF_PesagemAbateNovo : public QObject {
   void B_SairClick();
   void TimerProximaSequenciaTimer();
   void ComPortRxChar();
-  void ssClientBalancaRead();
-  void ssClientBalancaError(int* codigo);
+  void ssClientBalancaRead(const std::string& recebido);
   void grdPrincipalDBTableView1CellClick(int linha);
 
   // Start-up and configuration
@@ -105,7 +104,7 @@ class TF_PesagemAbateNovo : public QObject {
 
   // Components
   serial::SerialPort ComPort;
-  serial::ClientSocket ssClientBalanca;
+  std::unique_ptr<peripherals::TcpScaleLink> ssClientBalanca;  // made at the first opening of a network scale
   QTimer TimerProximaSequencia;
 
   // Working fields
@@ -116,9 +115,9 @@ class TF_PesagemAbateNovo : public QObject {
   db::Date vDataAbate;
   int vCodigoEmpresa = 0;
   std::string vNomeTerminal;
-  TParametrizacaoPeriferico parametroPeriferico;
-  std::unique_ptr<TBalanca> objBalanca;
-  TTruTest* oTruTest = nullptr;
+  peripherals::PeripheralParameters parametroPeriferico;
+  std::unique_ptr<peripherals::ScaleFrameParser> objBalanca;
+  std::unique_ptr<peripherals::IndicatorPoller> oTruTest;
   std::string tipo_fator;
   int fator = 0;
   double k = 0, fator_macho = 0, fator_femea = 0, fator_gravar = 0;
@@ -139,7 +138,6 @@ class TF_PesagemAbateNovo : public QObject {
   void ReabreGridPrincipal();
   void AbreCabecalho(int64_t idLote, int pesagemAtual);
   bool GravaCarcacaEVinculo(bool nova, int64_t idAntigo, const std::string& banda, int64_t idRegistroAbate);
-  void ConfiguraPortaSerial(const db::DataSet& linha);
   const db::DataSet& LinhaFila() const { return Q_ProxRegistroAbate; }
   db::Value CampoGridPrincipal(const std::string& campo) const;
   db::Value CampoLoteAtual(const std::string& campo) const;

@@ -135,14 +135,14 @@ void TF_PesagemAbateNovo::ConfiguraImpressaoEtiquetas() {
   vImpressaoEtq->SetQtdeEtiqueta(1);
   auto& config = vImpressaoEtq->Config();
   if (config.size() < 2) config.resize(2);
-  config[0].Porta = parametroPeriferico.portaImpressora1;
-  config[1].Porta = parametroPeriferico.portaImpressora2;
+  config[0].Porta = parametroPeriferico.labelPrinter1;
+  config[1].Porta = parametroPeriferico.labelPrinter2;
 
   auto aviso = [](const std::string& texto) { ui::Current().Message(texto, ui::Icon::Warning, ui::Buttons::Ok); };
   const std::string aba = Aspas("Classificação Final"), programa = Aspas("Parâmetros Compra de Gado");
-  if (parametroPeriferico.portaImpressora1.empty())
+  if (parametroPeriferico.labelPrinter1.empty())
     return aviso("Atenção! Porta Impressora#1 não informada nos parâmetros da Estação de Trabalho " + vNomeTerminal);
-  if (parametroPeriferico.portaImpressora2.empty())
+  if (parametroPeriferico.labelPrinter2.empty())
     return aviso("Atenção! Porta Impressora#2 não informada nos parâmetros da Estação de Trabalho " + vNomeTerminal);
   const db::Value layout = Q_Parametro.FieldByName("LAYOUT_ETIQUETA_CLASSIFICACAO");
   if (layout.IsNull()) return aviso("É necessário informar o layout de etiqueta na aba " + aba + " no programa " + programa + " !");

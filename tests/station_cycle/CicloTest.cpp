@@ -172,7 +172,7 @@ TEST_F(Ciclo, EmptyQueueAndDifStationKeepRefreshing) {
   EXPECT_TRUE(estacao->TimerProximaSequencia.isActive()) << "the refresh goes on after the early return";
 
   Animal(1, "10:00:00");
-  estacao->parametroPeriferico.terminalDIF = 1;
+  estacao->parametroPeriferico.difTerminal = true;
   estacao->AtualizaProximaCarcaca();
   estacao->GravaPesagem();
   EXPECT_EQ(visao.Status(), "Terminal Utilizado para pesagem DIF!");

@@ -92,7 +92,7 @@ std::string Estacao::Quadro(double kg, bool estavel) {
 }
 
 void Estacao::Pesa(double kg, bool estavel, int vezes) {
-  for (int i = 0; i < vezes; ++i) estacao->TrataLeitura(estacao->objBalanca->geraStringLeitura(Quadro(kg, estavel)));
+  for (int i = 0; i < vezes; ++i) estacao->TrataLeitura(estacao->objBalanca->NextFrame(Quadro(kg, estavel)));
 }
 
 db::DataSet Estacao::Carcacas() {

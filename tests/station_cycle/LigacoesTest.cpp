@@ -138,7 +138,7 @@ TEST_F(Ligacoes, SimultaneousLabelConfiguration) {
   EXPECT_EQ(dialogos.shown.back().icon, ui::Icon::Warning);
 
   Exec("update orvex_pcp.parametro_balanca set porta_impressora_2 = '127.0.0.1:9'");
-  estacao->parametroPeriferico.portaImpressora2 = "127.0.0.1:9";
+  estacao->parametroPeriferico.labelPrinter2 = "127.0.0.1:9";
   dialogos.Clear();
   estacao->ConfiguraImpressaoEtiquetas();
   EXPECT_TRUE(dialogos.shown.empty());

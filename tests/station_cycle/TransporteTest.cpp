@@ -31,7 +31,7 @@ TEST_F(Transporte, SocketScaleFramesArriveInPiecesAndNothingIsDropped) {
   // The station reconnects the scale socket at start and after each recording; its live
   // connection is the last one it made.
   auto conexaoAtual = [&] {
-    if (!WaitFor([&] { return estacao->ssClientBalanca.Active() && balanca.hasPendingConnections(); })) return false;
+    if (!WaitFor([&] { return estacao->ssClientBalanca && estacao->ssClientBalanca->IsOpen() && balanca.hasPendingConnections(); })) return false;
     while (balanca.hasPendingConnections()) s = balanca.nextPendingConnection();
     return WaitFor([&] { return s->state() == QAbstractSocket::ConnectedState; });
   };
