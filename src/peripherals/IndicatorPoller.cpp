@@ -2,12 +2,13 @@
 
 #include <chrono>
 
+#include "peripherals/PeripheralParameters.h"
 #include "platform/serial/SerialPort.h"
 
 namespace peripherals {
 
-IndicatorPoller::IndicatorPoller(serial::SerialPort& port, int16_t intervalMs)
-    : port_(port), thread_([this, intervalMs] { Run(intervalMs); }) {}
+IndicatorPoller::IndicatorPoller(serial::SerialPort& port, int intervalMs)
+    : port_(port), thread_([this, interval = BoundedWaitMs(intervalMs)] { Run(interval); }) {}
 
 IndicatorPoller::~IndicatorPoller() { Stop(); }
 
@@ -21,7 +22,7 @@ void IndicatorPoller::Stop() {
 }
 
 void IndicatorPoller::Run(int intervalMs) {
-  const auto interval = std::chrono::milliseconds(intervalMs > 0 ? intervalMs : 0);
+  const auto interval = std::chrono::milliseconds(intervalMs);
   std::unique_lock lock(mutex_);
   while (!stopRequested_) {
     // The pause ends early on a stop request, so stopping never waits a whole interval.

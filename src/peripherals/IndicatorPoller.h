@@ -4,7 +4,6 @@
 // reads nothing and touches nothing but the port's thread-safe write.
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -16,8 +15,9 @@ namespace peripherals {
 
 class IndicatorPoller {
  public:
-  // Starts polling at once; the port is shared, not owned, and must outlive the poller.
-  IndicatorPoller(serial::SerialPort& port, int16_t intervalMs);
+  // Starts polling at once; the port is shared, not owned, and must outlive the poller. The
+  // interval is bounded by BoundedWaitMs.
+  IndicatorPoller(serial::SerialPort& port, int intervalMs);
   // Stops and waits, so the thread never writes to a port that is gone.
   ~IndicatorPoller();
   IndicatorPoller(const IndicatorPoller&) = delete;

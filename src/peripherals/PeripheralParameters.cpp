@@ -1,9 +1,13 @@
 #include "peripherals/PeripheralParameters.h"
 
 #include <QString>
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/Log.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/serial/SerialPort.h"
@@ -197,6 +201,15 @@ PeripheralParameters LoadPeripheralParameters(db::Connection& connection, int co
 
 PeripheralParameters LoadStationParameters(db::Connection& connection, int company, const std::string& station) {
   return LoadPeripheralParameters(connection, company, station, 0);
+}
+
+int BoundedWaitMs(int waitMs) {
+  const int bounded = std::clamp(waitMs, 0, kMaxWaitMs);
+  // Said once per value: the station asks for every frame.
+  static std::atomic<long long> lastClamped{LLONG_MIN};  // no int equals it
+  if (bounded != waitMs && lastClamped.exchange(waitMs) != waitMs)
+    qCWarning(lcScale) << "a wait of" << waitMs << "ms is outside 0 to" << kMaxWaitMs << "ms; waiting" << bounded << "ms";
+  return bounded;
 }
 
 serial::SerialSettings ScalePortSettings(const db::DataSet& row, const serial::SerialSettings& current) {

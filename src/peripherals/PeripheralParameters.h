@@ -34,6 +34,12 @@ struct PeripheralParameters {
 PeripheralParameters LoadStationParameters(db::Connection& connection, int company, const std::string& station);
 PeripheralParameters LoadPeripheralParameters(db::Connection& connection, int company, const std::string& station, int scaleItem);
 
+// Longest wait or polling interval honoured, in milliseconds. A row may hold any number; a larger
+// one is clamped (with a warning in the log, once per value) rather than stalling the station or,
+// wrapped, polling back to back.
+inline constexpr int kMaxWaitMs = 10000;
+int BoundedWaitMs(int waitMs);  // waitMs clamped to 0..kMaxWaitMs
+
 // The serial settings of a parameter row (columns PORTA, BITS_SEGUNDOS, BITS_DADOS, BITS_PARADA,
 // PARIDADE, CONTROLE_FLUXO). A rate outside the standard ones, data bits outside 5 to 8 and an
 // unknown flow-control word keep what `current` holds; the port name is taken as written.

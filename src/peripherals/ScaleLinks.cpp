@@ -92,7 +92,7 @@ PolledIndicatorLink::~PolledIndicatorLink() { poller_.reset(); }
 bool PolledIndicatorLink::Open() {
   Close();
   if (!SerialScaleLink::Open()) return false;
-  poller_ = std::make_unique<IndicatorPoller>(Port(), static_cast<int16_t>(intervalMs_));
+  poller_ = std::make_unique<IndicatorPoller>(Port(), intervalMs_);
   return true;
 }
 

@@ -157,7 +157,7 @@ void TF_PesagemAbateNovo::ConfiguraBalanca() {
   const auto& p = parametroPeriferico;
   objBalanca->SetLayout(p.frame);
   if (p.frame.captureProtocol == 2 && !oTruTest)
-    oTruTest = std::make_unique<peripherals::IndicatorPoller>(ComPort, static_cast<int16_t>(p.waitMs));
+    oTruTest = std::make_unique<peripherals::IndicatorPoller>(ComPort, p.waitMs);
 }
 
 void TF_PesagemAbateNovo::AbrirBalanca() {

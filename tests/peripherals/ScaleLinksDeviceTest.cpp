@@ -124,13 +124,17 @@ class Transportes : public ::testing::Test {
     QObject::connect(&porta, &serial::SerialPort::RxChar, &porta, [&porta, &destino](int) { destino += porta.Read(50); });
   }
 
-  // The station's end open on A, the indicator's on B, what the indicator receives collected.
-  static void AbrirPar(const SocatPair& par, serial::SerialPort& estacao, serial::SerialPort& indicador, std::string& recebido) {
-    estacao.Apply(Serial(par.A()));
-    estacao.Open();
+  // The indicator's end open on B, what it receives collected.
+  static void AbrirIndicador(const SocatPair& par, serial::SerialPort& indicador, std::string& recebido) {
     indicador.SetPort(par.B());
     indicador.Open();
     Ligar(indicador, recebido);
+  }
+  // And the station's end open on A.
+  static void AbrirPar(const SocatPair& par, serial::SerialPort& estacao, serial::SerialPort& indicador, std::string& recebido) {
+    estacao.Apply(Serial(par.A()));
+    estacao.Open();
+    AbrirIndicador(par, indicador, recebido);
   }
 
   QTemporaryDir tmp;
@@ -316,10 +320,8 @@ TEST_F(Transportes, PolledIndicatorLinkPollsOnlyWhileOpen) {
   SocatPair par(tmp.path());
   ASSERT_TRUE(par.ok());
   serial::SerialPort indicador;
-  indicador.SetPort(par.B());
-  indicador.Open();
   std::string recebido;
-  Ligar(indicador, recebido);
+  AbrirIndicador(par, indicador, recebido);
   PolledIndicatorLink link(Serial(par.A()), 40);
   EXPECT_FALSE(WaitFor([&] { return !recebido.empty(); }, 200ms)) << "no polling before the link is open";
 
@@ -342,6 +344,19 @@ TEST_F(Transportes, PolledIndicatorLinkPollsOnlyWhileOpen) {
 
   ASSERT_TRUE(link.Open());
   EXPECT_TRUE(WaitFor([&] { return recebido.find("{RW}") != std::string::npos; })) << "polling again after reopening";
+  link.Close();
+}
+
+TEST_F(Transportes, LongPollingIntervalIsBoundedNotWrapped) {
+  SocatPair par(tmp.path());
+  ASSERT_TRUE(par.ok());
+  serial::SerialPort indicador;
+  std::string recebido;
+  AbrirIndicador(par, indicador, recebido);
+  // 40 s does not fit 16 bits: wrapped, it became a negative interval and requests went back to back.
+  PolledIndicatorLink link(Serial(par.A()), 40000);
+  ASSERT_TRUE(link.Open());
+  EXPECT_FALSE(WaitFor([&] { return recebido.size() > 4; }, 500ms)) << "at most one request in half a second, got " << recebido.size() / 4;
   link.Close();
 }
 
