@@ -11,7 +11,7 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPA_SANITIZE=ON -DPA_FUZZ=ON -DPA_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target fuzz_rotina_balanca -j"${PA_FUZZ_JOBS:-2}" >/dev/null
+cmake --build "$build" --target fuzz_scale_frame_parser -j"${PA_FUZZ_JOBS:-2}" >/dev/null
 corpus="$build/fuzz-corpus"
 mkdir -p "$corpus"
-exec "$build/tests/peripherals/fuzz_rotina_balanca" "$@" "$corpus" "$here/seeds"
+exec "$build/tests/peripherals/fuzz_scale_frame_parser" "$@" "$corpus" "$here/seeds"

@@ -1,81 +1,48 @@
 #pragma once
-// TEMPORARY adapter until the peripherals reshaping lands (replaced by it).
+// The workstation's peripheral parameters: its station row, the chosen scale item and that item's
+// scale model merged into one record, and the serial settings of a parameter row.
 #include <cstdint>
 #include <string>
 
-#include "peripherals/Rotinas.h"
-#include "peripherals/U_RotinaBalanca.h"
-#include "platform/db/Connection.h"
+#include "peripherals/ScaleFrameLayout.h"
 #include "platform/serial/SerialSettings.h"
+
+namespace db {
+class Connection;
+class DataSet;
+}  // namespace db
 
 namespace peripherals {
 
-struct ScaleFrameLayout {
-  int startCharacter = 0, frameLength = 0, weightPosition = 0, weightLength = 0, decimals = 0, stabilityPosition = 0;
-  std::string stableCharacter;
-  int useScaleStability = 1, stabilityChecks = 0, captureProtocol = 0, sendMode = 0, sequencePosition = 0, sequenceLength = 0;
-};
-
-class ScaleFrameParser {
- public:
-  explicit ScaleFrameParser(const ScaleFrameLayout& l = {}) {
-    b_.PosicaoCaracterEstabilizacao = static_cast<int16_t>(l.stabilityPosition);
-    b_.CaracterPesoEstavel = l.stableCharacter;
-    b_.PosicaoInicioPeso = static_cast<int16_t>(l.weightPosition);
-    b_.TamanhoPeso = static_cast<int16_t>(l.weightLength);
-    b_.CasasDecimaisPeso = static_cast<int16_t>(l.decimals);
-    b_.UtilizaEstabilizacaoBalanca = static_cast<int16_t>(l.useScaleStability);
-    b_.QuantidadeVerificacoesPeso = static_cast<int16_t>(l.stabilityChecks);
-    b_.ProtocoloCapturaPeso = static_cast<int16_t>(l.captureProtocol);
-    b_.CaracterInicioString = l.startCharacter;
-    b_.TamanhoBuffer = static_cast<int16_t>(l.frameLength);
-    b_.FormaEnvioPeso = static_cast<int16_t>(l.sendMode);
-    b_.PosicaoInicioIndicadorPesagem = static_cast<int16_t>(l.sequencePosition);
-    b_.TamanhoIndicadorPesagem = static_cast<int16_t>(l.sequenceLength);
-  }
-  std::string NextFrame(const std::string& c) { return b_.geraStringLeitura(c); }
-  void Parse(const std::string& f) { b_.processarString(f); }
-  long double Weight() const { return b_.Peso(); }
-  bool IsStable() const { return b_.PesoEstavel(); }
-  bool Parsed() const { return b_.StringProcessada(); }
-
- private:
-  TBalanca b_;
-};
-
 struct PeripheralParameters {
-  bool configured = false;
-  std::string scaleRoutine, communication;
-  std::string host;
-  uint16_t tcpPort = 0;
-  int waitMs = 0, weighingInterval = 0;
+  bool configured = false;            // a parameter row was found
+  int64_t scaleItem = 0;              // the scale item the row came from; 0: the station row alone
+  std::string scaleRoutine;           // reading routine; "G": generic scale
+  std::string communication;          // "S": serial port; anything else: TCP
+  serial::SerialSettings serial;      // port name upper-cased
+  std::string host;                   // a network scale's address
+  uint16_t tcpPort = 0;               // and its port
+  int waitMs = 0;                     // pause before each frame; the indicator's polling interval
+  int weighingInterval = 0;           // rounding step of the recorded weight (1, 2 or 5)
   ScaleFrameLayout frame;
-  bool difTerminal = false;
+  bool difTerminal = false;           // the station is reserved for the DIF weighing
   std::string labelPrinter1, labelPrinter2;
-  TParametrizacaoPeriferico old;
 };
 
-inline constexpr int kMaxWaitMs = 10000;
-inline int BoundedWaitMs(int w) { return w < 0 ? 0 : w > kMaxWaitMs ? kMaxWaitMs : w; }
+// Parameters of a station of a company; the scale item by its key, or the default item.
+// A station without parameters gives configured == false. Database errors propagate.
+PeripheralParameters LoadStationParameters(db::Connection& connection, int company, const std::string& station);
+PeripheralParameters LoadPeripheralParameters(db::Connection& connection, int company, const std::string& station, int scaleItem);
 
-inline PeripheralParameters LoadStationParameters(db::Connection&, int company, const std::string& station) {
-  const TParametrizacaoPeriferico p = CarregarParametrizacaoEstacao(company, station);
-  PeripheralParameters r;
-  r.old = p;
-  r.configured = p.Parametrizado;
-  r.scaleRoutine = p.TipoRotinaBalanca;
-  r.communication = p.balancaComunicacao;
-  r.host = p.balancaIP;
-  r.tcpPort = static_cast<uint16_t>(p.balancaIpPorta);
-  r.waitMs = p.TempoEspera;
-  r.weighingInterval = p.IntervaloPeso;
-  r.frame = {p.CaracterInicio, p.TamanhoBuffer, p.PosicoesInicioPeso, p.TamanhoString, p.NumeroDecimais, p.PosicoesInicioEstab,
-             p.CaracterEstab, p.UtilizaEstabilizacaoBalanca, p.QuantidadeVerificacaoPeso, p.protocoloCapturaPeso, p.FormaEnvioPeso,
-             p.PosicaoInicioIndicadorPesagem, p.TamanhoIndicadorPesagem};
-  r.difTerminal = p.terminalDIF == 1;
-  r.labelPrinter1 = p.portaImpressora1;
-  r.labelPrinter2 = p.portaImpressora2;
-  return r;
-}
+// Longest wait or polling interval honoured, in milliseconds. A row may hold any number; a larger
+// one is clamped (with a warning in the log, once per value) rather than stalling the station or,
+// wrapped, polling back to back.
+inline constexpr int kMaxWaitMs = 10000;
+int BoundedWaitMs(int waitMs);  // waitMs clamped to 0..kMaxWaitMs
+
+// The serial settings of a parameter row (columns PORTA, BITS_SEGUNDOS, BITS_DADOS, BITS_PARADA,
+// PARIDADE, CONTROLE_FLUXO). A rate outside the standard ones, data bits outside 5 to 8 and an
+// unknown flow-control word keep what `current` holds; the port name is taken as written.
+serial::SerialSettings ScalePortSettings(const db::DataSet& row, const serial::SerialSettings& current = {});
 
 }  // namespace peripherals

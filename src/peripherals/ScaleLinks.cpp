@@ -1,85 +1,150 @@
-// TEMPORARY until the peripherals reshaping lands (replaced by it).
 #include "peripherals/ScaleLinks.h"
 
-#include "peripherals/U_TruTest.h"
-#include "platform/serial/ClientSocket.h"
-#include "platform/serial/SerialPort.h"
+#include <exception>
+
+#include "peripherals/IndicatorPoller.h"
+#include "platform/Log.h"
+#include "platform/files/WorkFolder.h"
+#include "platform/ui/Dialogs.h"
 
 namespace peripherals {
 namespace {
 
-class TempSerial : public ScaleLink {
- public:
-  TempSerial(const PeripheralParameters& p, const serial::SerialSettings& s) : p_(p), s_(s) {
-    connect(&port_, &serial::SerialPort::RxChar, this, [this](int) {
-      for (std::string r = port_.Read(50); !r.empty(); r = port_.Read(50)) Q_EMIT Received(r);
-    });
-  }
-  ~TempSerial() override { Close(); }
-  bool Open() override {
-    Close();
-    if (!PortaSerialExiste(s_.port)) return false;
-    try {
-      port_.SetPort(s_.port);
-      port_.SetBaudRate(s_.baudRate);
-      port_.SetDataBits(s_.dataBits);
-      port_.SetStopBits(s_.stopBits);
-      port_.SetParity(s_.parity);
-      port_.SetFlowControl(s_.flowControl);
-      port_.Open();
-      port_.ClearBuffers();
-    } catch (const std::exception&) {
-      return false;
-    }
-    if (p_.frame.captureProtocol == 2) poll_ = std::make_unique<TTruTest>(port_, static_cast<int16_t>(BoundedWaitMs(p_.waitMs)));
-    return true;
-  }
-  void Close() override {
-    poll_.reset();
-    if (port_.Connected()) {
-      port_.ClearBuffers();
-      port_.Close();
-    }
-  }
-  bool IsOpen() const override { return port_.Connected(); }
-  void Discard() override {
-    if (port_.Connected()) port_.ClearBuffers();
-  }
-  std::string Describe() const override { return "serial " + s_.port; }
+const char* const kPortSettingsFile = "PORT.INI";
 
- private:
-  PeripheralParameters p_;
-  serial::SerialSettings s_;
-  serial::SerialPort port_;
-  std::unique_ptr<TTruTest> poll_;
-};
+void Warn(const std::string& text) { ui::Current().Message(text, ui::Icon::Warning, ui::Buttons::Ok, ".:: Advertência ::."); }
 
-class TempTcp : public ScaleLink {
- public:
-  explicit TempTcp(const PeripheralParameters& p) : p_(p) {
-    connect(&socket_, &serial::ClientSocket::Read, this, [this] { Q_EMIT Received(socket_.ReceiveText()); });
-    connect(&socket_, &serial::ClientSocket::Error, this, [](int* code) { *code = 0; });
-  }
-  bool Open() override {
-    FecharPortaPeriferico(&socket_);
-    AbrirPortaPeriferico(&socket_, p_.old);
-    return AguardarConexaoBalanca(socket_);
-  }
-  void Close() override { FecharPortaPeriferico(&socket_); }
-  bool IsOpen() const override { return socket_.Active(); }
-  void Discard() override {}
-  std::string Describe() const override { return "tcp " + p_.host; }
+std::string UnavailableMessage(const std::string& port) {
+  return "Porta de Comunicação parametrizada \"" + port + "\" não existe ou está indisponível.";
+}
 
- private:
-  PeripheralParameters p_;
-  serial::ClientSocket socket_;
-};
+QString PortSettingsFile() { return QString::fromStdString((files::WorkFolder() / kPortSettingsFile).string()); }
 
 }  // namespace
 
-std::unique_ptr<ScaleLink> MakeScaleLink(const PeripheralParameters& p, const serial::SerialSettings& stationPort, QObject*) {
-  if (p.communication == "S") return std::make_unique<TempSerial>(p, stationPort);
-  return std::make_unique<TempTcp>(p);
+// ---------------------------------------------------------------------------------------------
+// Serial port
+
+SerialScaleLink::SerialScaleLink(std::optional<serial::SerialSettings> settings, Unavailable unavailable, QObject* parent)
+    : ScaleLink(parent), settings_(std::move(settings)), unavailable_(unavailable) {
+  connect(&port_, &serial::SerialPort::RxChar, this, [this](int) { ReadWaiting(); });
+}
+
+SerialScaleLink::~SerialScaleLink() = default;
+
+void SerialScaleLink::ReadWaiting() {
+  for (std::string chunk = port_.Read(kReadChunk); !chunk.empty(); chunk = port_.Read(kReadChunk)) Q_EMIT Received(chunk);
+}
+
+void SerialScaleLink::StoreSettings() {
+  try {
+    port_.StoreSettings(PortSettingsFile());
+  } catch (const std::exception& e) {
+    qCWarning(lcScale) << "could not store the serial settings:" << e.what();
+  }
+}
+
+bool SerialScaleLink::Open() {
+  Close();
+  if (!settings_) {
+    try {
+      port_.LoadSettings(PortSettingsFile());
+    } catch (const std::exception& e) {
+      qCWarning(lcScale) << "could not load the serial settings:" << e.what();
+    }
+    return false;
+  }
+  port_.Apply(*settings_);
+  const std::string& name = settings_->port;
+  if (name.empty()) return false;
+  try {
+    if (serial::PortAvailable(name)) {
+      port_.Open();
+      port_.ClearBuffers();
+      return true;
+    }
+    if (unavailable_ == Unavailable::Warn)
+      Warn(UnavailableMessage(name));
+    else
+      qCWarning(lcScale) << "serial port" << name.c_str() << "does not exist or is in use";
+  } catch (const std::exception& e) {
+    qCWarning(lcScale) << "opening the serial port failed:" << e.what();
+  }
+  return false;
+}
+
+void SerialScaleLink::Close() {
+  if (!port_.Connected()) return;
+  StoreSettings();
+  port_.ClearBuffers();
+  port_.Close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Polled indicator
+
+PolledIndicatorLink::PolledIndicatorLink(std::optional<serial::SerialSettings> settings, int intervalMs, Unavailable unavailable,
+                                         QObject* parent)
+    : SerialScaleLink(std::move(settings), unavailable, parent), intervalMs_(intervalMs) {}
+
+PolledIndicatorLink::~PolledIndicatorLink() { poller_.reset(); }
+
+bool PolledIndicatorLink::Open() {
+  Close();
+  if (!SerialScaleLink::Open()) return false;
+  poller_ = std::make_unique<IndicatorPoller>(Port(), intervalMs_);
+  return true;
+}
+
+void PolledIndicatorLink::Close() {
+  poller_.reset();
+  SerialScaleLink::Close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Network scale
+
+TcpScaleLink::TcpScaleLink(std::string host, uint16_t port, QObject* parent)
+    : ScaleLink(parent), host_(std::move(host)), port_(port) {
+  connect(&socket_, &serial::ClientSocket::Read, this, [this] {
+    const std::string received = socket_.ReceiveText();
+    if (!received.empty()) Q_EMIT Received(received);
+  });
+  connect(&socket_, &serial::ClientSocket::Error, this, [this](int* code) {
+    qCInfo(lcScale) << "scale socket" << QString::fromStdString(Address()) << "error" << *code;
+    *code = 0;
+  });
+}
+
+bool TcpScaleLink::Open() {
+  Close();
+  socket_.SetHost(host_);
+  socket_.SetPort(port_);
+  try {
+    socket_.Open();
+  } catch (const std::exception& e) {
+    Warn("Não foi possível abrir a porta de comunicação \"" + Address() + "\n" + e.what());
+    return false;
+  }
+  if (socket_.WaitForConnected(kConnectWaitMs)) return true;
+  Warn(UnavailableMessage(Address()));
+  return false;
+}
+
+void TcpScaleLink::Close() {
+  socket_.Disconnect();
+  socket_.Close();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<ScaleLink> MakeScaleLink(const PeripheralParameters& p, const serial::SerialSettings& stationPort, QObject* parent) {
+  if (p.communication == "S") {
+    if (p.frame.captureProtocol == 2)
+      return std::make_unique<PolledIndicatorLink>(stationPort, p.waitMs, SerialScaleLink::Unavailable::Log, parent);
+    return std::make_unique<SerialScaleLink>(stationPort, SerialScaleLink::Unavailable::Log, parent);
+  }
+  return std::make_unique<TcpScaleLink>(p.host, p.tcpPort, parent);
 }
 
 }  // namespace peripherals

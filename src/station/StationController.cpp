@@ -83,7 +83,7 @@ void StationController::Show() {
   if (peripherals_.scaleRoutine != "G")
     ShowStatus("É Necessário parametrizar a estação de trabalho como balança genérica", true);
   else
-    parser_ = peripherals::ScaleFrameParser(peripherals_.frame);
+    parser_.SetLayout(peripherals_.frame);
   scale_ = makeScaleLink_(peripherals_, stationPort_.value_or(serial::SerialSettings{}));
   connect(scale_.get(), &peripherals::ScaleLink::Received, this,
           ui::Guarded([this](const std::string& characters) { TakeCharacters(characters); }));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "peripherals/PeripheralParameters.h"
+#include "peripherals/ScaleFrameParser.h"
 #include "peripherals/ScaleLink.h"
 #include "station/StationLinks.h"
 #include "station/StationStore.h"

@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "peripherals/PeripheralParameters.h"
 #include "platform/Log.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "platform/serial/SerialPort.h"
 #include "station/StationSql.h"
 
 namespace station {
@@ -96,14 +96,7 @@ std::optional<serial::SerialSettings> StationStore::LoadStationPort(int company,
   db::Query q(db_, sql::StationScale());
   q.Bind("CODIGO_EMPRESA", company).Bind("ESTACAO", terminal).Open();
   if (q.IsEmpty()) return std::nullopt;
-  serial::SerialSettings s;
-  s.port = q.FieldByName("Porta").AsString();
-  if (const int rate = static_cast<int>(q.FieldByName("Bits_Segundos").AsInteger()); serial::IsStandardBaudRate(rate)) s.baudRate = rate;
-  if (const int bits = static_cast<int>(q.FieldByName("Bits_Dados").AsInteger()); bits >= 5 && bits <= 8) s.dataBits = bits;
-  s.stopBits = serial::StopBitsFromValue(q.FieldByName("Bits_Parada").AsFloat());
-  s.parity = serial::ParityFromName(q.FieldByName("Paridade").AsString());
-  s.flowControl = serial::FlowControlFromName(q.FieldByName("Controle_Fluxo").AsString());
-  return s;
+  return peripherals::ScalePortSettings(q);
 }
 
 bool StationStore::TraceabilityRegistered() {

@@ -17,25 +17,45 @@ namespace {
 
 using testsupport::WaitFor;
 
+// Every text a label was painted with: the station paints its status line at once, so a status
+// that lasts a few milliseconds on the line is still seen.
+class PaintedTexts : public QObject {
+ public:
+  explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  bool Saw(const QString& text) const { return texts_.contains(text); }
+  QString All() const { return texts_.join(" | "); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint && (texts_.isEmpty() || texts_.back() != label_->text()))
+      texts_.append(label_->text());
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+  QStringList texts_;
+};
+
 class StationWindowTest : public StationTest {
  protected:
   // scale-sim on a free loopback port, playing over and over an empty scale, a carcass swinging and
   // settling at 250.0 kg, and its removal.
   int StartScale() {
-    simulador.setProcessChannelMode(QProcess::MergedChannels);
-    simulador.start(PA_SCALE_SIM, {"--tcp", "0", "--rate", "40", "--script", "0x20,~240x6,250x20,0x20"});
-    int porta = 0;
+    scaleSim.setProcessChannelMode(QProcess::MergedChannels);
+    scaleSim.start(PA_SCALE_SIM, {"--tcp", "0", "--rate", "40", "--script", "0x20,~240x6,250x20,0x20"});
+    int port = 0;
     WaitFor([&] {
-      const QString saida = QString::fromUtf8(simulador.peek(4096));
-      const auto m = QRegularExpression("listening on [0-9.]+:([0-9]+)").match(saida);
-      if (m.hasMatch()) porta = m.captured(1).toInt();
-      return porta > 0;
+      const QString output = QString::fromUtf8(scaleSim.peek(4096));
+      const auto m = QRegularExpression("listening on [0-9.]+:([0-9]+)").match(output);
+      if (m.hasMatch()) port = m.captured(1).toInt();
+      return port > 0;
     });
-    return porta;
+    return port;
   }
   void TearDown() override {
-    simulador.kill();
-    simulador.waitForFinished();
+    scaleSim.kill();
+    scaleSim.waitForFinished();
     StationTest::TearDown();
   }
   // The window as the module opens it: on the session's connection, with the workstation's real scale link.
@@ -50,62 +70,63 @@ class StationWindowTest : public StationTest {
     EXPECT_NE(child, nullptr) << name;
     return child;
   }
-  QProcess simulador;
+  QProcess scaleSim;
 };
 
-QColor Background(QTableView* grade, int linha) { return grade->model()->index(linha, 0).data(Qt::BackgroundRole).value<QColor>(); }
+QColor Background(QTableView* grid, int row) { return grid->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>(); }
 
 TEST_F(StationWindowTest, RecordsAHalfFromTheScaleAndReversesIt) {
   Animal(1, "10:00:00");
   Animal(2, "10:05:00");
-  const int porta = StartScale();
-  ASSERT_GT(porta, 0);
-  Workstation("I", porta);
-  auto window = OpenWindow();
-  StationWindow& janela = *window;
-  janela.show();
-  ASSERT_TRUE(WaitFor([&] { return janela.isVisible(); }));
-  EXPECT_EQ(janela.windowTitle(), "Pesagem Abate");
-  EXPECT_EQ(Child<QTableView>(janela, "grdProxima")->model()->rowCount(), 4);
-  EXPECT_EQ(Child<QLabel>(janela, "lblLote")->text(), "7");
-  EXPECT_EQ(Child<QLabel>(janela, "lblPesagem")->text(), "1 / 30");
-  EXPECT_TRUE(Background(Child<QTableView>(janela, "grdProxima"), 0).isValid()) << "the next half is green before a recording";
+  const int port = StartScale();
+  ASSERT_GT(port, 0);
+  Workstation("I", port);
+  auto windowOwner = OpenWindow();
+  StationWindow& window = *windowOwner;
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
+  EXPECT_EQ(window.windowTitle(), "Pesagem Abate");
+  EXPECT_EQ(Child<QTableView>(window, "grdProxima")->model()->rowCount(), 4);
+  EXPECT_EQ(Child<QLabel>(window, "lblLote")->text(), "7");
+  EXPECT_EQ(Child<QLabel>(window, "lblPesagem")->text(), "1 / 30");
+  EXPECT_TRUE(Background(Child<QTableView>(window, "grdProxima"), 0).isValid()) << "the next half is green before a recording";
 
-  Child<QPushButton>(janela, "btnIniciarPesagem")->click();
-  EXPECT_EQ(Child<QPushButton>(janela, "btnIniciarPesagem")->text(), "&Parar Pesagem");
-  ASSERT_TRUE(WaitFor([&] { return Child<QTableView>(janela, "grdPrincipal")->model()->rowCount() >= 1; }, std::chrono::seconds(20)))
-      << Child<QLabel>(janela, "lblMensagem")->text().toStdString() << " / " << (dialogs.shown.empty() ? "" : dialogs.shown.back().text);
-  EXPECT_EQ(Child<QLabel>(janela, "lblMensagem")->text(), "Peso Confirmado!");
-  EXPECT_TRUE(Background(Child<QTableView>(janela, "grdPrincipal"), 0).isValid()) << "the half just recorded is green";
-  EXPECT_FALSE(Background(Child<QTableView>(janela, "grdProxima"), 0).isValid());
-  Child<QPushButton>(janela, "btnIniciarPesagem")->click();  // stop: the scale keeps playing carcasses
-  EXPECT_EQ(Child<QPushButton>(janela, "btnIniciarPesagem")->text(), "&Iniciar Pesagem");
-  const int pesadas = Child<QTableView>(janela, "grdPrincipal")->model()->rowCount();
-  EXPECT_EQ(Child<QTableView>(janela, "grdProxima")->model()->rowCount(), 4 - pesadas) << "recorded halves left the queue";
-  EXPECT_EQ(Child<QTableView>(janela, "grdPrincipal")->model()->index(0, 4).data().toString(), "247.0");
-  EXPECT_EQ(Child<QWidget>(janela, "pnlResumo")->findChild<QTableView*>()->model()->index(0, 1).data().toString(), QString::number(pesadas * 0.5, 'f', 1)) << "Pesadas of the lot";
-  EXPECT_EQ(Child<QLabel>(janela, "lblDiaPesadas")->text(), QString::number(pesadas * 0.5, 'f', 1));
+  PaintedTexts status(Child<QLabel>(window, "lblMensagem"));
+  Child<QPushButton>(window, "btnIniciarPesagem")->click();
+  EXPECT_EQ(Child<QPushButton>(window, "btnIniciarPesagem")->text(), "&Parar Pesagem");
+  ASSERT_TRUE(WaitFor([&] { return Child<QTableView>(window, "grdPrincipal")->model()->rowCount() >= 1; }, std::chrono::seconds(20)))
+      << Child<QLabel>(window, "lblMensagem")->text().toStdString() << " / " << (dialogs.shown.empty() ? "" : dialogs.shown.back().text);
+  EXPECT_TRUE(status.Saw("Peso Confirmado!")) << status.All().toStdString();
+  EXPECT_TRUE(Background(Child<QTableView>(window, "grdPrincipal"), 0).isValid()) << "the half just recorded is green";
+  EXPECT_FALSE(Background(Child<QTableView>(window, "grdProxima"), 0).isValid());
+  Child<QPushButton>(window, "btnIniciarPesagem")->click();  // stop: the scale keeps playing carcasses
+  EXPECT_EQ(Child<QPushButton>(window, "btnIniciarPesagem")->text(), "&Iniciar Pesagem");
+  const int weighed = Child<QTableView>(window, "grdPrincipal")->model()->rowCount();
+  EXPECT_EQ(Child<QTableView>(window, "grdProxima")->model()->rowCount(), 4 - weighed) << "recorded halves left the queue";
+  EXPECT_EQ(Child<QTableView>(window, "grdPrincipal")->model()->index(0, 4).data().toString(), "247.0");
+  EXPECT_EQ(Child<QWidget>(window, "pnlResumo")->findChild<QTableView*>()->model()->index(0, 1).data().toString(), QString::number(weighed * 0.5, 'f', 1)) << "Pesadas of the lot";
+  EXPECT_EQ(Child<QLabel>(window, "lblDiaPesadas")->text(), QString::number(weighed * 0.5, 'f', 1));
 
   dialogs.answers.push_back(ui::Answer::Yes);
-  Child<QPushButton>(janela, "btnEstornar")->click();
-  EXPECT_EQ(Child<QTableView>(janela, "grdPrincipal")->model()->rowCount(), pesadas - 1);
-  EXPECT_EQ(Child<QTableView>(janela, "grdProxima")->model()->rowCount(), 4 - pesadas + 1) << "the half is back in the queue";
-  janela.close();
+  Child<QPushButton>(window, "btnEstornar")->click();
+  EXPECT_EQ(Child<QTableView>(window, "grdPrincipal")->model()->rowCount(), weighed - 1);
+  EXPECT_EQ(Child<QTableView>(window, "grdProxima")->model()->rowCount(), 4 - weighed + 1) << "the half is back in the queue";
+  window.close();
 }
 
 TEST_F(StationWindowTest, OnlyTheLotTotalsPanelWhenNoSummaryIsChosen) {
   Exec("update orvex_pec.parametros set exibir_resumo_abate_peso = 0, exibir_resumo_abate_sexo = 0");
   Animal(1, "10:00:00");
   Workstation();
-  auto window = OpenWindow();
-  StationWindow& janela = *window;
-  janela.show();
+  auto windowOwner = OpenWindow();
+  StationWindow& window = *windowOwner;
+  window.show();
   for (const char* name : {"pnlClassificacao", "pnlEspecie", "pnlNomenclatura", "pnlTipificacao", "pnlSexo"}) {
-    QWidget* p = Child<QWidget>(janela, name);
+    QWidget* p = Child<QWidget>(window, name);
     EXPECT_FALSE(p->isVisible()) << name;
   }
-  EXPECT_TRUE(Child<QWidget>(janela, "pnlResumo")->isVisible());
-  janela.close();
+  EXPECT_TRUE(Child<QWidget>(window, "pnlResumo")->isVisible());
+  window.close();
 }
 
 }  // namespace

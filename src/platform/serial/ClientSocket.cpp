@@ -25,6 +25,8 @@ void ClientSocket::Open() {
   socket_.connectToHost(QString::fromStdString(host_), port_);
 }
 
+bool ClientSocket::WaitForConnected(int milliseconds) { return Active() || socket_.waitForConnected(milliseconds); }
+
 void ClientSocket::Disconnect() {
   if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.disconnectFromHost();
 }

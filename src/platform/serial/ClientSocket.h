@@ -28,6 +28,9 @@ class ClientSocket : public QObject {
 
   bool Active() const;        // the connection is established
   void Open();                // starts connecting; throws SocketError when there is nothing to connect to
+  // Blocks until the connection is established or the time is up (an address, not a name to look up,
+  // keeps to the bound); true when connected.
+  bool WaitForConnected(int milliseconds);
   void Disconnect();          // ends the connection gracefully
   void Close();               // drops the connection at once
   std::string ReceiveText();  // every byte received and not yet taken

@@ -104,6 +104,16 @@ bool IsStandardBaudRate(int rate) {
   return false;
 }
 
+bool PortAvailable(const std::string& name) {
+  if (name.empty()) return false;
+  // QSerialPort opens exclusively (lock file and TIOCEXCL), so a port in use anywhere fails here.
+  QSerialPort probe;
+  probe.setPortName(QString::fromStdString(DevicePath(name)));
+  const bool available = probe.open(QIODevice::ReadWrite);
+  probe.close();
+  return available;
+}
+
 SerialPort::SerialPort(QObject* parent) : QObject(parent) {
   connect(&device_, &QSerialPort::readyRead, this, [this] { Q_EMIT RxChar(static_cast<int>(device_.bytesAvailable())); });
 }
@@ -137,6 +147,17 @@ void SerialPort::SetFlowControl(FlowControl f) {
   flow_ = f;
   if (device_.isOpen()) Check(device_.setFlowControl(ToQt(f)), device_, "the flow control");
 }
+
+void SerialPort::Apply(const SerialSettings& settings) {
+  SetPort(settings.port);
+  SetBaudRate(settings.baudRate);
+  SetDataBits(settings.dataBits);
+  SetStopBits(settings.stopBits);
+  SetParity(settings.parity);
+  SetFlowControl(settings.flowControl);
+}
+
+SerialSettings SerialPort::Settings() const { return {port_, baudRate_, dataBits_, stopBits_, parity_, flow_}; }
 
 void SerialPort::ApplySettings() {
   Check(device_.setBaudRate(baudRate_), device_, "the baud rate");

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/serial/SerialSettings.h"
 #include "platform/serial/SerialTypes.h"
 
 namespace serial {
@@ -25,6 +26,9 @@ std::string DevicePath(const std::string& name);
 
 // The rates the component offers by name; any other rate is stored as a custom rate.
 bool IsStandardBaudRate(int rate);
+
+// Whether the named port can be opened now: it exists and nobody (this process included) holds it.
+bool PortAvailable(const std::string& name);
 
 class SerialPort : public QObject {
   Q_OBJECT
@@ -44,6 +48,10 @@ class SerialPort : public QObject {
   void SetParity(Parity p);
   FlowControl GetFlowControl() const { return flow_; }
   void SetFlowControl(FlowControl f);
+
+  // Every setting at once, the port name included; data bits outside 5 to 8 keep the current ones.
+  void Apply(const SerialSettings& settings);
+  SerialSettings Settings() const;
 
   void Open();  // throws SerialError with the system's reason
   void Close();

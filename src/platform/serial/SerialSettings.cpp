@@ -1,23 +1,22 @@
 #include "platform/serial/SerialSettings.h"
 
-#include "platform/text/Text.h"
-
 namespace serial {
 
+// The words are compared as written: the station's port has always been set up so, and a row
+// with "par" in lower case has meant space parity.
 Parity ParityFromName(std::string_view name) {
-  const std::string word = text::ToUpper(text::Trim(name));
-  if (word == "NENHUM") return Parity::None;
-  if (word == "PAR") return Parity::Even;
-  if (word == "ÍMPAR") return Parity::Odd;
-  if (word == "MARCA") return Parity::Mark;
+  if (name == "Nenhum") return Parity::None;
+  if (name == "Par") return Parity::Even;
+  if (name == "Ímpar") return Parity::Odd;
+  if (name == "Marca") return Parity::Mark;
   return Parity::Space;
 }
 
-FlowControl FlowControlFromName(std::string_view name) {
-  const std::string word = text::ToUpper(text::Trim(name));
-  if (word == "HARDWARE") return FlowControl::Hardware;
-  if (word == "SOFTWARE") return FlowControl::Software;
-  return FlowControl::None;
+FlowControl FlowControlFromName(std::string_view name, FlowControl otherwise) {
+  if (name == "Nenhum") return FlowControl::None;
+  if (name == "Hardware") return FlowControl::Hardware;
+  if (name == "Software") return FlowControl::Software;
+  return otherwise;
 }
 
 StopBits StopBitsFromValue(double value) {

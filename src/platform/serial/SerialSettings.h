@@ -16,10 +16,11 @@ struct SerialSettings {
   FlowControl flowControl = FlowControl::None;
 };
 
-// The words of the parameter rows: "Nenhum", "Par", "Ímpar", "Marca", "Espaço" (any case);
-// "Nenhum", "Hardware", "Software"; stop bits 1, 1.5 or 2.
+// The words of the parameter rows, as written (case counts): "Nenhum", "Par", "Ímpar", "Marca";
+// any other word is space parity. "Nenhum", "Hardware", "Software"; any other word gives
+// `otherwise`. Stop bits exactly 1 or 1.5; any other value is two.
 Parity ParityFromName(std::string_view name);
-FlowControl FlowControlFromName(std::string_view name);
+FlowControl FlowControlFromName(std::string_view name, FlowControl otherwise = FlowControl::None);
 StopBits StopBitsFromValue(double value);
 
 }  // namespace serial

@@ -4,9 +4,12 @@
 
 #include <string>
 
-#include "peripherals/U_RotinaBalanca.h"
+#include "peripherals/ScaleFrameParser.h"
 
 namespace {
+
+using peripherals::ScaleFrameLayout;
+using peripherals::ScaleFrameParser;
 
 constexpr size_t kPedaco = 50;  // what the station reads per receive event
 
@@ -29,14 +32,14 @@ std::string FluxoIndicador(int frames) {
   return s;
 }
 
-void Medir(benchmark::State& state, TBalanca modelo, const std::string& fluxo) {
+void Medir(benchmark::State& state, const ScaleFrameLayout& layout, const std::string& fluxo) {
   int64_t frames = 0;
   for (auto _ : state) {
-    TBalanca b = modelo;
+    ScaleFrameParser b(layout);
     for (size_t p = 0; p < fluxo.size(); p += kPedaco) {
-      for (std::string f = b.geraStringLeitura(fluxo.substr(p, kPedaco)); !f.empty(); f = b.geraStringLeitura({})) {
-        b.processarString(f);
-        benchmark::DoNotOptimize(b.Peso());
+      for (std::string f = b.NextFrame(fluxo.substr(p, kPedaco)); !f.empty(); f = b.NextFrame({})) {
+        b.Parse(f);
+        benchmark::DoNotOptimize(b.Weight());
         ++frames;
       }
     }
@@ -46,26 +49,26 @@ void Medir(benchmark::State& state, TBalanca modelo, const std::string& fluxo) {
 }
 
 void BM_GenericFrames(benchmark::State& state) {
-  TBalanca b;
-  b.CaracterInicioString = 2;
-  b.TamanhoBuffer = 13;
-  b.PosicaoInicioPeso = 2;
-  b.TamanhoPeso = 7;
-  b.CasasDecimaisPeso = 1;
-  b.PosicaoCaracterEstabilizacao = 1;
-  b.CaracterPesoEstavel = "E";
-  b.UtilizaEstabilizacaoBalanca = 1;
-  Medir(state, b, FluxoGenerico(1000));
+  ScaleFrameLayout l;
+  l.startCharacter = 2;
+  l.frameLength = 13;
+  l.weightPosition = 2;
+  l.weightLength = 7;
+  l.decimals = 1;
+  l.stabilityPosition = 1;
+  l.stableCharacter = "E";
+  l.useScaleStability = 1;
+  Medir(state, l, FluxoGenerico(1000));
 }
 BENCHMARK(BM_GenericFrames);
 
 void BM_IndicatorFrames(benchmark::State& state) {
-  TBalanca b;
-  b.CaracterInicioString = '[';
-  b.TamanhoBuffer = 10;
-  b.ProtocoloCapturaPeso = 2;
-  b.UtilizaEstabilizacaoBalanca = 1;
-  Medir(state, b, FluxoIndicador(1000));
+  ScaleFrameLayout l;
+  l.startCharacter = '[';
+  l.frameLength = 10;
+  l.captureProtocol = 2;
+  l.useScaleStability = 1;
+  Medir(state, l, FluxoIndicador(1000));
 }
 BENCHMARK(BM_IndicatorFrames);
 
