@@ -86,7 +86,7 @@ void TF_PesagemAbateNovo::FormCreate() {
   vIgnorarInteracoesBufferBalanca = kTextosIgnorados;
   ConfiguraPaineisResumo();
   IniciaRastreabilidade();
-  vImpressaoEtq = std::make_unique<TImprimeEtqClass>(kDataBase);
+  vImpressaoEtq = std::make_unique<labels::CarcassLabelPrinter>(kDataBase);
   TimerProximaSequencia.start();
 }
 

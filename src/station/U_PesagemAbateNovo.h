@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
+#include "labels/CarcassLabelPrinter.h"
 #include "peripherals/Rotinas.h"
 #include "peripherals/U_RotinaBalanca.h"
 #include "peripherals/U_TruTest.h"
@@ -16,8 +16,8 @@
 #include "platform/serial/ClientSocket.h"
 #include "platform/serial/SerialPort.h"
 #include "station/PesagemAbateView.h"
-#include "traceability/UFMXAutenticacao.h"
-#include "traceability/UMetodosECOTRACE.h"
+#include "traceability/IntegrationCredentials.h"
+#include "traceability/EcoTraceClient.h"
 
 class TF_PesagemAbateNovo : public QObject {
  public:
@@ -89,9 +89,9 @@ class TF_PesagemAbateNovo : public QObject {
   void PreparaCancelamentoPeso(int carcaca, int64_t sequencia);
   void EnviaCancelamentoRastreabilidade();
 
-  std::unique_ptr<TFMXAutenticacao> oFMXAutenticacao;
-  std::unique_ptr<TFMXEcoTrace> oLEcoTrace;
-  std::unique_ptr<TImprimeEtqClass> vImpressaoEtq;
+  std::unique_ptr<traceability::IntegrationCredentials> oFMXAutenticacao;
+  std::unique_ptr<traceability::EcoTraceClient> oLEcoTrace;
+  std::unique_ptr<labels::CarcassLabelPrinter> vImpressaoEtq;
   db::Connection DBEcotrace{"DBEcotrace"};
   db::DataSet CDS_AtualizaPesoResgate, CDS_CancelaPeso;
 

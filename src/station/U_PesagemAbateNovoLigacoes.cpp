@@ -34,16 +34,16 @@ void TF_PesagemAbateNovo::IniciaRastreabilidade() {
   DBEcotrace.SetAfterConnect([this](db::Connection& c) { DBEcotraceAfterConnect(c); });
   DBEcotrace.Open();
   db::Session::Default().Register(DBEcotrace);
-  oFMXAutenticacao = std::make_unique<TFMXAutenticacao>(kDBEcotrace, vCodigoEmpresa, "ECOTRACE", 0);
-  const QString porta = QString::fromStdString(oFMXAutenticacao->PORTA()).trimmed();
+  oFMXAutenticacao = std::make_unique<traceability::IntegrationCredentials>(kDBEcotrace, vCodigoEmpresa, "ECOTRACE", 0);
+  const QString porta = QString::fromStdString(oFMXAutenticacao->Port()).trimmed();
   bool numerica = false;
-  const int numero = porta.toInt(&numerica);
+  porta.toInt(&numerica);
   if (!numerica)
     throw std::runtime_error("A URL da integração ECOTRACE não informa uma porta numérica ('" + porta.toStdString() +
                              "'). Corrija o cadastro da integração (ex.: https://servidor:443).");
-  oLEcoTrace = std::make_unique<TFMXEcoTrace>(oFMXAutenticacao->HOST(), numero);
-  oLEcoTrace->SetCodigoEmpresaAutenticacao(vCodigoEmpresa);
-  oLEcoTrace->SetDataBaseNameLog(kDBEcotrace);
+  oLEcoTrace = std::make_unique<traceability::EcoTraceClient>();
+  oLEcoTrace->SetLoginCompany(vCodigoEmpresa);
+  oLEcoTrace->SetDatabaseName(kDBEcotrace);
   CDS_AtualizaPesoResgate = RegistroPeso(true);
 }
 
@@ -77,7 +77,7 @@ std::string TF_PesagemAbateNovo::IdLoteEcotrace() const {
 }
 
 void TF_PesagemAbateNovo::IdentificaRegistro(const db::DataSet& registro) {
-  oLEcoTrace->SetIdentificador("Lote " + registro.FieldByName("ID_LOTE_ECOTRACE").AsString() + " - Banda " +
+  oLEcoTrace->SetIdentifier("Lote " + registro.FieldByName("ID_LOTE_ECOTRACE").AsString() + " - Banda " +
                                registro.FieldByName("CARCACA").AsString() + " - Sequência " + registro.FieldByName("SEQUENCIA").AsString());
 }
 
@@ -95,8 +95,8 @@ void TF_PesagemAbateNovo::PreparaEnvioPeso(int carcaca, double peso, int64_t seq
 void TF_PesagemAbateNovo::EnviaPesoRastreabilidade(db::DataSet& registro) {
   IdentificaRegistro(registro);
   // A weight the service refuses is visible in the integration log only.
-  if (!oLEcoTrace->AtualizaPesoEcotraceMETODO(&registro))
-    qCInfo(lcTrace).noquote() << "weight not accepted by the service:" << oLEcoTrace->Identificador().c_str();
+  if (!oLEcoTrace->SendWeight(&registro))
+    qCInfo(lcTrace).noquote() << "weight not accepted by the service:" << oLEcoTrace->Identifier().c_str();
 }
 
 void TF_PesagemAbateNovo::MensagemPesoRastreabilidade(int carcaca, double peso, int64_t sequencia) {
@@ -117,8 +117,8 @@ void TF_PesagemAbateNovo::PreparaCancelamentoPeso(int carcaca, int64_t sequencia
 
 void TF_PesagemAbateNovo::EnviaCancelamentoRastreabilidade() {
   IdentificaRegistro(CDS_CancelaPeso);
-  if (!oLEcoTrace->CancelaPesoEcotraceMETODO(&CDS_CancelaPeso))
-    qCInfo(lcTrace).noquote() << "cancel not accepted by the service:" << oLEcoTrace->Identificador().c_str();
+  if (!oLEcoTrace->CancelWeight(&CDS_CancelaPeso))
+    qCInfo(lcTrace).noquote() << "cancel not accepted by the service:" << oLEcoTrace->Identifier().c_str();
 }
 
 void TF_PesagemAbateNovo::MensagemCancelamentoRastreabilidade(int carcaca, int64_t sequencia) {
@@ -128,15 +128,12 @@ void TF_PesagemAbateNovo::MensagemCancelamentoRastreabilidade(int carcaca, int64
 }
 
 void TF_PesagemAbateNovo::ConfiguraImpressaoEtiquetas() {
-  vImpressaoEtq->SetExecLayoutImpressaoDataUtilizacao(true);
-  vImpressaoEtq->SetExecRegistraImpressao(true);
-  vImpressaoEtq->SetIDLayout(static_cast<int>(Q_Parametro.FieldByName("LAYOUT_ETIQUETA_CLASSIFICACAO").AsInteger()));
-  vImpressaoEtq->SetDataAbate(vDataAbate);
-  vImpressaoEtq->SetQtdeEtiqueta(1);
-  auto& config = vImpressaoEtq->Config();
+  vImpressaoEtq->SetLayoutId(static_cast<int>(Q_Parametro.FieldByName("LAYOUT_ETIQUETA_CLASSIFICACAO").AsInteger()));
+  vImpressaoEtq->SetSlaughterDate(vDataAbate);
+  auto& config = vImpressaoEtq->Printers();
   if (config.size() < 2) config.resize(2);
-  config[0].Porta = parametroPeriferico.portaImpressora1;
-  config[1].Porta = parametroPeriferico.portaImpressora2;
+  config[0].port = parametroPeriferico.portaImpressora1;
+  config[1].port = parametroPeriferico.portaImpressora2;
 
   auto aviso = [](const std::string& texto) { ui::Current().Message(texto, ui::Icon::Warning, ui::Buttons::Ok); };
   const std::string aba = Aspas("Classificação Final"), programa = Aspas("Parâmetros Compra de Gado");
@@ -151,11 +148,10 @@ void TF_PesagemAbateNovo::ConfiguraImpressaoEtiquetas() {
                  Aspas("Inativo") + " ");
 
   const bool simultanea = ParametroUm("UTILIZA_ETIQUETAS_SIMULTANEAS");
-  vImpressaoEtq->SetImpressaoSimultanea(simultanea);
-  config[0].Pecas.clear();
-  config[1].Pecas.clear();
+  config[0].pieces.clear();
+  config[1].pieces.clear();
   if (!simultanea) {
-    config[0].Pecas = "1,2,3";
+    config[0].pieces = "1,2,3";
     return;
   }
   auto pecas = [this](const char* traseiro, const char* pontaAgulha, const char* dianteiro) {
@@ -166,28 +162,26 @@ void TF_PesagemAbateNovo::ConfiguraImpressaoEtiquetas() {
     if (!p.empty()) p.pop_back();
     return p;
   };
-  config[0].Pecas = pecas("IMPRIMIR_P1_TRASEIRO", "IMPRIMIR_P1_PONTA_AGULHA", "IMPRIMIR_P1_DIANTEIRO");
-  config[1].Pecas = pecas("IMPRIMIR_P2_TRASEIRO", "IMPRIMIR_P2_PONTA_AGULHA", "IMPRIMIR_P2_DIANTEIRO");
+  config[0].pieces = pecas("IMPRIMIR_P1_TRASEIRO", "IMPRIMIR_P1_PONTA_AGULHA", "IMPRIMIR_P1_DIANTEIRO");
+  config[1].pieces = pecas("IMPRIMIR_P2_TRASEIRO", "IMPRIMIR_P2_PONTA_AGULHA", "IMPRIMIR_P2_DIANTEIRO");
 }
 
 void TF_PesagemAbateNovo::ImprimeEtiquetasCracha(const std::string& cracha, const std::string& banda) {
   if (cracha.empty()) return;
   ConfiguraImpressaoEtiquetas();
-  vImpressaoEtq->imprimirEtiquetas(cracha, false, 0, "", banda == "A" ? 1 : 2);
+  vImpressaoEtq->PrintBadge(cracha, "", banda == "A" ? 1 : 2);
 }
 
 void TF_PesagemAbateNovo::EtiquetasPesagem(int64_t idCarcaca, const std::string& banda, const std::string& cracha) {
   if (ModoEtiquetaUnica()) {
-    TEtiqueta e;
-    e.idCarcacaPesagem = idCarcaca;
-    e.dataAbate = vDataAbate;
-    e.idLayoutImpressao = Q_Parametro.FieldByName("ID_LAYOUT_ETQ_ABATE").AsFloat();
-    e.portaImpressora = Q_Parametro.FieldByName("PORTA_IMPRESSAO_ETQ_ABATE").AsString();
+    labels::LabelRequest e;
+    e.carcassWeighingId = idCarcaca;
+    e.slaughterDate = vDataAbate;
+    e.layoutId = Q_Parametro.FieldByName("ID_LAYOUT_ETQ_ABATE").AsFloat();
+    e.printerPort = Q_Parametro.FieldByName("PORTA_IMPRESSAO_ETQ_ABATE").AsString();
     e.banda = banda == "A" ? 1 : 2;
-    e.qtdEtiquetas = 1;
-    e.numeroCaixa = "ISENTO";
-    e.imprimeTesteira = true;
-    vImpressaoEtq->imprimirEtiqueta(e);
+    e.boxNumber = "ISENTO";
+    vImpressaoEtq->Print(e);
   } else if (ModoEtiquetasSimultaneas()) {
     ImprimeEtiquetasCracha(cracha, banda);
   }

@@ -142,9 +142,9 @@ TEST_F(Ligacoes, SimultaneousLabelConfiguration) {
   dialogos.Clear();
   estacao->ConfiguraImpressaoEtiquetas();
   EXPECT_TRUE(dialogos.shown.empty());
-  EXPECT_EQ(estacao->vImpressaoEtq->Config()[0].Pecas, "1,3");
-  EXPECT_EQ(estacao->vImpressaoEtq->Config()[1].Pecas, "2");
-  EXPECT_EQ(estacao->vImpressaoEtq->IDLayout(), 5);
+  EXPECT_EQ(estacao->vImpressaoEtq->Printers()[0].pieces, "1,3");
+  EXPECT_EQ(estacao->vImpressaoEtq->Printers()[1].pieces, "2");
+  EXPECT_EQ(estacao->vImpressaoEtq->LayoutId(), 5);
 
   Exec("update orvex_ven.layout_exp set ativo = 0");
   estacao->Q_Parametro.Open();
