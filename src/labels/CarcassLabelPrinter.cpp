@@ -10,6 +10,7 @@
 #include "labels/LabelLookups.h"
 #include "labels/LabelOutput.h"
 #include "labels/RequestParameters.h"
+#include "labels/ValueText.h"
 #include "labels/ZplTemplate.h"
 #include "platform/Log.h"
 #include "platform/db/Dialect.h"
@@ -74,7 +75,7 @@ void BindParameters(db::Query& q, const LabelRequest& request, const std::string
 
 std::string ParameterList(const db::Query& q) {
   std::string s;
-  for (const auto& name : q.ParamNames()) s += name + " = " + q.ParamValue(name).AsString() + "\r";
+  for (const auto& name : q.ParamNames()) s += name + " = " + ValueText(q.ParamValue(name)) + "\r";
   return s + "Total parametros: " + std::to_string(q.ParamNames().size());
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <stdexcept>
 
+#include "labels/ValueText.h"
 #include "platform/Log.h"
 #include "platform/text/Text.h"
 
@@ -41,7 +42,7 @@ db::Value BoundValue(const std::string& name, const db::Value& value, ParameterT
   } catch (const db::ConversionError& e) {
     qCWarning(lcLabels).noquote() << "parameter" << QString::fromStdString(name) << e.what();
   }
-  throw std::runtime_error("Atenção Problemas no parâmetro " + name + " com valor " + value.AsString() + " e tipo de dados " +
+  throw std::runtime_error("Atenção Problemas no parâmetro " + name + " com valor " + ValueText(value) + " e tipo de dados " +
                            std::to_string(static_cast<int>(type)));
 }
 

@@ -6,6 +6,7 @@
 
 #include "labels/LabelLookups.h"
 #include "labels/LabelOutput.h"
+#include "labels/ValueText.h"
 #include "platform/db/Query.h"
 #include "platform/text/Text.h"
 
@@ -62,7 +63,7 @@ std::string ZplTemplate::Fill(const db::DataSet& row) const {
   QString label = QString::fromStdString(zpl_);
   for (int i = 0; i < row.FieldCount(); ++i) {
     const QString name = PlaceholderName(row.Fields()[static_cast<size_t>(i)].name);
-    const std::string value = row.Field(i).AsString();
+    const std::string value = ValueText(row.Field(i));
     const QString plain = "<<" + name + ">>", unicode = "<<UNICODE " + name + ">>";
     if (label.contains(plain)) label.replace(plain, QString::fromStdString(value), Qt::CaseInsensitive);
     if (label.contains(unicode)) label.replace(unicode, QString::fromStdString(::HexParaTexto(value)), Qt::CaseInsensitive);

@@ -68,13 +68,16 @@ TEST_F(Labels, UnicodeFieldSendsTheWholeLabelAsOneUtf8Text) {
 
 TEST_F(Labels, NoOutputRowWarnsWithTheParametersAndStillRegisters) {
   Animals({{1, "0001A", kAbate, 1, std::nullopt}});
-  ColumnLayout(9, "select descricao from (values ('Boi')) v(descricao) where cast(:CRACHA as varchar) = 'nenhum' and :BANDA = 1",
+  ColumnLayout(9,
+               "select descricao from (values ('Boi')) v(descricao) where cast(:CRACHA as varchar) = 'nenhum' and :BANDA = 1 "
+               "and cast(:DATA_ABATE as timestamp) is not null and cast(:PESO as numeric) > 0",
                {{0, {{"V", "descricao"}}}});
   labels::LabelRequest e = Request(9, sink->Port());
   e.registerPrint = true;
   EXPECT_FALSE(printer.Print(e));
   EXPECT_EQ(Warnings(), std::vector<std::string>{"Etiqueta não impressa, faça a pesagem novamente.Layout (9) ! Parametros: CRACHA = 0001A\r"
-                                                 "BANDA = 1\rTotal parametros: 2"});
+                                                 "BANDA = 1\rDATA_ABATE = 02/03/2026\rPESO = 132.7\r"
+                                                 "Total parametros: 4"});
   EXPECT_EQ(Flags(1), "1//");
   EXPECT_TRUE(PrintFiles().isEmpty());
 }

@@ -33,6 +33,35 @@ TEST_F(Labels, TemplatePrintsEveryRowWithTheTemplateOfTheStationsResolution) {
   EXPECT_FALSE(Scalar("SELECT data_utilizacao FROM orvex_ven.layout_exp").IsNull());
 }
 
+// A placeholder prints its column as the module writes values for people, whatever the server's
+// own text of the value.
+TEST_F(Labels, PlaceholdersPrintTheModulesTextOfEachValue) {
+  struct Case {
+    const char* what;
+    const char* column;  // the select expression of the column VALOR
+    const char* text;
+  } cases[] = {
+      {"date", "date '2026-03-02'", "02/03/2026"},
+      {"date-time at midnight", "timestamp '2026-03-02 00:00:00'", "02/03/2026"},
+      {"date-time", "timestamp '2026-03-02 10:20:05'", "02/03/2026 10:20:05"},
+      {"date-time with milliseconds", "timestamp '2026-03-02 07:05:09.250'", "02/03/2026 07:05:09"},
+      {"numeric with trailing zeros", "cast(132.70 as numeric(8,2))", "132.7"},
+      {"numeric, whole", "cast(250 as numeric(8,3))", "250"},
+      {"numeric, negative", "cast(-0.50 as numeric(6,2))", "-0.5"},
+      {"numeric, many digits", "cast(1234567.125 as numeric(12,4))", "1234567.125"},
+      {"double precision", "cast(98.25 as double precision)", "98.25"},
+      {"integer", "cast(37 as integer)", "37"},
+      {"null", "cast(null as numeric)", ""},
+      {"text", "cast('Boi gordo 01/02' as varchar(20))", "Boi gordo 01/02"},
+  };
+  for (const auto& c : cases) {
+    Layout(7, std::string("select ") + c.column + " as valor", 1, "^XA^FD[<<VALOR>>]^FS^XZ");
+    QFile::remove(QString::fromStdString(File("lp0")));
+    EXPECT_TRUE(labels::PrintZplLayout(labels::LayoutParameters(), File("lp0"), "", "1", 7)) << c.what;
+    EXPECT_EQ(Read(File("lp0")), std::string("^XA^FD[") + c.text + "]^FS^XZ\r\n") << c.what;
+  }
+}
+
 TEST_F(Labels, TemplateLayoutErrorsAreRaisedWithTheirTexts) {
   struct Case {
     const char* what;
