@@ -2,10 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "labels/LabelLookups.h"
 #include "labels/LabelOutput.h"
@@ -17,6 +16,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -32,18 +32,6 @@ void Warn(const std::string& text) { ui::Current().Message(text, ui::Icon::Warni
 
 std::string Number(double id) { return db::FormatFloat(id); }
 
-// Print files live in the user's temporary folder, under ORVEX/.
-std::string PrintFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  const fs::path base = tmp && *tmp ? fs::path(tmp) : fs::path("/tmp");
-  for (const fs::path& folder : {base / "ORVEX", fs::path("/tmp/ORVEX")}) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (fs::is_directory(folder, ec)) return folder.string() + "/";
-  }
-  return "/tmp/ORVEX/";
-}
-
 // The box number becomes part of a file name: only letters, digits, '-' and '_' keep the name
 // inside the print folder.
 std::string SafeName(const std::string& s) {
@@ -52,10 +40,11 @@ std::string SafeName(const std::string& s) {
   return out;
 }
 
+// A name not yet taken in the work folder, where print files live (by itself or as a link).
 std::string PrintFileName(const std::string& boxNumber) {
-  const std::string base = PrintFolder() + "etiqueta_" + SafeName(boxNumber);
+  const std::string base = (files::WorkFolder() / ("etiqueta_" + SafeName(boxNumber))).string();
   std::string name = base;
-  for (int attempt = 0; fs::exists(name); ++attempt) {
+  for (int attempt = 0; fs::exists(fs::symlink_status(name)); ++attempt) {
     if (attempt == kPrintFileNameAttempts) throw ui::Abort();
     name = base + QDateTime::currentDateTime().toString("ddMMyy_HH_mm_ss").toStdString();
   }
@@ -111,13 +100,15 @@ std::string UnicodeText(const db::DataSet& output) {
 }
 
 void WritePrintFile(const std::string& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (out) return;
-  std::error_code ec;
-  fs::remove(file, ec);  // a half-written label must not reach the printer
-  throw std::runtime_error("Problemas ao acessar o arquivo de impressão \"" + file + "\"!");
+  try {
+    files::WritePrivateFile(fs::path(file).filename().string(), text);
+  } catch (const files::WorkFolderError& e) {
+    qCWarning(lcLabels).noquote() << "print file not written:" << e.what();
+    // A half-written label must not reach the printer.
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(file, ec))) fs::remove(file, ec);
+    throw std::runtime_error("Problemas ao acessar o arquivo de impressão \"" + file + "\"!");
+  }
 }
 
 // The configured piece codes as SQL literals: the list is written into the statement.

@@ -11,6 +11,7 @@
 
 #include "platform/Log.h"
 #include "platform/db/Query.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/serial/ClientSocket.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/ui/Dialogs.h"
@@ -351,12 +352,9 @@ std::string SomenteNumeros(const std::string& Texto) {
   return r;
 }
 
-std::string PastaTrabalhoTemporaria() {
-  const QString pasta = QDir::tempPath() + QStringLiteral("/QUORVANE/");
-  if (QDir().mkpath(pasta)) return pasta.toStdString();
-  QDir().mkpath(QStringLiteral("/tmp/ORVEX/"));
-  return "/tmp/ORVEX/";
-}
+// The user's private work folder: a shared temporary folder would let another user plant the
+// settings file or a link in its place. Raises files::WorkFolderError when it cannot be made.
+std::string PastaTrabalhoTemporaria() { return files::WorkFolder().string() + "/"; }
 
 void ConfigurarPortaSerial(serial::SerialPort& Porta, const TParametrizacaoPeriferico& Parametros) {
   if (serial::IsStandardBaudRate(Parametros.BitsSegundos)) Porta.SetBaudRate(Parametros.BitsSegundos);

@@ -1,7 +1,13 @@
 // Column layouts, badge printing and the print registration of the carcass label printer, against
 // the real database, printed to the printer-sink tool and to files.
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include "LabelsDbFixture.h"
 #include "labels/LabelOutput.h"
+#include "support/PrivateFolder.h"
 
 namespace labelstest {
 namespace {
@@ -118,7 +124,7 @@ TEST_F(Labels, PrintFileNameStaysInThePrintFolderAndTakenNamesCancel) {
 
   // The plain name and the timestamped names of the next seconds all taken: nothing is printed.
   e.boxNumber = "CX1";
-  const QString base = tmp.path() + "/ORVEX/etiqueta_CX1";
+  const QString base = WorkFolder() + "/etiqueta_CX1";
   QFile(base).open(QIODevice::WriteOnly);
   const QDateTime agora = QDateTime::currentDateTime();
   for (int s = 0; s < 3; ++s) QFile(base + agora.addSecs(s).toString("ddMMyy_HH_mm_ss")).open(QIODevice::WriteOnly);
@@ -127,6 +133,38 @@ TEST_F(Labels, PrintFileNameStaysInThePrintFolderAndTakenNamesCancel) {
   EXPECT_EQ(Warnings(), std::vector<std::string>{
                             "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r9 - Etiqueta carcaça!\r\rOperação abortada"});
   EXPECT_FALSE(QFile::exists(QString::fromStdString(File("lp1"))));
+}
+
+// Names of the files written and closed in `folder` while `action` ran.
+std::vector<std::string> FilesWrittenIn(const std::string& folder, const std::function<void()>& action) {
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_GE(inotify_add_watch(fd, folder.c_str(), IN_CLOSE_WRITE), 0);
+  action();
+  std::vector<std::string> names;
+  alignas(inotify_event) char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+    for (char* p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+      names.emplace_back(reinterpret_cast<inotify_event*>(p)->name);
+  close(fd);
+  return names;
+}
+
+// Print files go to the user's private work folder: a link another user plants in the shared
+// temporary folder, where they used to go, is never followed.
+TEST_F(Labels, PrintFileIsWrittenInThePrivateWorkFolderAndPlantedLinksAreNotFollowed) {
+  ColumnLayout(9, kAnimais, {{0, {{"V", "descricao"}}}});
+  const QString victim = tmp.path() + "/victim";
+  ASSERT_TRUE(QDir().mkpath(tmp.path() + "/ORVEX"));
+  ASSERT_TRUE(QFile::link(victim, tmp.path() + "/ORVEX/etiqueta_ISENTO"));
+
+  const std::string folder = WorkFolder().toStdString();
+  const auto written = FilesWrittenIn(folder, [&] { EXPECT_TRUE(printer.Print(Request(9, File("lp0")))); });
+  EXPECT_EQ(Read(File("lp0")), "Boi gordoVaca\r\n");
+  EXPECT_EQ(written, std::vector<std::string>{"etiqueta_ISENTO"});
+  EXPECT_FALSE(QFile::exists(victim)) << "the planted link was followed";
+  EXPECT_TRUE(PrintFiles().isEmpty());
+  EXPECT_TRUE(testsupport::IsPrivateFolder(folder));
 }
 
 TEST_F(Labels, PrinterErrorOfThePrintFilePropagatesAfterTheFileIsDeleted) {

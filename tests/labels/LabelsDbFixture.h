@@ -12,6 +12,7 @@
 #include "labels/CarcassLabelPrinter.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "support/PgTestDb.h"
@@ -53,7 +54,10 @@ class Labels : public ::testing::Test {
     ASSERT_TRUE(sink->Running());
     ASSERT_TRUE(tmp.isValid());
     sink->Clear();
+    // The shared temporary folder, where print files used to go, and the user's runtime folder.
     qputenv("TMPDIR", tmp.path().toUtf8());
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/run"));
+    qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/run").toUtf8());
     qputenv("ClientName", "Balanca01");
     qputenv("CUPS_SERVER", (tmp.path() + "/no-cups.sock").toUtf8());
     PgTestDb::Instance().Truncate();
@@ -80,7 +84,8 @@ class Labels : public ::testing::Test {
     QFile f(QString::fromStdString(path));
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
   }
-  QStringList PrintFiles() const { return QDir(tmp.path() + "/ORVEX").entryList(QDir::Files); }
+  static QString WorkFolder() { return QString::fromStdString(files::WorkFolder().string()); }
+  static QStringList PrintFiles() { return QDir(WorkFolder()).entryList(QDir::Files); }
   std::vector<std::string> Warnings() const {
     std::vector<std::string> out;
     for (const auto& s : dialogs.shown) out.push_back(s.text);

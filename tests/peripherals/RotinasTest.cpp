@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "peripherals/Rotinas.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/serial/SerialPort.h"
+#include "support/PrivateFolder.h"
 
 namespace {
 
@@ -36,30 +38,49 @@ TEST(Rotinas, DevicePaths) {
   EXPECT_EQ(serial::DevicePath("COMX"), "/dev/COMX");
 }
 
+// TMPDIR is the shared temporary folder the work folder used to live in; the user's runtime
+// folder is where it lives now.
 class ComTmp : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
-    antigo = qgetenv("TMPDIR");
+    antigoTmp = qgetenv("TMPDIR");
+    antigoRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("run"))));
+    qputenv("XDG_RUNTIME_DIR", tmp.filePath(QStringLiteral("run")).toLocal8Bit());
   }
-  void TearDown() override { qputenv("TMPDIR", antigo); }
+  void TearDown() override {
+    qputenv("TMPDIR", antigoTmp);
+    qputenv("XDG_RUNTIME_DIR", antigoRuntime);
+  }
   QTemporaryDir tmp;
-  QByteArray antigo;
+  QByteArray antigoTmp, antigoRuntime;
 };
 
-TEST_F(ComTmp, WorkFolderIsCreatedUnderTmpdir) {
+TEST_F(ComTmp, WorkFolderIsPrivateToTheUser) {
   const std::string pasta = PastaTrabalhoTemporaria();
-  EXPECT_EQ(pasta, tmp.path().toStdString() + "/QUORVANE/");
-  EXPECT_TRUE(QDir(QString::fromStdString(pasta)).exists());
+  EXPECT_EQ(pasta, tmp.filePath(QStringLiteral("run")).toStdString() + "/pesagem-abate/");
+  EXPECT_TRUE(testsupport::IsPrivateFolder(pasta));
 }
 
-TEST_F(ComTmp, WorkFolderFallsBackWhenTmpdirCannotHoldIt) {
+TEST_F(ComTmp, WorkFolderNeverFallsBackToASharedFolder) {
   QFile arquivo(tmp.filePath(QStringLiteral("arquivo")));
   ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
   arquivo.close();
-  qputenv("TMPDIR", arquivo.fileName().toLocal8Bit());  // a file, so no folder can be made inside it
-  EXPECT_EQ(PastaTrabalhoTemporaria(), "/tmp/ORVEX/");
+  qputenv("XDG_RUNTIME_DIR", arquivo.fileName().toLocal8Bit());  // a file, so no folder can be made inside it
+  EXPECT_THROW(PastaTrabalhoTemporaria(), files::WorkFolderError);
+}
+
+// A link another user plants where the settings file used to go is not followed.
+TEST_F(ComTmp, SettingsFileIgnoresALinkPlantedInTheSharedFolder) {
+  ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("alheia"))));
+  ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("alheia")), tmp.filePath(QStringLiteral("QUORVANE"))));
+  serial::SerialPort porta;
+  porta.SetPort("COM3");
+  GravarConfiguracaoPorta(&porta, "", "PORT.INI");
+  EXPECT_TRUE(QDir(tmp.filePath(QStringLiteral("alheia"))).isEmpty());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(PastaTrabalhoTemporaria()) + QStringLiteral("PORT.INI")));
 }
 
 TEST(Rotinas, SerialValueTables) {

@@ -86,12 +86,15 @@ class Transportes : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
     antigo = qgetenv("TMPDIR");
+    antigoRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", tmp.path().toLocal8Bit());  // each test its own work folder
     ui::SetCurrent(&dialogs);
   }
   void TearDown() override {
     ui::SetCurrent(nullptr);
     qputenv("TMPDIR", antigo);
+    qputenv("XDG_RUNTIME_DIR", antigoRuntime);
   }
   QString PortIni() const { return QString::fromStdString(PastaTrabalhoTemporaria()) + QStringLiteral("PORT.INI"); }
 
@@ -112,7 +115,7 @@ class Transportes : public ::testing::Test {
   }
 
   QTemporaryDir tmp;
-  QByteArray antigo;
+  QByteArray antigo, antigoRuntime;
   ui::RecordingDialogs dialogs;
 };
 
