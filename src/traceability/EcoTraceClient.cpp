@@ -196,7 +196,8 @@ std::string EcoTraceClient::LoginSequenceService() {
   req.body = body.Text();
   const http::Response r = SendRest(req);
   if (r.status == 200) return Token(r.body);
-  throw std::runtime_error("Autenticação falhou. Código: " + std::to_string(r.status) + " Mensagem: " + RestMessage(r, " Erro desconhecido"));
+  throw std::runtime_error("Autenticação falhou. Código: " + std::to_string(r.status) +
+                           " Mensagem: " + RestMessage(r, " Erro desconhecido"));
 }
 
 bool EcoTraceClient::SendHttp(const std::string& token, const std::string& body) {
@@ -412,7 +413,8 @@ void EcoTraceClient::StoreBarcode(const std::string& response, int64_t carcassWe
               " CAST(TRIM(BOTH '\"' FROM :PESO_CARCACA) AS NUMERIC), CAST(TRIM(BOTH '\"' FROM :PESO_PAGADORIA) AS NUMERIC),"
               " CAST(:NUMERO_LADO AS INTEGER))");
   q.Bind("ID_CARCACA_PESAGEM", carcassWeighingId).Bind("CODIGO_BARRA", RequiredMember(*barcode, "cod_barra"));
-  q.Bind("DATA_ABATE", SlaughterDateText(RequiredMember(*barcode, "dt_abate"))).Bind("SEQUENCIAL", RequiredMember(*barcode, "nr_sequencial"));
+  q.Bind("DATA_ABATE", SlaughterDateText(RequiredMember(*barcode, "dt_abate")));
+  q.Bind("SEQUENCIAL", RequiredMember(*barcode, "nr_sequencial"));
   q.Bind("NUMERO_LOTE_ABATE", RequiredMember(*barcode, "nr_lote_abate")).Bind("TIPO_SELO", RequiredMember(*barcode, "tipo_selo"));
   q.Bind("PESO_VIVO", RequiredMember(*barcode, "pesoVivo")).Bind("PESO_CARCACA", json::MemberText(*barcode, "pesoCarcaca").value_or("0"));
   q.Bind("PESO_PAGADORIA", RequiredMember(*barcode, "pesoPagadoria")).Bind("NUMERO_LADO", RequiredMember(*barcode, "nr_lado"));

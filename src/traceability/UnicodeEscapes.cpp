@@ -33,7 +33,8 @@ void AppendLatin1(std::string& out, unsigned char c) {
 
 std::string HexToLatin1(std::string_view hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) AppendLatin1(out, static_cast<unsigned char>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    AppendLatin1(out, static_cast<unsigned char>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
   return out;
 }
 
