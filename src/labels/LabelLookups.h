@@ -1,5 +1,6 @@
 #pragma once
-// Labels look values up with the module's global routines, on the shared connection.
+// Labels look values up with the module's global routines (BuscaValor, EmpresaAtual, NomeTerminal,
+// HexParaTexto, MarcaUsoLayout), on the shared connection.
 #include "module/U_RotinasGlobais.h"
 
 namespace labels {

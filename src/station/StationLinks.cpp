@@ -4,10 +4,9 @@
 
 #include "module/U_Datamodule_Library.h"
 #include "platform/Log.h"
-#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
-#include "traceability/UFMXAutenticacao.h"
-#include "traceability/UMetodosECOTRACE.h"
+#include "traceability/IntegrationCredentials.h"
+#include "traceability/EcoTraceClient.h"
 
 namespace station {
 
@@ -43,7 +42,6 @@ StationLinks::StationLinks(db::Connection& database, int company)
 StationLinks::~StationLinks() {
   client_.reset();
   credentials_.reset();
-  db::Session::Default().Unregister(traceabilityDb_);
 }
 
 void StationLinks::StartTraceability(bool registered) {
@@ -52,21 +50,20 @@ void StationLinks::StartTraceability(bool registered) {
   // The station's company, not the connection's DEFAULT COMPANY.
   traceabilityDb_.SetAfterConnect([this](db::Connection& c) { PreparaSessao(c, company_); });
   traceabilityDb_.Open();
-  db::Session::Default().Register(traceabilityDb_);
-  credentials_ = std::make_unique<TFMXAutenticacao>(traceabilityDb_.Name(), company_, "ECOTRACE", 0);
-  const QString port = QString::fromStdString(credentials_->PORTA()).trimmed();
+  credentials_ = std::make_unique<traceability::IntegrationCredentials>(&traceabilityDb_, company_, "ECOTRACE", 0);
+  const QString port = QString::fromStdString(credentials_->Port()).trimmed();
   bool numeric = false;
-  const int portNumber = port.toInt(&numeric);
+  port.toInt(&numeric);
   if (!numeric)
     throw std::runtime_error("A URL da integração ECOTRACE não informa uma porta numérica ('" + port.toStdString() +
                              "'). Corrija o cadastro da integração (ex.: https://servidor:443).");
-  client_ = std::make_unique<TFMXEcoTrace>(credentials_->HOST(), portNumber);
-  client_->SetCodigoEmpresaAutenticacao(company_);
-  client_->SetDataBaseNameLog(traceabilityDb_.Name());
+  client_ = std::make_unique<traceability::EcoTraceClient>();
+  client_->SetLoginCompany(company_);
+  client_->SetConnection(&traceabilityDb_);
 }
 
 void StationLinks::Identify(const WeightMessage& m) {
-  client_->SetIdentificador("Lote " + m.loteEcotrace + " - Banda " + std::to_string(m.banda) + " - Sequência " +
+  client_->SetIdentifier("Lote " + m.loteEcotrace + " - Banda " + std::to_string(m.banda) + " - Sequência " +
                             std::to_string(m.sequenciaAbate));
 }
 
@@ -74,30 +71,27 @@ void StationLinks::SendWeight(const WeightMessage& m) {
   if (!client_) return;
   db::DataSet record = MessageRecord(m, true);
   Identify(m);
-  if (!client_->AtualizaPesoEcotraceMETODO(&record))
-    qCInfo(lcTrace).noquote() << "weight not accepted by the service:" << client_->Identificador().c_str();
+  if (!client_->SendWeight(&record))
+    qCInfo(lcTrace).noquote() << "weight not accepted by the service:" << client_->Identifier().c_str();
 }
 
 void StationLinks::SendCancel(const WeightMessage& m) {
   if (!client_) return;
   db::DataSet record = MessageRecord(m, false);
   Identify(m);
-  if (!client_->CancelaPesoEcotraceMETODO(&record))
-    qCInfo(lcTrace).noquote() << "cancel not accepted by the service:" << client_->Identificador().c_str();
+  if (!client_->CancelWeight(&record))
+    qCInfo(lcTrace).noquote() << "cancel not accepted by the service:" << client_->Identifier().c_str();
 }
 
 void StationLinks::ConfigurePrinters(const CompanyParameters& company) {
   const auto& [terminal, printer1, printer2, day] = workstation_;
   auto& printer = labelPrinter_;
-  printer.SetExecLayoutImpressaoDataUtilizacao(true);
-  printer.SetExecRegistraImpressao(true);
-  printer.SetIDLayout(static_cast<int>(company.classificationLayout.AsInteger()));
-  printer.SetDataAbate(day);
-  printer.SetQtdeEtiqueta(1);
-  auto& config = printer.Config();
-  if (config.size() < 2) config.resize(2);
-  config[0].Porta = printer1;
-  config[1].Porta = printer2;
+  printer.SetLayoutId(static_cast<int>(company.classificationLayout.AsInteger()));
+  printer.SetSlaughterDate(day);
+  auto& printers = printer.Printers();
+  if (printers.size() < 2) printers.resize(2);
+  printers[0].port = printer1;
+  printers[1].port = printer2;
 
   const std::string tab = Quoted("Classificação Final"), program = Quoted("Parâmetros Compra de Gado");
   if (printer1.empty()) return Warn("Atenção! Porta Impressora#1 não informada nos parâmetros da Estação de Trabalho " + terminal);
@@ -109,11 +103,10 @@ void StationLinks::ConfigurePrinters(const CompanyParameters& company) {
                 ", está " + Quoted("Inativo") + " ");
 
   const bool simultaneous = company.simultaneousLabels == 1;
-  printer.SetImpressaoSimultanea(simultaneous);
-  config[0].Pecas.clear();
-  config[1].Pecas.clear();
+  printers[0].pieces.clear();
+  printers[1].pieces.clear();
   if (!simultaneous) {
-    config[0].Pecas = "1,2,3";
+    printers[0].pieces = "1,2,3";
     return;
   }
   auto pieces = [](const std::array<bool, 3>& chosen) {
@@ -122,27 +115,25 @@ void StationLinks::ConfigurePrinters(const CompanyParameters& company) {
       if (chosen[i]) list += (list.empty() ? "" : ",") + std::to_string(i + 1);
     return list;
   };
-  config[0].Pecas = pieces(company.printer1Pieces);
-  config[1].Pecas = pieces(company.printer2Pieces);
+  printers[0].pieces = pieces(company.printer1Pieces);
+  printers[1].pieces = pieces(company.printer2Pieces);
 }
 
 void StationLinks::PrintBadgeLabels(const std::string& cracha, const std::string& banda) {
   if (cracha.empty()) return;
-  labelPrinter_.imprimirEtiquetas(cracha, false, 0, "", banda == "A" ? 1 : 2);
+  labelPrinter_.PrintBadge(cracha, "", banda == "A" ? 1 : 2);
 }
 
 void StationLinks::PrintLabels(const CompanyParameters& company, int64_t carcaca, const std::string& banda, const std::string& cracha) {
   if (company.SingleLabel()) {
-    TEtiqueta label;
-    label.idCarcacaPesagem = carcaca;
-    label.dataAbate = workstation_.day;
-    label.idLayoutImpressao = company.singleLabelLayout;
-    label.portaImpressora = company.singleLabelPort;
+    labels::LabelRequest label;
+    label.carcassWeighingId = carcaca;
+    label.slaughterDate = workstation_.day;
+    label.layoutId = company.singleLabelLayout;
+    label.printerPort = company.singleLabelPort;
     label.banda = banda == "A" ? 1 : 2;
-    label.qtdEtiquetas = 1;
-    label.numeroCaixa = "ISENTO";
-    label.imprimeTesteira = true;
-    labelPrinter_.imprimirEtiqueta(label);
+    label.boxNumber = "ISENTO";
+    labelPrinter_.Print(label);
   } else if (company.SimultaneousLabels() && !cracha.empty()) {
     ConfigurePrinters(company);
     PrintBadgeLabels(cracha, banda);

@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
+#include "labels/CarcassLabelPrinter.h"
 #include "platform/db/Connection.h"
 #include "station/StationStore.h"
 
-class TFMXAutenticacao;
-class TFMXEcoTrace;
+class traceability::IntegrationCredentials;
+class traceability::EcoTraceClient;
 
 namespace station {
 
@@ -54,7 +54,7 @@ class StationLinks {
   void ConfigurePrinters(const CompanyParameters& company);
   void PrintLabels(const CompanyParameters& company, int64_t carcaca, const std::string& banda, const std::string& cracha);
   void PrintBadgeLabels(const std::string& cracha, const std::string& banda);
-  TImprimeEtqClass& LabelPrinter() { return labelPrinter_; }
+  labels::CarcassLabelPrinter& LabelPrinter() { return labelPrinter_; }
 
  private:
   void Identify(const WeightMessage& m);
@@ -62,9 +62,9 @@ class StationLinks {
   db::Connection& database_;
   int company_;
   db::Connection traceabilityDb_{"DBEcotrace"};
-  std::unique_ptr<TFMXAutenticacao> credentials_;
-  std::unique_ptr<TFMXEcoTrace> client_;
-  TImprimeEtqClass labelPrinter_;
+  std::unique_ptr<traceability::IntegrationCredentials> credentials_;
+  std::unique_ptr<traceability::EcoTraceClient> client_;
+  labels::CarcassLabelPrinter labelPrinter_;
   Workstation workstation_;
 };
 

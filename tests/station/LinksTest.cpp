@@ -125,9 +125,9 @@ TEST_F(Links, SimultaneousLabelConfiguration) {
   dialogs.Clear();
   Open();
   EXPECT_TRUE(dialogs.shown.empty());
-  EXPECT_EQ(station->Links().LabelPrinter().Config()[0].Pecas, "1,3");
-  EXPECT_EQ(station->Links().LabelPrinter().Config()[1].Pecas, "2");
-  EXPECT_EQ(station->Links().LabelPrinter().IDLayout(), 5);
+  EXPECT_EQ(station->Links().LabelPrinter().Printers()[0].pieces, "1,3");
+  EXPECT_EQ(station->Links().LabelPrinter().Printers()[1].pieces, "2");
+  EXPECT_EQ(station->Links().LabelPrinter().LayoutId(), 5);
 
   Exec("update orvex_ven.layout_exp set ativo = 0");
   Open();

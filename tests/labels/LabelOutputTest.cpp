@@ -7,8 +7,7 @@
 #include <QTemporaryDir>
 
 #include "labels/LabelLookups.h"
-#include "labels/U_EtiquetaZPL.h"
-#include "labels/U_ImpressaoEtiquetaClassificacaoFinal.h"
+#include "labels/LabelOutput.h"
 #include "platform/printing/PrinterPort.h"
 
 namespace {
@@ -81,9 +80,9 @@ TEST_F(Ports, PortsThatCannotBeOpenedOrWrittenRaiseThePrinterErrorText) {
   };
   for (const auto& port : ports) {
     try {
-      EnviarEtiquetaImpressora("^XA^FDteste^FS^XZ", port);
+      labels::SendLabel("^XA^FDteste^FS^XZ", port);
       ADD_FAILURE() << port << ": no error";
-    } catch (const EErroImpressora& e) {
+    } catch (const labels::PrinterError& e) {
       EXPECT_EQ(std::string(e.what()), "Problemas ao abrir conexão com a porta " + port + " da impressora !");
     }
   }
@@ -91,15 +90,15 @@ TEST_F(Ports, PortsThatCannotBeOpenedOrWrittenRaiseThePrinterErrorText) {
 
 TEST_F(Ports, LowerCaseNamesGenericToTheSpoolerAndTsprnToAFile) {
   // "generic": the spooler, which reports nothing; no file of that name appears.
-  EXPECT_NO_THROW(EnviarEtiquetaImpressora("^XA^XZ", "generic"));
+  EXPECT_NO_THROW(labels::SendLabel("^XA^XZ", "generic"));
   EXPECT_FALSE(QFile::exists(tmp.path() + "/generic"));
   // "tsprn" is not the text device: it is opened as a file in the working folder.
-  EnviarEtiquetaImpressora("^XA^FDç^XZ", "tsprn");
+  labels::SendLabel("^XA^FDç^XZ", "tsprn");
   EXPECT_EQ(ReadFile(tmp.path() + "/tsprn"), "^XA^FDç^XZ\r\n");
 }
 
 TEST_F(Ports, BlankTextSendsNothing) {
-  EnviarEtiquetaImpressora(" \r\n\t", Path("lp0"));
+  labels::SendLabel(" \r\n\t", Path("lp0"));
   EXPECT_FALSE(QFile::exists(tmp.path() + "/lp0"));
 }
 
@@ -110,15 +109,15 @@ TEST_F(Ports, PrintFileIsSentAsOneLine) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("^XA^FDa^FS\n^FDb^FS\r\n^XZ\n");
   }
-  EXPECT_EQ(EnviarArquivoImpressora(arquivo, Path("lp0")), 1);
+  EXPECT_EQ(labels::SendPrintFile(arquivo, Path("lp0")), 1);
   EXPECT_EQ(ReadFile(tmp.path() + "/lp0"), "^XA^FDa^FS^FDb^FS^XZ\r\n");
 
-  EXPECT_EQ(EnviarArquivoImpressora(Path("nao_existe"), Path("lp1")), 1);
+  EXPECT_EQ(labels::SendPrintFile(Path("nao_existe"), Path("lp1")), 1);
   EXPECT_FALSE(QFile::exists(tmp.path() + "/lp1"));
   try {
-    EnviarArquivoImpressora(arquivo, "/dev/full");
+    labels::SendPrintFile(arquivo, "/dev/full");
     ADD_FAILURE() << "no error";
-  } catch (const EErroImpressora& e) {
+  } catch (const labels::PrinterError& e) {
     EXPECT_STREQ(e.what(), "Problemas ao abrir conexão com a porta /dev/full da impressora !");
   }
 }

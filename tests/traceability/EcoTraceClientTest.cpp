@@ -13,10 +13,11 @@
 #include "platform/db/Session.h"
 #include "platform/json/Json.h"
 #include "support/PgTestDb.h"
-#include "traceability/UFMXAutenticacao.h"
-#include "traceability/UFMXRecursosAPI.h"
-#include "traceability/UMetodosECOTRACE.h"
+#include "traceability/EcoTraceClient.h"
+#include "traceability/IntegrationCredentials.h"
+#include "traceability/ResourceRegistry.h"
 
+namespace traceability {
 namespace {
 
 using db::FieldKind;
@@ -62,8 +63,8 @@ class EcoTrace : public ::testing::Test {
                              "EnviaCorrelacionamentoAbate", "EscalaAbate", "SolicitaCodigoBarras"})
       Recurso(id++, nome, sim_.BaseUrl() + "/Ecotrace/" + nome);
     Recurso(id, "ConsultaSequencial", "/ia/consulta-sequencial");
-    cliente_.SetCodigoEmpresaAutenticacao(1);
-    cliente_.SetDataBaseNameLog("DBEcotrace");
+    cliente_.SetLoginCompany(1);
+    cliente_.SetDatabaseName("DBEcotrace");
   }
   void TearDown() override {
     sim_.Stop();
@@ -149,15 +150,15 @@ class EcoTrace : public ::testing::Test {
 
   ecotracesim::EcoTraceSim sim_{kCred};
   std::unique_ptr<db::Connection> conn_;
-  TFMXEcoTrace cliente_{"", 0};
+  EcoTraceClient cliente_;
 };
 
 const char* kCorpoPeso = R"({"in_dt_abate":"2024-05-02","in_nr_sequencial":37,"in_nr_banda":2,"in_peso":"132.75"})";
 
 TEST_F(EcoTrace, WeightUpdateSendsTheExactBodyAndLogsOneRow) {
   db::DataSet ds = Pesagens({{37, 2, 132.75}});
-  cliente_.SetIdentificador("Lote 4512-37 - Banda B - Sequência 37");
-  EXPECT_TRUE(cliente_.AtualizaPesoEcotraceMETODO(&ds));
+  cliente_.SetIdentifier("Lote 4512-37 - Banda B - Sequência 37");
+  EXPECT_TRUE(cliente_.SendWeight(&ds));
 
   const auto recebidos = sim_.Received();
   ASSERT_EQ(recebidos.size(), 2u);
@@ -177,14 +178,14 @@ TEST_F(EcoTrace, WeightUpdateSendsTheExactBodyAndLogsOneRow) {
   EXPECT_EQ(log[0].mensagem, "Registro recebido com sucesso");
   EXPECT_EQ(log[0].identificador, "Lote 4512-37 - Banda B - Sequência 37");
   EXPECT_EQ(log[0].recurso, IdRecurso("AtualizaPeso"));
-  EXPECT_EQ(cliente_.MSGRetorno(), log[0].retorno);
+  EXPECT_EQ(cliente_.LastResponse(), log[0].retorno);
 }
 
 TEST_F(EcoTrace, ThreeFailedAttemptsLogThreeRowsAndReturnFalse) {
   db::DataSet ds = Pesagens({{37, 2, 132.75}});
   sim_.FailNext(3, 500, R"({"error":"Serviço indisponível"})");
   bool resultado = true;
-  EXPECT_NO_THROW(resultado = cliente_.AtualizaPesoEcotraceMETODO(&ds));
+  EXPECT_NO_THROW(resultado = cliente_.SendWeight(&ds));
   EXPECT_FALSE(resultado);
   EXPECT_TRUE(Operacoes().empty()) << "every login failed";
   const auto log = Log();
@@ -200,7 +201,7 @@ TEST_F(EcoTrace, ThreeFailedAttemptsLogThreeRowsAndReturnFalse) {
 TEST_F(EcoTrace, FailedSendIsRetriedWithANewLogin) {
   db::DataSet ds = Pesagens({{37, 2, 132.75}});
   sim_.FailNext(1, 400, R"({"code":"E42"})", "/Ecotrace/AtualizaPeso");
-  EXPECT_TRUE(cliente_.AtualizaPesoEcotraceMETODO(&ds));
+  EXPECT_TRUE(cliente_.SendWeight(&ds));
   EXPECT_EQ(sim_.ReceivedCount(), 4u);
   const auto log = Log();
   ASSERT_EQ(log.size(), 2u);
@@ -213,7 +214,7 @@ TEST_F(EcoTrace, MissingOrBlankResourceRaisesBeforeAnythingIsSent) {
   db::DataSet ds = Pesagens({{37, 2, 132.75}});
   Exec("DELETE FROM orvex_mat.integracao_recurso WHERE nome_recurso = 'AtualizaPeso'");
   try {
-    cliente_.AtualizaPesoEcotraceMETODO(&ds);
+    cliente_.SendWeight(&ds);
     ADD_FAILURE() << "no exception";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "AtualizaPeso , Recurso não encontrado/não cadastrado");
@@ -221,34 +222,34 @@ TEST_F(EcoTrace, MissingOrBlankResourceRaisesBeforeAnythingIsSent) {
   EXPECT_EQ(sim_.ReceivedCount(), 0u);
   EXPECT_TRUE(Log().empty());
 
-  TFMXRecursosAPI registro("DBEcotrace", "ECOTRACE", 0);
-  EXPECT_THROW(registro.AtualizaPeso(), std::runtime_error);
-  EXPECT_EQ(registro.ULTIMOIDINTEGRACAO(), 0);
+  ResourceRegistry registro("DBEcotrace", "ECOTRACE", 0);
+  EXPECT_THROW(registro.Endpoint("AtualizaPeso"), std::runtime_error);
+  EXPECT_EQ(registro.LastResourceId(), 0);
   Exec("UPDATE orvex_mat.integracao_recurso SET stored_procedure = '   ' WHERE nome_recurso = 'CancelaPeso'");
-  EXPECT_THROW(registro.CancelaPeso(), std::runtime_error);
-  EXPECT_EQ(registro.ULTIMOIDINTEGRACAO(), IdRecurso("CancelaPeso"));
-  EXPECT_EQ(registro.ConsultaSequencialIA(), "/ia/consulta-sequencial");
-  EXPECT_EQ(registro.ULTIMOIDINTEGRACAO(), IdRecurso("ConsultaSequencial"));
+  EXPECT_THROW(registro.Endpoint("CancelaPeso"), std::runtime_error);
+  EXPECT_EQ(registro.LastResourceId(), IdRecurso("CancelaPeso"));
+  EXPECT_EQ(registro.Endpoint("ConsultaSequencial"), "/ia/consulta-sequencial");
+  EXPECT_EQ(registro.LastResourceId(), IdRecurso("ConsultaSequencial"));
 }
 
 TEST_F(EcoTrace, RegistryChoosesTheApiByNameOrById) {
   Exec("INSERT INTO orvex_mat.integracao_api VALUES (11, 'O''Brien API', 'x', 'y', 'http://outra:1')");
   Recurso(200, "AtualizaPeso", "http://outra:1/peso", 11);
-  EXPECT_EQ(TFMXRecursosAPI("DBEcotrace", "ECOTRACE", 0).AtualizaPeso(), sim_.BaseUrl() + "/Ecotrace/AtualizaPeso");
-  EXPECT_EQ(TFMXRecursosAPI("DBEcotrace", "ECOTRACE", 11).AtualizaPeso(), "http://outra:1/peso");
-  EXPECT_EQ(TFMXRecursosAPI(conn_.get(), "O'Brien API", 0).AtualizaPeso(), "http://outra:1/peso") << "the name is a quoted literal";
-  EXPECT_THROW(TFMXRecursosAPI(conn_.get(), "x' OR ''='", 0).AtualizaPeso(), std::runtime_error);
+  EXPECT_EQ(ResourceRegistry("DBEcotrace", "ECOTRACE", 0).Endpoint("AtualizaPeso"), sim_.BaseUrl() + "/Ecotrace/AtualizaPeso");
+  EXPECT_EQ(ResourceRegistry("DBEcotrace", "ECOTRACE", 11).Endpoint("AtualizaPeso"), "http://outra:1/peso");
+  EXPECT_EQ(ResourceRegistry(conn_.get(), "O'Brien API", 0).Endpoint("AtualizaPeso"), "http://outra:1/peso") << "the name is a quoted literal";
+  EXPECT_THROW(ResourceRegistry(conn_.get(), "x' OR ''='", 0).Endpoint("AtualizaPeso"), std::runtime_error);
 
-  TFMXAutenticacao aut(conn_.get(), 1, "ECOTRACE", 0);
-  EXPECT_EQ(aut.CNPJ(), "12345678000195");
-  EXPECT_EQ(aut.EMAIL(), kCred.email);
-  EXPECT_EQ(aut.HOST(), "127.0.0.1");
-  EXPECT_TRUE(aut.IsDBX());
-  EXPECT_EQ(TFMXAutenticacao("DBEcotrace", 1, "ECOTRACE", 11).HOST(), "outra");
-  EXPECT_EQ(TFMXAutenticacao("DBEcotrace", 99, "ECOTRACE", 0).CNPJ(), "") << "no company row";
+  IntegrationCredentials aut(conn_.get(), 1, "ECOTRACE", 0);
+  EXPECT_EQ(aut.Cnpj(), "12345678000195");
+  EXPECT_EQ(aut.Email(), kCred.email);
+  EXPECT_EQ(aut.Host(), "127.0.0.1");
+  EXPECT_TRUE(aut.UsesConnection());
+  EXPECT_EQ(IntegrationCredentials("DBEcotrace", 1, "ECOTRACE", 11).Host(), "outra");
+  EXPECT_EQ(IntegrationCredentials("DBEcotrace", 99, "ECOTRACE", 0).Cnpj(), "") << "no company row";
   Exec("UPDATE orvex_mat.integracao_api SET url = ' ' WHERE id_integracao_api = 10");
   try {
-    TFMXAutenticacao("DBEcotrace", 1, "ECOTRACE", 0);
+    IntegrationCredentials("DBEcotrace", 1, "ECOTRACE", 0);
     ADD_FAILURE() << "no exception";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Atenção! URL não informada na API ECOTRACE");
@@ -257,7 +258,7 @@ TEST_F(EcoTrace, RegistryChoosesTheApiByNameOrById) {
 
 TEST_F(EcoTrace, CancellationSendsOnlyTheLastRecord) {
   db::DataSet ds = Pesagens({{35, 1, 0}, {36, 2, 0}, {37, 1, 0}});
-  EXPECT_TRUE(cliente_.CancelaPesoEcotraceMETODO(&ds));
+  EXPECT_TRUE(cliente_.CancelWeight(&ds));
   const auto ops = Operacoes();
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(ops[0].path, "/Ecotrace/CancelaPeso");
@@ -274,7 +275,7 @@ TEST_F(EcoTrace, ClassificationSendsFromTheCurrentRecordToTheEnd) {
   }
   ds.SetRecNo(2);
   sim_.FailNext(3, 503, "indisponível", "/Ecotrace/EnviaClassificacaoAbate");  // record 3 fails thrice
-  EXPECT_TRUE(cliente_.EnviaClassificaoAbateEcotraceMETODO(&ds));
+  EXPECT_TRUE(cliente_.SendSlaughterClassification(&ds));
   EXPECT_TRUE(ds.Eof());
   std::vector<std::string> sequencias;
   for (const auto& op : Operacoes()) sequencias.push_back(json::MemberText(*json::Parse(op.body), "in_nr_sequencial").value());
@@ -301,7 +302,7 @@ TEST_F(EcoTrace, ScheduleSendsOneArrayWithInvoicesAndNoEscapes) {
     notas.SetField("NUMERO_NOTA_FISCAL_PRODUTOR", n);
     notas.SetField("SERIE", "1");
   }
-  EXPECT_TRUE(cliente_.EscalaAbateEcotraceMETODO(&escala, &notas));
+  EXPECT_TRUE(cliente_.SendSlaughterSchedule(&escala, &notas));
   const auto ops = Operacoes();
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(ops[0].body.find("\\u"), std::string::npos) << ops[0].body;
@@ -320,9 +321,9 @@ TEST_F(EcoTrace, ScheduleSendsOneArrayWithInvoicesAndNoEscapes) {
 
 TEST_F(EcoTrace, EmptyScheduleOrMissingDataSetWritesTheGenerationFailureRow) {
   db::DataSet vazia({{"NUMERO_ORDEM_PRODUCAO", FieldKind::String}});
-  EXPECT_FALSE(cliente_.EscalaAbateEcotraceMETODO(&vazia, nullptr));
-  EXPECT_FALSE(cliente_.AtualizaPesoEcotraceMETODO(nullptr));
-  EXPECT_FALSE(cliente_.EnviaCorrelacionamentoAbateEcotraceMETODO(nullptr));
+  EXPECT_FALSE(cliente_.SendSlaughterSchedule(&vazia, nullptr));
+  EXPECT_FALSE(cliente_.SendWeight(nullptr));
+  EXPECT_FALSE(cliente_.SendSlaughterCorrelation(nullptr));
   EXPECT_EQ(sim_.ReceivedCount(), 0u);
   const auto log = Log();
   ASSERT_EQ(log.size(), 3u);
@@ -338,10 +339,10 @@ TEST_F(EcoTrace, CorrelationLogsAnEarlyErrorAndReraisesTheThirdFailure) {
   db::DataSet ds({{"nr_sequencial", FieldKind::Integer}});
   ds.Append();
   ds.SetField("nr_sequencial", 9);
-  EXPECT_FALSE(cliente_.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds));
+  EXPECT_FALSE(cliente_.SendSlaughterCorrelation(&ds));
   Recurso(300, "EnviaCorrelacionamentoAbate", sim_.BaseUrl() + "/Ecotrace/EnviaCorrelacionamentoAbate");
   sim_.FailNext(3, 500, R"({"message":"Erro interno"})", "/Ecotrace/EnviaCorrelacionamentoAbate");
-  EXPECT_THROW(cliente_.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds), std::runtime_error);
+  EXPECT_THROW(cliente_.SendSlaughterCorrelation(&ds), std::runtime_error);
   const auto log = Log();
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0].retorno, R"({"msg":"EnviaCorrelacionamentoAbate , Recurso não encontrado/não cadastrado","success":"false"})");
@@ -350,7 +351,7 @@ TEST_F(EcoTrace, CorrelationLogsAnEarlyErrorAndReraisesTheThirdFailure) {
 
 TEST_F(EcoTrace, BarcodeIsStoredAndLoggedWithItsIdentifier) {
   db::DataSet ds = PedidoCodigoBarras();
-  EXPECT_TRUE(cliente_.SolicitaCodigoBarrasEcotraceMETODO(&ds));
+  EXPECT_TRUE(cliente_.RequestBarcodes(&ds));
   const auto ops = Operacoes();
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(ops[0].method, "GET");
@@ -377,7 +378,7 @@ TEST_F(EcoTrace, BarcodeIsStoredAndLoggedWithItsIdentifier) {
 TEST_F(EcoTrace, BarcodeReplyThatCannotBeStoredIsLoggedAsTheRequestText) {
   db::DataSet ds = PedidoCodigoBarras();
   sim_.SetBarcodeMember("nr_lado", "");
-  EXPECT_FALSE(cliente_.SolicitaCodigoBarrasEcotraceMETODO(&ds));
+  EXPECT_FALSE(cliente_.RequestBarcodes(&ds));
   EXPECT_EQ(Operacoes().size(), 3u) << "each attempt asks for a new barcode";
   const auto log = Log();
   ASSERT_EQ(log.size(), 3u);
@@ -394,7 +395,7 @@ TEST_F(EcoTrace, BarcodeReplyThatCannotBeStoredIsLoggedAsTheRequestText) {
 
 TEST_F(EcoTrace, ConsultationUsesTheBearerTokenAndTheQueryString) {
   std::string retorno;
-  EXPECT_TRUE(cliente_.ConsultaSequencialMETODO_IA(db::DateTime{{2024, 5, 1}, 8, 30}, "12", 1, retorno));
+  EXPECT_TRUE(cliente_.QuerySequence(db::DateTime{{2024, 5, 1}, 8, 30}, "12", 1, retorno));
   const auto recebidos = sim_.Received();
   ASSERT_EQ(recebidos.size(), 2u);
   EXPECT_EQ(recebidos[0].path, "/auth/get-token");
@@ -407,7 +408,7 @@ TEST_F(EcoTrace, ConsultationUsesTheBearerTokenAndTheQueryString) {
   EXPECT_EQ(Log()[0].envio, "sequenceNr=12&sideNr=1&slaughterDt=2024-05-01");
 
   sim_.FailNext(3, 401, R"({"message":"Credenciais inválidas"})", "/auth/get-token");
-  EXPECT_FALSE(cliente_.ConsultaSequencialMETODO_IA(db::DateTime{{2024, 5, 1}}, "12", 1, retorno));
+  EXPECT_FALSE(cliente_.QuerySequence(db::DateTime{{2024, 5, 1}}, "12", 1, retorno));
   EXPECT_EQ(retorno, "");
   EXPECT_EQ(Log().back().mensagem, "Autenticação falhou. Código: 401 Mensagem: Credenciais inválidas");
 }
@@ -435,7 +436,7 @@ TEST_F(EcoTrace, LoginFailuresRaiseTheServiceWording) {
     c.prepara();
     const auto inicio = Clock::now();
     try {
-      cliente_.AutenticacaoExceptionEcoTraceMETODO();
+      cliente_.Login();
       ADD_FAILURE() << "no exception";
     } catch (const std::exception& e) {
       if (c.mensagem.empty())
@@ -450,7 +451,7 @@ TEST_F(EcoTrace, LoginFailuresRaiseTheServiceWording) {
 TEST_F(EcoTrace, EmptyLoginAnswerSendsAnEmptyToken) {
   db::DataSet ds = Pesagens({{37, 2, 132.75}});
   sim_.FailNext(1, 200, "", "/Ecotrace/Autenticacao");
-  EXPECT_TRUE(cliente_.AtualizaPesoEcotraceMETODO(&ds));
+  EXPECT_TRUE(cliente_.SendWeight(&ds));
   const auto ops = Operacoes();
   ASSERT_EQ(ops.size(), 2u);
   // The empty header is sent as "x-access-token:"; the simulator's parser drops empty values.
@@ -483,7 +484,7 @@ TEST_F(EcoTrace, LogRowRules) {
     SCOPED_TRACE(c.nome);
     Exec("TRUNCATE orvex_mat.integracao_log");
     sim_.FailNext(1, 200, c.resposta, "/Ecotrace/AtualizaPeso");
-    EXPECT_TRUE(cliente_.AtualizaPesoEcotraceMETODO(&ds));
+    EXPECT_TRUE(cliente_.SendWeight(&ds));
     const auto log = Log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].situacao, c.situacao);
@@ -496,12 +497,12 @@ TEST_F(EcoTrace, LogRowRules) {
   // An empty answer writes no row.
   Exec("TRUNCATE orvex_mat.integracao_log");
   sim_.FailNext(1, 200, "", "/Ecotrace/AtualizaPeso");
-  EXPECT_TRUE(cliente_.AtualizaPesoEcotraceMETODO(&ds));
+  EXPECT_TRUE(cliente_.SendWeight(&ds));
   EXPECT_TRUE(Log().empty());
   // Connection mode: without "msg" the whole answer is the message, even with "error".
-  cliente_.SetSQLConexao(conn_.get());
+  cliente_.SetConnection(conn_.get());
   sim_.FailNext(1, 200, R"({"error":"Lote fechado","success":true})", "/Ecotrace/AtualizaPeso");
-  EXPECT_TRUE(cliente_.AtualizaPesoEcotraceMETODO(&ds));
+  EXPECT_TRUE(cliente_.SendWeight(&ds));
   ASSERT_EQ(Log().size(), 1u);
   EXPECT_EQ(Log()[0].mensagem, R"({"error":"Lote fechado","success":true})");
 }
@@ -511,7 +512,7 @@ TEST_F(EcoTrace, ScheduleFailureKeepsTheRawCarriageReturnAsAPlainMessage) {
   escala.Append();
   escala.SetField("NUMERO_ORDEM_PRODUCAO", "OP-1");
   sim_.FailNext(3, 500, R"({"error":"Falha"})", "/Ecotrace/EscalaAbate");
-  EXPECT_FALSE(cliente_.EscalaAbateEcotraceMETODO(&escala, nullptr));
+  EXPECT_FALSE(cliente_.SendSlaughterSchedule(&escala, nullptr));
   const auto log = Log();
   ASSERT_EQ(log.size(), 3u);
   const std::string esperado =
@@ -524,7 +525,7 @@ TEST_F(EcoTrace, ScheduleFailureKeepsTheRawCarriageReturnAsAPlainMessage) {
 
 TEST_F(EcoTrace, DeadWeightCancellationUsesTheLoggingLogin) {
   db::Query(*conn_, "UPDATE orvex_mat.integracao_api SET senha = 'errada'").ExecSQL();
-  EXPECT_TRUE(cliente_.CancelaPesoMortoEcotraceMETODO());
+  EXPECT_TRUE(cliente_.CancelDeadWeight());
   EXPECT_TRUE(Operacoes().empty());
   const auto log = Log();
   ASSERT_EQ(log.size(), 3u);
@@ -532,7 +533,7 @@ TEST_F(EcoTrace, DeadWeightCancellationUsesTheLoggingLogin) {
   EXPECT_EQ(log[0].retorno, R"({"msg": "HTTP 401", "success": false})");
 
   db::Query(*conn_, "UPDATE orvex_mat.integracao_api SET senha = :s").Bind("s", kCred.password).ExecSQL();
-  EXPECT_TRUE(cliente_.CancelaPesoMortoEcotraceMETODO());
+  EXPECT_TRUE(cliente_.CancelDeadWeight());
   ASSERT_EQ(Operacoes().size(), 1u);
   EXPECT_EQ(Operacoes()[0].body, "");
 }
@@ -542,7 +543,7 @@ TEST_F(EcoTrace, WeightUpdateHoldsTheCallerForBoundedTime) {
   db::DataSet ds = Pesagens({{37, 2, 132.75}});
   auto mede = [&] {
     const auto inicio = Clock::now();
-    const bool ok = cliente_.AtualizaPesoEcotraceMETODO(&ds);
+    const bool ok = cliente_.SendWeight(&ds);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
     return std::make_pair(ok, ms);
   };
@@ -568,3 +569,4 @@ TEST_F(EcoTrace, WeightUpdateHoldsTheCallerForBoundedTime) {
 }
 
 }  // namespace
+}  // namespace traceability

@@ -1,8 +1,9 @@
-#include "traceability/FMXUtils.h"
+#include "traceability/UnicodeEscapes.h"
 
 #include <cctype>
 #include <stdexcept>
 
+namespace traceability {
 namespace {
 
 int HexDigit(char c) {
@@ -30,38 +31,35 @@ void AppendLatin1(std::string& out, unsigned char c) {
 
 }  // namespace
 
-std::string TrimTexto(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1));
-}
-
-std::string TFMXUtils::HexToString(std::string_view H) {
+std::string HexToLatin1(std::string_view hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < H.size(); i += 2) AppendLatin1(out, static_cast<unsigned char>(HexDigit(H[i]) * 16 + HexDigit(H[i + 1])));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    AppendLatin1(out, static_cast<unsigned char>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
   return out;
 }
 
-std::string TFMXUtils::ReplaceHexToString(std::string_view H) {
+std::string ReplaceUnicodeEscapes(std::string_view text) {
   std::string out;
-  out.reserve(H.size());
-  for (size_t i = 0; i < H.size();) {
-    if (H[i] == '\\' && i + 1 < H.size() && H[i + 1] == '\\') {
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
       out += "\\\\";
       i += 2;
       continue;
     }
-    if (H.substr(i, 2) == "\\u" && IsHex4(H.substr(i + 2))) {
+    if (text.substr(i, 2) == "\\u" && IsHex4(text.substr(i + 2))) {
       // Of the two characters of the pair conversion the first (the high byte) is dropped.
-      const auto low = static_cast<unsigned char>(HexDigit(H[i + 4]) * 16 + HexDigit(H[i + 5]));
+      const auto low = static_cast<unsigned char>(HexDigit(text[i + 4]) * 16 + HexDigit(text[i + 5]));
       if (low < 0x20 || low == '"' || low == '\\')
-        out.append(H.substr(i, 6));  // would break the JSON text it sits in
+        out.append(text.substr(i, 6));  // would break the JSON text it sits in
       else
-        out += HexToString(H.substr(i + 4, 2));
+        out += HexToLatin1(text.substr(i + 4, 2));
       i += 6;
       continue;
     }
-    out += H[i++];
+    out += text[i++];
   }
   return out;
 }
+
+}  // namespace traceability

@@ -1,0 +1,121 @@
+#pragma once
+// Client of the ECOTRACE cattle-traceability service. Operations never raise service failures:
+// each makes up to three attempts (login, send), logs every attempt in the integration call log
+// and returns whether a response arrived. A missing resource row raises before anything is sent.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/http/HttpClient.h"
+#include "traceability/DataSetJson.h"
+
+namespace traceability {
+
+class IntegrationCredentials;
+class ResourceRegistry;
+
+// Kind of the call in progress; read by the call log and by the HTTP transport.
+enum class EcoTraceCall {
+  SlaughterCorrelation,
+  SlaughterClassification,
+  Barcode,
+  ResgateWeight,
+  SlaughterSchedule,
+  WeightCancel,
+  DeadWeightCancel,
+  WeightUpdate,
+  SequenceQuery
+};
+
+class EcoTraceClient {
+ public:
+  // Base URL and port come from the API row at every login.
+  EcoTraceClient();
+  ~EcoTraceClient();
+  EcoTraceClient(const EcoTraceClient&) = delete;
+  EcoTraceClient& operator=(const EcoTraceClient&) = delete;
+
+  // Response body of the last successful send.
+  const std::string& LastResponse() const { return lastResponse_; }
+  // The database of the registry, credentials and call log: a connection known by name, or a
+  // borrowed connection. Either one replaces the other and makes a new registry.
+  void SetDatabaseName(const std::string& name);
+  void SetConnection(db::Connection* connection);
+  // Company whose CNPJ is sent at login.
+  void SetLoginCompany(int company) { loginCompany_ = company; }
+  // API row id; 0 selects the row named ECOTRACE. Read by the registry only when it is created:
+  // set it before SetDatabaseName or SetConnection.
+  void SetApiId(int id) { apiId_ = id; }
+  // The caller's text for the log column IDENTIFICADOR.
+  const std::string& Identifier() const { return identifier_; }
+  void SetIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+  EcoTraceCall CurrentCall() const { return call_; }
+  // Extra CA file for https endpoints (the installation setting http/ca_file by default).
+  void SetCaFile(std::string file) { caFile_ = std::move(file); }
+
+  // Logins; each returns the access token. Login raises its failure; LoginLogged makes up to three
+  // attempts, logs each failure and returns an empty token; LoginSequenceService logs in to the
+  // sequence-query service.
+  std::string Login();
+  std::string LoginLogged();
+  std::string LoginSequenceService();
+
+  bool SendWeight(db::DataSet* dataSet);
+  bool SendResgateWeight(db::DataSet* dataSet);
+  // Sends the dataset's last record.
+  bool CancelWeight(db::DataSet* dataSet);
+  bool CancelDeadWeight();
+  // From the current record to the end, one request per record.
+  bool SendSlaughterClassification(db::DataSet* dataSet);
+  // Re-raises the error of the third failed attempt.
+  bool SendSlaughterCorrelation(db::DataSet* dataSet);
+  // All schedule records in one JSON array, each with the invoices of `invoices`.
+  bool SendSlaughterSchedule(db::DataSet* dataSet, db::DataSet* invoices);
+  // One barcode per record, stored in ORVEX_PEC.CARCACA_PESAGEM_ECOTRACE.
+  bool RequestBarcodes(db::DataSet* dataSet);
+  bool QuerySequence(const db::DateTime& slaughterDate, const std::string& sequence, int banda, std::string& response);
+
+ private:
+  ResourceRegistry& Registry();
+  std::unique_ptr<IntegrationCredentials> Credentials(int apiId) const;
+  http::Response Send(const std::string& method, const std::string& url, const std::string& body) const;
+  // The REST transport: throws on a network failure, returns any answer with a status.
+  http::Response SendRest(http::Request request) const;
+
+  struct LoginRequest {
+    std::string url, body;
+  };
+  LoginRequest PrepareLogin();
+  bool SendHttp(const std::string& token, const std::string& body);
+  bool SendRestRequest(const std::string& token, const std::string& method, const std::string& body);
+  static std::string FailureJson(const std::string& message);
+  void WriteLog(const std::string& request, const std::string& response);
+
+  // Operation skeleton: lookup, body, up to three attempts.
+  bool RunOperation(EcoTraceCall call, const char* resource, const std::string& name, db::DataSet* dataSet, const JsonMap& map);
+  bool TrySend(EcoTraceCall call, const char* resource, const std::string& body, bool reraiseLastFailure = false);
+  void WriteJsonFailure(const std::string& name, const std::string& success = "false");
+  std::string BarcodeQuery(const std::string& body);
+  void StoreBarcode(const std::string& response, int64_t carcassWeighingId);
+
+  std::string barcodeSequence_;
+  std::string barcodeLot_;
+  std::string barcodeBanda_;
+  std::string identifier_;
+  http::HttpClient http_;
+  std::vector<http::Header> headers_;  // custom request headers of the HTTP client
+  std::string method_ = "GET";         // request method in effect on the HTTP client
+  std::string caFile_;
+  std::string lastResponse_;
+  std::string endpoint_;  // of the send in progress
+  std::string databaseName_;
+  std::unique_ptr<ResourceRegistry> registry_;
+  int loginCompany_ = 0;
+  int apiId_ = 0;
+  db::Connection* connection_ = nullptr;
+  EcoTraceCall call_ = EcoTraceCall::SlaughterCorrelation;
+};
+
+}  // namespace traceability
