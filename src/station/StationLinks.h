@@ -11,8 +11,10 @@
 #include "platform/db/Connection.h"
 #include "station/StationStore.h"
 
-class traceability::IntegrationCredentials;
-class traceability::EcoTraceClient;
+namespace traceability {
+class IntegrationCredentials;
+class EcoTraceClient;
+}  // namespace traceability
 
 namespace station {
 
