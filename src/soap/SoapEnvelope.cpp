@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "soap/RemClassRegistry.h"
 #include "soap/Remotable.h"
+#include "soap/RemotableTypeRegistry.h"
 
 namespace soap {
 namespace {
@@ -56,7 +56,7 @@ std::string DefaultItemName(XsType t) {
 
 class Writer {
  public:
-  Writer(const PortTypeInfo& port) : port_(port), rpc_(port.style == BindingStyle::Rpc), reg_(GetRemClassRegistry()) {
+  Writer(const PortTypeInfo& port) : port_(port), rpc_(port.style == BindingStyle::Rpc), reg_(RemotableTypes()) {
     auto decl = doc_.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = IsLatin1(port.encoding) ? "ISO-8859-1" : "utf-8";
@@ -144,7 +144,7 @@ class Writer {
     }
   }
 
-  std::string ItemNs(const TypeInfo* arrayType, const TRemotable* item) {
+  std::string ItemNs(const TypeInfo* arrayType, const Remotable* item) {
     if (rpc_ || !port_.qualifiedElements) return {};
     if (item) return ClassNs(reg_.Find(item->ClassName(), port_.unit));
     if (arrayType && !arrayType->ns.empty()) return arrayType->ns;
@@ -172,13 +172,13 @@ class Writer {
     return Prefix(ClassNs(t)) + ":" + (t ? t->xmlName : className);
   }
 
-  void WriteObject(pugi::xml_node el, const TRemotable& obj);
+  void WriteObject(pugi::xml_node el, const Remotable& obj);
 
   class MemberWriter;
 
   const PortTypeInfo& port_;
   bool rpc_;
-  RemClassRegistry& reg_;
+  RemotableTypeRegistry& reg_;
   pugi::xml_document doc_;
   pugi::xml_node envelope_, body_;
   std::map<std::string, std::string> prefixes_;
@@ -187,7 +187,7 @@ class Writer {
 // Writes the declared members of a typed class, leaving out optional members never assigned.
 class Writer::MemberWriter final : public PropertyVisitor {
  public:
-  MemberWriter(Writer& w, pugi::xml_node el, const TRemotable& obj, const TypeInfo* type)
+  MemberWriter(Writer& w, pugi::xml_node el, const Remotable& obj, const TypeInfo* type)
       : w_(w), el_(el), className_(obj.ClassName()), ns_(w.MemberNs(type)) {}
 
   void Scalar(const char* name, ScalarRef ref, bool* specified) override {
@@ -223,10 +223,10 @@ class Writer::MemberWriter final : public PropertyVisitor {
   std::string className_, ns_;
 };
 
-void Writer::WriteObject(pugi::xml_node el, const TRemotable& obj) {
+void Writer::WriteObject(pugi::xml_node el, const Remotable& obj) {
   const TypeInfo* type = reg_.Find(obj.ClassName(), port_.unit);
   if (rpc_) SetXsiType(el, RpcTypeName(obj.ClassName()));
-  if (auto* bag = dynamic_cast<const TGenericRemotable*>(&obj)) {
+  if (auto* bag = dynamic_cast<const GenericRemotable*>(&obj)) {
     const std::string ns = MemberNs(type);
     for (const auto& [name, v] : bag->Members()) {
       if (v.IsArray())
@@ -237,7 +237,7 @@ void Writer::WriteObject(pugi::xml_node el, const TRemotable& obj) {
     return;
   }
   MemberWriter mw(*this, el, obj, type);
-  const_cast<TRemotable&>(obj).DefineProperties(mw);  // the writer only reads the fields
+  const_cast<Remotable&>(obj).DefineProperties(mw);  // the writer only reads the fields
 }
 
 // ---- reading ----
@@ -279,10 +279,10 @@ Value ScalarValue(XsType type, const std::string& text) {
     case XsType::Double:
       return Value::Double(Value::Text(text).AsFloat());
     case XsType::DateTime:
-      TXSDateTime().XSToNative(text);
+      XsDateTime().XSToNative(text);
       return Value::DateTime(text);
     case XsType::Decimal:
-      TXSDecimal().XSToNative(text);
+      XsDecimal().XSToNative(text);
       return Value::Decimal(text);
     case XsType::Base64:
       return Value::Bytes(FromBase64(text));
@@ -293,7 +293,7 @@ Value ScalarValue(XsType type, const std::string& text) {
 
 class Reader {
  public:
-  explicit Reader(const PortTypeInfo& port) : port_(port), reg_(GetRemClassRegistry()) {}
+  explicit Reader(const PortTypeInfo& port) : port_(port), reg_(RemotableTypes()) {}
 
   Value ReadValue(pugi::xml_node el, const std::string& typeName) {
     if (IsNil(el)) return Value();
@@ -321,7 +321,7 @@ class Reader {
     return Value();
   }
 
-  void ReadObject(pugi::xml_node el, TRemotable& obj);
+  void ReadObject(pugi::xml_node el, Remotable& obj);
 
  private:
   // RPC answers name their types (xsi:type); a SOAP-encoded array without a registered type
@@ -349,7 +349,7 @@ class Reader {
       std::string xsi = XsiType(el);
       return xsi.empty() ? Value::Text(el.text().get()) : ScalarValue(XsTypeOfName(XsdToName(xsi)), el.text().get());
     }
-    auto bag = std::make_unique<TGenericRemotable>(typeName.empty() ? LocalName(el.name()) : typeName);
+    auto bag = std::make_unique<GenericRemotable>(typeName.empty() ? LocalName(el.name()) : typeName);
     ReadObject(el, *bag);
     return Value::Object(std::move(bag));
   }
@@ -366,12 +366,12 @@ class Reader {
   static std::string XsdToName(const std::string& xsd) {
     static const std::map<std::string, std::string> names = {
         {"int", "Integer"},   {"long", "Int64"},           {"short", "SmallInt"},     {"unsignedByte", "Byte"},      {"boolean", "Boolean"},
-        {"double", "Double"}, {"dateTime", "TXSDateTime"}, {"decimal", "TXSDecimal"}, {"base64Binary", "StreamBody"}};
+        {"double", "Double"}, {"dateTime", "XsDateTime"}, {"decimal", "XsDecimal"}, {"base64Binary", "StreamBody"}};
     auto it = names.find(xsd);
     return it == names.end() ? "string" : it->second;
   }
 
-  void ReadGeneric(pugi::xml_node el, TGenericRemotable& bag) {
+  void ReadGeneric(pugi::xml_node el, GenericRemotable& bag) {
     std::vector<std::string> order;
     std::map<std::string, std::vector<pugi::xml_node>> byName;
     for (auto c : ElementChildren(el)) {
@@ -394,12 +394,12 @@ class Reader {
   class MemberReader;
 
   const PortTypeInfo& port_;
-  RemClassRegistry& reg_;
+  RemotableTypeRegistry& reg_;
 };
 
 class Reader::MemberReader final : public PropertyVisitor {
  public:
-  MemberReader(Reader& r, pugi::xml_node el, const TRemotable& obj) : r_(r), el_(el), className_(obj.ClassName()) {}
+  MemberReader(Reader& r, pugi::xml_node el, const Remotable& obj) : r_(r), el_(el), className_(obj.ClassName()) {}
 
   void Scalar(const char* name, ScalarRef ref, bool* specified) override {
     auto c = FirstChild(el_, name);
@@ -442,8 +442,8 @@ class Reader::MemberReader final : public PropertyVisitor {
   std::string className_;
 };
 
-void Reader::ReadObject(pugi::xml_node el, TRemotable& obj) {
-  if (auto* bag = dynamic_cast<TGenericRemotable*>(&obj)) {
+void Reader::ReadObject(pugi::xml_node el, Remotable& obj) {
+  if (auto* bag = dynamic_cast<GenericRemotable*>(&obj)) {
     ReadGeneric(el, *bag);
     return;
   }
@@ -459,7 +459,7 @@ pugi::xml_node SoapBody(const pugi::xml_document& doc) {
 
 void Load(pugi::xml_document& doc, const std::string& body) {
   auto r = doc.load_buffer(body.data(), body.size(), pugi::parse_default, pugi::encoding_auto);
-  if (!r) throw ESOAPError(std::string("Resposta do serviço não é um XML válido: ") + r.description());
+  if (!r) throw SoapError(std::string("Resposta do serviço não é um XML válido: ") + r.description());
 }
 
 }  // namespace
@@ -491,13 +491,13 @@ bool ReadFault(const std::string& body, std::string& code, std::string& text, st
 
 InvokeResult ParseResponse(const PortTypeInfo& port, const OperationInfo& op, const std::string& body) {
   std::string code, text, detail;
-  if (ReadFault(body, code, text, detail)) throw ERemotableException(code, text, detail);
+  if (ReadFault(body, code, text, detail)) throw SoapFault(code, text, detail);
   pugi::xml_document doc;
   Load(doc, body);
   auto soapBody = SoapBody(doc);
-  if (!soapBody) throw ESOAPError("Resposta do serviço não é um envelope SOAP");
+  if (!soapBody) throw SoapError("Resposta do serviço não é um envelope SOAP");
   auto wrapper = ElementChildren(soapBody);
-  if (wrapper.empty()) throw ESOAPError("Resposta SOAP sem conteúdo para a operação " + op.name);
+  if (wrapper.empty()) throw SoapError("Resposta SOAP sem conteúdo para a operação " + op.name);
   Reader reader(port);
   InvokeResult res;
   std::vector<pugi::xml_node> rest = ElementChildren(wrapper.front());

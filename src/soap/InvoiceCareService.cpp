@@ -1,8 +1,8 @@
-#include "soap/InvoiceCareServices1.h"
-
+// Electronic invoice (NF-e) data and listing retrieval.
 #include "soap/RegistrationTables.h"
+#include "soap/ServiceRegistrations.h"
 
-namespace soap::InvoiceCareServices1 {
+namespace soap {
 namespace {
 
 constexpr OperationRow kOperations[] = {
@@ -14,12 +14,12 @@ constexpr PortTypeRow kInvoiceCareServicesSoap = AsmxPortType("InvoiceCareServic
 
 }  // namespace
 
-void Register() {
+void RegisterInvoiceCare() {
   // The two results are plain strings under their own type names.
   for (const char* alias : {"ObterDadosNFeResult", "ObterListagemNFeResult"})
-    GetRemClassRegistry().RegisterXSInfo(
+    RemotableTypes().Add(
         {.unit = "InvoiceCareServices1", .name = alias, .xmlName = alias, .kind = TypeKind::SimpleAlias, .aliasOf = "string"});
   RegisterPortType("InvoiceCareServices1", kInvoiceCareServicesSoap, kOperations);
 }
 
-}  // namespace soap::InvoiceCareServices1
+}  // namespace soap

@@ -1,8 +1,8 @@
-#include "soap/WSIntegracaoSafeTrace.h"
-
+// Meat traceability service: submits one XML document.
 #include "soap/RegistrationTables.h"
+#include "soap/ServiceRegistrations.h"
 
-namespace soap::WSIntegracaoSafeTrace {
+namespace soap {
 namespace {
 
 constexpr OperationRow kOperations[] = {
@@ -21,6 +21,6 @@ constexpr PortTypeRow kLeitorCarnesWS = {"LeitorCarnesWS",
 
 }  // namespace
 
-void Register() { RegisterPortType("WSIntegracaoSafeTrace", kLeitorCarnesWS, kOperations); }
+void RegisterMeatTraceability() { RegisterPortType("WSIntegracaoSafeTrace", kLeitorCarnesWS, kOperations); }
 
-}  // namespace soap::WSIntegracaoSafeTrace
+}  // namespace soap

@@ -1,8 +1,9 @@
-#include "soap/WSIntegracaoRavex.h"
+#include "soap/RouteMonitoringClient.h"
 
 #include "soap/RegistrationTables.h"
+#include "soap/ServiceRegistrations.h"
 
-namespace soap::WSIntegracaoRavex {
+namespace soap {
 namespace {
 
 const std::string kUnit = "WSIntegracaoRavex";
@@ -19,7 +20,7 @@ constexpr OperationRow kSoapOperations[] = {
     {"sgrEditarProgramacao", "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;programacao:programacao",
      "sgrEditarProgramacaoResult"},
     {"sgrRetornaReservasCliente",
-     "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;dtInicial:TXSDateTime;dtFinal:TXSDateTime",
+     "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;dtInicial:XsDateTime;dtFinal:XsDateTime",
      "sgrRetornaReservasClienteResult2"},
     {"Autenticar", "Login:string;Senha:string", "Retorno2"},
     {"ImportarViagem", "Login:string;Senha:string;Viagem:Viagem", "Retorno2"},
@@ -37,8 +38,8 @@ constexpr OperationRow kSoapOperations[] = {
      "ArrayOfRetornoDevolucao2"},
     {"CancelarViagem", "Login:string;Senha:string;IdViagem:Integer;Identificador:string;Cnpj:string;Anomalia:string", "Retorno2"},
     {"ConsultaIndicadores",
-     "Login:string;Senha:string;IdUnidade:Integer;TipoRetorno:string;CNPJTransportadora:string;InicioPeriodo:TXSDateTime;FimPeriodo:"
-     "TXSDateTime",
+     "Login:string;Senha:string;IdUnidade:Integer;TipoRetorno:string;CNPJTransportadora:string;InicioPeriodo:XsDateTime;FimPeriodo:"
+     "XsDateTime",
      "ArrayOfIndicadores"},
     {"ImportarRoteiroViagem", "Login:string;Senha:string;Roteiro:RoteiroViagem", "Retorno2"},
     {"RetornarAnomalias",
@@ -158,7 +159,7 @@ std::string ServiceNamespace(const std::string&) { return {}; }
 
 }  // namespace
 
-void programacao::DefineProperties(PropertyVisitor& v) {
+void Programacao::DefineProperties(PropertyVisitor& v) {
   v.Scalar("nrProgramacao", Ref(FnrProgramacao), &FnrProgramacao_Specified);
   v.Scalar("cdProduto", Ref(FcdProduto), &FcdProduto_Specified);
   v.Scalar("vlPeso", Ref(FvlPeso), nullptr);
@@ -194,31 +195,31 @@ void Entrega::DefineProperties(PropertyVisitor& v) {
   v.Scalar("FimRecebTarde", Ref(FFimRecebTarde), &FFimRecebTarde_Specified);
 }
 
-std::unique_ptr<Retorno2> SiviraFullWebServiceSoap::Autenticar(const std::string& Login, const std::string& Senha) {
+std::unique_ptr<Retorno2> RouteMonitoringClient::Autenticar(const std::string& Login, const std::string& Senha) {
   auto res = client_.Call("Autenticar", Login, Senha);
   return TakeObject<Retorno2>(res.result);
 }
 
-Value SiviraFullWebServiceSoap::sgrAdicionarProgramacao(const std::string& Login, const std::string& Senha, const std::string& CNPJUnidade,
-                                                        int IdUnidade, const programacao& prog) {
+Value RouteMonitoringClient::AdicionarProgramacao(const std::string& Login, const std::string& Senha, const std::string& CNPJUnidade,
+                                                        int IdUnidade, const Programacao& prog) {
   return std::move(client_.Call("sgrAdicionarProgramacao", Login, Senha, CNPJUnidade, IdUnidade, prog).result);
 }
 
-void Register() {
+void RegisterRouteMonitoring() {
   RegisterClassNames(kUnit, kClasses, ServiceNamespace);
   RegisterTypedClass<Retorno2>(kUnit, "Retorno2", "Retorno", "");
   RegisterTypedClass<Retorno>(kUnit, "Retorno", "Retorno", "");
-  RegisterTypedClass<programacao>(kUnit, "programacao", "programacao", "");
+  RegisterTypedClass<Programacao>(kUnit, "programacao", "programacao", "");
   RegisterTypedClass<Entrega>(kUnit, "Entrega", "Entrega", "");
   RegisterTypedClass<DestinatarioProgramacao>(kUnit, "DestinatarioProgramacao", "DestinatarioProgramacao", "");
   RegisterTypedClass<NotaFiscal>(kUnit, "NotaFiscal", "NotaFiscal", "");
-  auto& reg = GetRemClassRegistry();
-  reg.RegisterExternalPropName("sgrRetornaReservasCliente", "Table", "Table1");
-  reg.RegisterExternalPropName("programacao", "destinatarios", "DestinatarioProgramacao");
-  reg.RegisterExternalPropName("Entrega", "NotasFiscais", "NotaFiscal");
+  auto& reg = RemotableTypes();
+  reg.AddItemName("sgrRetornaReservasCliente", "Table", "Table1");
+  reg.AddItemName("programacao", "destinatarios", "DestinatarioProgramacao");
+  reg.AddItemName("Entrega", "NotasFiscais", "NotaFiscal");
   RegisterPortType(kUnit, kSiviraFullWebServiceSoap, kSoapOperations);
   RegisterPortType(kUnit, kSiviraFullWebServiceHttpGet, kHttpOperations);
   RegisterPortType(kUnit, kSiviraFullWebServiceHttpPost, kHttpOperations);
 }
 
-}  // namespace soap::WSIntegracaoRavex
+}  // namespace soap

@@ -1,9 +1,9 @@
-#include "soap/WSNFe.h"
-
+// Transport management: invoices of loads and their delivery receipts.
 #include "soap/RegistrationTables.h"
-#include "soap/SGTTipos.h"
+#include "soap/ServiceRegistrations.h"
+#include "soap/TransportManagementTypes.h"
 
-namespace soap::WSNFe {
+namespace soap {
 namespace {
 
 constexpr OperationRow kOperations[] = {
@@ -12,7 +12,7 @@ constexpr OperationRow kOperations[] = {
     {"EnviarStreamImagemCanhoto", "imagem:StreamBody", "RetornoOfstring2"},
     {"EnviarImagemCanhotoLeituraOCR", "usuario:Integer;tokenImagem:string", "RetornoOfboolean2"},
     {"EnviarImagemCanhoto",
-     "latitude:string;longitude:string;usuario:Integer;canhoto:Integer;tokenImagem:string;dataEntregaNotaCliente:TXSDateTime;chaveNFe:"
+     "latitude:string;longitude:string;usuario:Integer;canhoto:Integer;tokenImagem:string;dataEntregaNotaCliente:XsDateTime;chaveNFe:"
      "string;numeroNota:Integer;serieNota:Integer;cnpjCpfEmissor:string",
      "RetornoOfboolean2"},
     {"BuscarCargasAguardandoNotasFiscais", "inicio:Integer;limite:Integer;codigoTipoOperacao:string",
@@ -47,7 +47,7 @@ constexpr OperationRow kOperations[] = {
     {"SolicitarCancelamentoDoPedido", "protocoloIntegracaoPedido:Integer;motivoDoCancelamento:string",
      "RetornoOfRetornoSolicitacaoCancelamentoTRAZTvlX2"},
     {"EnvioNFeColeta",
-     "numeroOS:string;numeroContainer:string;taraContainer:TXSDecimal;listaLacres:ArrayOfstring;listaChaves:ArrayOfstring",
+     "numeroOS:string;numeroContainer:string;taraContainer:XsDecimal;listaLacres:ArrayOfstring;listaChaves:ArrayOfstring",
      "RetornoOfboolean2"},
     {"BuscarNotasPorNumeroCarga",
      "numerosCarga:ArrayOfstring;dataCriacaoCargaInicial:string;dataCriacaoCargaFinal:string;codigoIntegracaoFilial:string;destinatario:"
@@ -61,6 +61,6 @@ constexpr const char* kGuid = "{CCA6A1FF-5BAA-5523-A278-11D82F7D3A35}";
 
 }  // namespace
 
-void Register() { SGTTipos::RegisterPortType("WSNFe", "INFe", kGuid, kOperations); }
+void RegisterLoadInvoices() { RegisterTransportManagementPortType("WSNFe", "INFe", kGuid, kOperations); }
 
-}  // namespace soap::WSNFe
+}  // namespace soap

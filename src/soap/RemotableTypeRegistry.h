@@ -1,6 +1,6 @@
 #pragma once
 // The remotable-type registry: per class its namespace and XML name and how to create it, array
-// types with their item type and item element name, enumerations with their members, and the
+// types with their item type and item element name, enumerations, and the
 // item element names of array properties.
 #include <deque>
 #include <functional>
@@ -24,18 +24,16 @@ struct TypeInfo {
   std::string ns;
   TypeKind kind = TypeKind::Class;
   std::string itemType, itemName;                        // arrays
-  std::vector<std::string> members;                      // enumerations; empty when the service description gives them
   std::string aliasOf;                                   // simple aliases ("string")
-  std::function<std::unique_ptr<TRemotable>()> factory;  // classes; null: a generic object
+  std::function<std::unique_ptr<Remotable>()> factory;  // classes; null: a generic object
 };
 
-class RemClassRegistry {
+class RemotableTypeRegistry {
  public:
   // A second registration of the same unit and name replaces the first.
-  void RegisterXSInfo(TypeInfo info);
+  void Add(TypeInfo info);
   // The item element name of an array property when it differs from the item type's XML name.
-  void RegisterExternalPropName(const std::string& className, const std::string& property, const std::string& itemName);
-  void SetNamespace(const std::string& name, const std::string& ns);
+  void AddItemName(const std::string& className, const std::string& property, const std::string& itemName);
 
   // By name; a unit's own declaration first, then any unit's.
   const TypeInfo* Find(const std::string& name, const std::string& unit = {}) const;
@@ -45,7 +43,7 @@ class RemClassRegistry {
   const TypeInfo* FindArrayByItemName(const std::string& itemName, const std::string& unit = {}) const;
   std::string ItemNameOf(const std::string& className, const std::string& property) const;
   // A new instance of a registered class; a generic object for a name registered without a factory.
-  std::unique_ptr<TRemotable> Create(const std::string& name, const std::string& unit = {}) const;
+  std::unique_ptr<Remotable> Create(const std::string& name, const std::string& unit = {}) const;
   size_t Count(const std::string& unit, TypeKind kind) const;
 
  private:
@@ -55,6 +53,6 @@ class RemClassRegistry {
   std::map<std::pair<std::string, std::string>, std::string> itemNames_;
 };
 
-RemClassRegistry& GetRemClassRegistry();
+RemotableTypeRegistry& RemotableTypes();
 
 }  // namespace soap

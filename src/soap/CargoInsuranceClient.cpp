@@ -1,8 +1,9 @@
-#include "soap/U_AverbacaoSeguroATM.h"
+#include "soap/CargoInsuranceClient.h"
 
 #include "soap/RegistrationTables.h"
+#include "soap/ServiceRegistrations.h"
 
-namespace soap::U_AverbacaoSeguroATM {
+namespace soap {
 namespace {
 
 constexpr OperationRow kOperations[] = {
@@ -41,28 +42,28 @@ constexpr PortTypeRow kATMWebSvrPortType = {"ATMWebSvrPortType",
 
 }  // namespace
 
-std::string ATMWebSvrPortType::Averba(const char* op, const std::string& usuario, const std::string& senha, const std::string& codatm,
+std::string CargoInsuranceClient::Averba(const char* op, const std::string& usuario, const std::string& senha, const std::string& codatm,
                                       const std::string& xml) {
   return client_.Call(op, Value::Wide(usuario), Value::Wide(senha), Value::Wide(codatm), Value::Wide(xml)).result.AsString();
 }
 
-std::string ATMWebSvrPortType::averbaCTe(const std::string& u, const std::string& s, const std::string& c, const std::string& x) {
+std::string CargoInsuranceClient::AverbaCTe(const std::string& u, const std::string& s, const std::string& c, const std::string& x) {
   return Averba("averbaCTe", u, s, c, x);
 }
-std::string ATMWebSvrPortType::averbaCTe20(const std::string& u, const std::string& s, const std::string& c, const std::string& x) {
+std::string CargoInsuranceClient::AverbaCTe20(const std::string& u, const std::string& s, const std::string& c, const std::string& x) {
   return Averba("averbaCTe20", u, s, c, x);
 }
-std::string ATMWebSvrPortType::averbaNFe(const std::string& u, const std::string& s, const std::string& c, const std::string& x) {
+std::string CargoInsuranceClient::AverbaNFe(const std::string& u, const std::string& s, const std::string& c, const std::string& x) {
   return Averba("averbaNFe", u, s, c, x);
 }
-std::string ATMWebSvrPortType::averbaNFe20(const std::string& u, const std::string& s, const std::string& c, const std::string& x) {
+std::string CargoInsuranceClient::AverbaNFe20(const std::string& u, const std::string& s, const std::string& c, const std::string& x) {
   return Averba("averbaNFe20", u, s, c, x);
 }
 
-std::string ATMWebSvrPortType::listaErros(const std::string& usuario, const std::string& senha, const std::string& codatm) {
+std::string CargoInsuranceClient::ListaErros(const std::string& usuario, const std::string& senha, const std::string& codatm) {
   return client_.Call("listaErros", Value::Wide(usuario), Value::Wide(senha), Value::Wide(codatm)).result.AsString();
 }
 
-void Register() { RegisterPortType("U_AverbacaoSeguroATM", kATMWebSvrPortType, kOperations); }
+void RegisterCargoInsurance() { RegisterPortType("U_AverbacaoSeguroATM", kATMWebSvrPortType, kOperations); }
 
-}  // namespace soap::U_AverbacaoSeguroATM
+}  // namespace soap

@@ -1,9 +1,9 @@
-#include "soap/WSCTe.h"
-
+// Transport management: transport documents (CT-e), corrections, payments, insurance data.
 #include "soap/RegistrationTables.h"
-#include "soap/SGTTipos.h"
+#include "soap/ServiceRegistrations.h"
+#include "soap/TransportManagementTypes.h"
 
-namespace soap::WSCTe {
+namespace soap {
 namespace {
 
 constexpr OperationRow kOperations[] = {
@@ -49,7 +49,7 @@ constexpr OperationRow kOperations[] = {
      "RetornoOfPaginacaoOfCTepIzbOyUQ51p1vPsU2"},
     {"BuscarFaturaCTes", "protocolo:Protocolos2;tipoDocumentoRetorno:TipoDocumentoRetorno;inicio:Integer;limite:Integer",
      "RetornoOfPaginacaoOfCTeFaturapIzbOyUQ51p1vPsU2"},
-    {"QuitarTituloCTe", "codigoTitulo:Integer;dataPagamento:string;observacao:string;valorAcrescimo:TXSDecimal;valorDesconto:TXSDecimal",
+    {"QuitarTituloCTe", "codigoTitulo:Integer;dataPagamento:string;observacao:string;valorAcrescimo:XsDecimal;valorDesconto:XsDecimal",
      "RetornoOfboolean2"},
     {"BuscarFaturasCTePorProtocolo", "protocoloCTe:Integer", "RetornoOfFaturasCTepIzbOyUQ2"},
     {"BuscarNotaFiscal", "chaveNFe:string", "RetornoOfDocumentosCTepIzbOyUQ2"},
@@ -58,7 +58,7 @@ constexpr OperationRow kOperations[] = {
     {"VerificarSituacaoCTe", "chavesCTe:ArrayOfstring", "RetornoOfArrayOfSituacaoCTepIzbOyUQ2"},
     {"EnviarArquivoXMLCTe", "arquivo:StreamBody", "RetornoOfstring2"},
     {"AnularCTe",
-     "protocoloCTe:Integer;dataEventoDesacordo:string;valorCTeSustituicao:TXSDecimal;cnpjTomador:string;observacaoCTeAnulacao:string;"
+     "protocoloCTe:Integer;dataEventoDesacordo:string;valorCTeSustituicao:XsDecimal;cnpjTomador:string;observacaoCTeAnulacao:string;"
      "observacaoCTeSustituicao:string",
      "RetornoOfboolean2"},
     {"IntegrarDadosCTesAnteriores", "protocolo:Protocolos2;Ctes:ArrayOfCTe2", "RetornoOfboolean2"},
@@ -79,6 +79,6 @@ constexpr const char* kGuid = "{48C49064-3736-500D-AFAF-0C4A7EA89403}";
 
 }  // namespace
 
-void Register() { SGTTipos::RegisterPortType("WSCTe", "ICTe", kGuid, kOperations); }
+void RegisterTransportDocuments() { RegisterTransportManagementPortType("WSCTe", "ICTe", kGuid, kOperations); }
 
-}  // namespace soap::WSCTe
+}  // namespace soap

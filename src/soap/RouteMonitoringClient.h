@@ -9,7 +9,7 @@
 #include "soap/Remotable.h"
 #include "soap/SoapClient.h"
 
-namespace soap::WSIntegracaoRavex {
+namespace soap {
 
 SOAP_GENERIC_CLASS(DestinatarioProgramacao)
 SOAP_GENERIC_CLASS(NotaFiscal)
@@ -18,7 +18,7 @@ using ArrayOfDestinatarioProgramacao = std::vector<std::unique_ptr<DestinatarioP
 using ArrayOfNotaFiscal = std::vector<std::unique_ptr<NotaFiscal>>;
 
 // The type "Retorno"; the global element of that name is the subclass Retorno.
-class Retorno2 : public TRemotable {
+class Retorno2 : public Remotable {
   SOAP_PROPERTY(int32_t, Id)
   SOAP_OPTIONAL(std::string, Mensagem)
   SOAP_OPTIONAL(std::string, Identificador)
@@ -37,15 +37,15 @@ class Retorno : public Retorno2 {
   std::string ClassName() const override { return "Retorno"; }
 };
 
-class programacao : public TRemotable {
+class Programacao : public Remotable {
   SOAP_OPTIONAL(std::string, nrProgramacao)
   SOAP_OPTIONAL(std::string, cdProduto)
-  SOAP_OBJECT(TXSDecimal, vlPeso)
+  SOAP_OBJECT(XsDecimal, vlPeso)
   SOAP_OPTIONAL(std::string, cdTipoCarga)
   SOAP_OPTIONAL(std::string, nrCGCCPFLocalCarregamento)
-  SOAP_OBJECT(TXSDateTime, dtPrevIniCarreg)
-  SOAP_OBJECT(TXSDateTime, dtPrevFimCarreg)
-  SOAP_OBJECT(TXSDateTime, dtConfirmacao)
+  SOAP_OBJECT(XsDateTime, dtPrevIniCarreg)
+  SOAP_OBJECT(XsDateTime, dtPrevFimCarreg)
+  SOAP_OBJECT(XsDateTime, dtConfirmacao)
   SOAP_OPTIONAL_ARRAY(DestinatarioProgramacao, destinatarios)
 
  public:
@@ -53,17 +53,17 @@ class programacao : public TRemotable {
   void DefineProperties(PropertyVisitor& v) override;
 };
 
-class Entrega : public TRemotable {
+class Entrega : public Remotable {
   SOAP_PROPERTY(int16_t, Sequencia)
   SOAP_OPTIONAL(std::string, Codigo)
   SOAP_OPTIONAL(std::string, Referencia)
-  SOAP_OBJECT(TXSDecimal, Latitude)
-  SOAP_OBJECT(TXSDecimal, Longitude)
-  SOAP_OBJECT(TXSDateTime, EstimativaInicio)
-  SOAP_OBJECT(TXSDateTime, EstimativaFim)
-  SOAP_OBJECT(TXSDecimal, Peso)
-  SOAP_OBJECT(TXSDecimal, Cubagem)
-  SOAP_OBJECT(TXSDecimal, Valor)
+  SOAP_OBJECT(XsDecimal, Latitude)
+  SOAP_OBJECT(XsDecimal, Longitude)
+  SOAP_OBJECT(XsDateTime, EstimativaInicio)
+  SOAP_OBJECT(XsDateTime, EstimativaFim)
+  SOAP_OBJECT(XsDecimal, Peso)
+  SOAP_OBJECT(XsDecimal, Cubagem)
+  SOAP_OBJECT(XsDecimal, Valor)
   SOAP_OPTIONAL(std::string, Endereco)
   SOAP_OPTIONAL(std::string, Bairro)
   SOAP_OPTIONAL(std::string, Cidade)
@@ -82,20 +82,17 @@ class Entrega : public TRemotable {
 };
 
 // The SOAP port type at an endpoint the caller gives; the provider's host goes into the
-// namespace through InvRegistry::SetProviderHost("WSIntegracaoRavex", host) first.
-class SiviraFullWebServiceSoap {
+// namespace through InvocationRegistry::SetProviderHost("WSIntegracaoRavex", host) first.
+class RouteMonitoringClient {
  public:
-  explicit SiviraFullWebServiceSoap(ClientOptions options) : client_("SiviraFullWebServiceSoap", std::move(options), "WSIntegracaoRavex") {}
+  explicit RouteMonitoringClient(ClientOptions options) : client_("SiviraFullWebServiceSoap", std::move(options), "WSIntegracaoRavex") {}
   std::unique_ptr<Retorno2> Autenticar(const std::string& Login, const std::string& Senha);
-  Value sgrAdicionarProgramacao(const std::string& Login, const std::string& Senha, const std::string& CNPJUnidade, int IdUnidade,
-                                const programacao& prog);
+  Value AdicionarProgramacao(const std::string& Login, const std::string& Senha, const std::string& CNPJUnidade, int IdUnidade,
+                                const Programacao& prog);
   SoapClient& Client() { return client_; }
 
  private:
   SoapClient client_;
 };
 
-// Registers the unit's port types and classes with the SOAP runtime.
-void Register();
-
-}  // namespace soap::WSIntegracaoRavex
+}  // namespace soap

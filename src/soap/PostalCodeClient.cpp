@@ -1,9 +1,10 @@
-#include "soap/WS_CEP.h"
+#include "soap/PostalCodeClient.h"
 
 #include "soap/DataProviderOperations.h"
 #include "soap/RegistrationTables.h"
+#include "soap/ServiceRegistrations.h"
 
-namespace soap::WS_CEP {
+namespace soap {
 namespace {
 
 const std::string kUnit = "WS_CEP";
@@ -28,23 +29,23 @@ constexpr PortTypeRow kISDMCep = {"ISDMCep",
 
 }  // namespace
 
-CepStructArray ISDMCep::ConsultaCep(const std::string& pHashAut, const std::string& cep, const std::string& pInfo) {
+CepStructArray PostalCodeClient::ConsultaCep(const std::string& pHashAut, const std::string& cep, const std::string& pInfo) {
   auto res = client_.Call("ConsultaCep", Value::Wide(pHashAut), Value::Wide(cep), Value::Wide(pInfo));
   return TakeArray<CepStruct>(res.result);
 }
 
-CepStructArray ISDMCep::ConsultaEndereco(const std::string& pHashAut, const std::string& endereco, const std::string& bairro,
+CepStructArray PostalCodeClient::ConsultaEndereco(const std::string& pHashAut, const std::string& endereco, const std::string& bairro,
                                          const std::string& nome_munic, const std::string& uf, int limit, const std::string& pInfo) {
   auto res = client_.Call("ConsultaEndereco", Value::Wide(pHashAut), Value::Wide(endereco), Value::Wide(bairro), Value::Wide(nome_munic),
                           Value::Wide(uf), limit, Value::Wide(pInfo));
   return TakeArray<CepStruct>(res.result);
 }
 
-void Register() {
+void RegisterPostalCode() {
   RegisterTypedClass<CepStruct>(kUnit, "CepStruct", "CepStruct", kTypesNs);
   constexpr ArrayRow arrays[] = {{"CepStructArray", "CepStructArray", "CepStruct", "item", kTypesNs}};
   RegisterArrays(kUnit, arrays);
   RegisterPortType(kUnit, kISDMCep, {kDataProviderOperations, kOperations});
 }
 
-}  // namespace soap::WS_CEP
+}  // namespace soap

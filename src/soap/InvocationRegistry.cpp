@@ -1,4 +1,4 @@
-#include "soap/InvRegistry.h"
+#include "soap/InvocationRegistry.h"
 
 #include <algorithm>
 
@@ -29,7 +29,7 @@ std::string PortTypeInfo::SoapActionOf(const std::string& op) const {
 
 bool PortTypeInfo::NamespaceResolved() const { return ns.find(kProviderHost) == std::string::npos; }
 
-void InvRegistry::RegisterInterface(PortTypeInfo info) {
+void InvocationRegistry::Add(PortTypeInfo info) {
   std::lock_guard lock(mutex_);
   info.ns = info.nsPattern;
   for (auto& p : portTypes_) {
@@ -41,21 +41,21 @@ void InvRegistry::RegisterInterface(PortTypeInfo info) {
   portTypes_.push_back(std::move(info));
 }
 
-const PortTypeInfo* InvRegistry::Find(const std::string& portType, const std::string& unit) const {
+const PortTypeInfo* InvocationRegistry::Find(const std::string& portType, const std::string& unit) const {
   std::lock_guard lock(mutex_);
   for (const auto& p : portTypes_)
     if (p.name == portType && (unit.empty() || p.unit == unit)) return &p;
   return nullptr;
 }
 
-std::vector<const PortTypeInfo*> InvRegistry::PortTypes() const {
+std::vector<const PortTypeInfo*> InvocationRegistry::PortTypes() const {
   std::lock_guard lock(mutex_);
   std::vector<const PortTypeInfo*> all;
   for (const auto& p : portTypes_) all.push_back(&p);
   return all;
 }
 
-void InvRegistry::SetProviderHost(const std::string& unit, const std::string& host) {
+void InvocationRegistry::SetProviderHost(const std::string& unit, const std::string& host) {
   std::lock_guard lock(mutex_);
   std::string trimmed = host;
   while (!trimmed.empty() && trimmed.back() == '/') trimmed.pop_back();
@@ -66,8 +66,8 @@ void InvRegistry::SetProviderHost(const std::string& unit, const std::string& ho
   }
 }
 
-InvRegistry& GetInvRegistry() {
-  static InvRegistry registry;
+InvocationRegistry& Invocations() {
+  static InvocationRegistry registry;
   return registry;
 }
 

@@ -13,7 +13,7 @@ enum class ParamDirection { In, InOut, Out };
 
 struct ParamInfo {
   std::string name;
-  std::string type;  // "string", "Integer", "WideString", "TXSDateTime", or a registered type name
+  std::string type;  // "string", "Integer", "WideString", "XsDateTime", or a registered type name
   ParamDirection direction = ParamDirection::In;
   std::string ns;  // WCF services: the data-contract namespace of the parameter's type
 };
@@ -51,10 +51,10 @@ struct PortTypeInfo {
   bool NamespaceResolved() const;
 };
 
-class InvRegistry {
+class InvocationRegistry {
  public:
   // A second registration of the same unit and port type replaces the first.
-  void RegisterInterface(PortTypeInfo info);
+  void Add(PortTypeInfo info);
   // By port type name; with a unit, the port type of that unit (ISMP is declared in two units).
   const PortTypeInfo* Find(const std::string& portType, const std::string& unit = {}) const;
   std::vector<const PortTypeInfo*> PortTypes() const;
@@ -67,6 +67,6 @@ class InvRegistry {
   std::deque<PortTypeInfo> portTypes_;  // deque: pointers stay valid as registrations grow
 };
 
-InvRegistry& GetInvRegistry();
+InvocationRegistry& Invocations();
 
 }  // namespace soap

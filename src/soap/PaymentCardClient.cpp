@@ -1,8 +1,9 @@
-#include "soap/WS_PamCard.h"
+#include "soap/PaymentCardClient.h"
 
 #include "soap/RegistrationTables.h"
+#include "soap/ServiceRegistrations.h"
 
-namespace soap::WS_PamCard {
+namespace soap {
 namespace {
 
 const std::string kUnit = "WS_PamCard";
@@ -23,19 +24,19 @@ constexpr PortTypeRow kWSTransacional = {"WSTransacional",
 
 }  // namespace
 
-responseTO WSTransacional::execute(const requestTO& arg0) {
+ResponseTO PaymentCardClient::Execute(const RequestTO& arg0) {
   auto res = client_.Call("execute", arg0);
-  return TakeArray<fieldTO>(res.result);
+  return TakeArray<FieldTO>(res.result);
 }
 
-void Register() {
-  RegisterTypedClass<requestTO>(kUnit, "requestTO", "requestTO", "");
-  RegisterTypedClass<fieldTO>(kUnit, "fieldTO", "fieldTO", "");
+void RegisterPaymentCard() {
+  RegisterTypedClass<RequestTO>(kUnit, "requestTO", "requestTO", "");
+  RegisterTypedClass<FieldTO>(kUnit, "fieldTO", "fieldTO", "");
   // The answer's field list is collapsed into an array of its items, named "fields".
   constexpr ArrayRow arrays[] = {{"responseTO", "responseTO", "fieldTO", "fields", ""}};
   RegisterArrays(kUnit, arrays);
-  GetRemClassRegistry().RegisterExternalPropName("requestTO", "fields", "fields");
+  RemotableTypes().AddItemName("requestTO", "fields", "fields");
   RegisterPortType(kUnit, kWSTransacional, kOperations);
 }
 
-}  // namespace soap::WS_PamCard
+}  // namespace soap

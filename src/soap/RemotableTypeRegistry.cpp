@@ -1,10 +1,10 @@
-#include "soap/RemClassRegistry.h"
+#include "soap/RemotableTypeRegistry.h"
 
 #include <algorithm>
 
 namespace soap {
 
-void RemClassRegistry::RegisterXSInfo(TypeInfo info) {
+void RemotableTypeRegistry::Add(TypeInfo info) {
   std::lock_guard lock(mutex_);
   auto [first, last] = byName_.equal_range(info.name);
   for (auto it = first; it != last; ++it) {
@@ -17,18 +17,12 @@ void RemClassRegistry::RegisterXSInfo(TypeInfo info) {
   types_.push_back(std::move(info));
 }
 
-void RemClassRegistry::RegisterExternalPropName(const std::string& className, const std::string& property, const std::string& itemName) {
+void RemotableTypeRegistry::AddItemName(const std::string& className, const std::string& property, const std::string& itemName) {
   std::lock_guard lock(mutex_);
   itemNames_[{className, property}] = itemName;
 }
 
-void RemClassRegistry::SetNamespace(const std::string& name, const std::string& ns) {
-  std::lock_guard lock(mutex_);
-  auto [first, last] = byName_.equal_range(name);
-  for (auto it = first; it != last; ++it) types_[it->second].ns = ns;
-}
-
-const TypeInfo* RemClassRegistry::Find(const std::string& name, const std::string& unit) const {
+const TypeInfo* RemotableTypeRegistry::Find(const std::string& name, const std::string& unit) const {
   std::lock_guard lock(mutex_);
   const TypeInfo* any = nullptr;
   auto [first, last] = byName_.equal_range(name);
@@ -40,7 +34,7 @@ const TypeInfo* RemClassRegistry::Find(const std::string& name, const std::strin
   return any;
 }
 
-const TypeInfo* RemClassRegistry::FindByXml(const std::string& xmlName, const std::string& unit) const {
+const TypeInfo* RemotableTypeRegistry::FindByXml(const std::string& xmlName, const std::string& unit) const {
   std::lock_guard lock(mutex_);
   const TypeInfo* any = nullptr;
   for (const auto& t : types_) {
@@ -51,7 +45,7 @@ const TypeInfo* RemClassRegistry::FindByXml(const std::string& xmlName, const st
   return any;
 }
 
-const TypeInfo* RemClassRegistry::FindArrayByItemName(const std::string& itemName, const std::string& unit) const {
+const TypeInfo* RemotableTypeRegistry::FindArrayByItemName(const std::string& itemName, const std::string& unit) const {
   std::lock_guard lock(mutex_);
   const TypeInfo* any = nullptr;
   for (const auto& t : types_) {
@@ -62,26 +56,26 @@ const TypeInfo* RemClassRegistry::FindArrayByItemName(const std::string& itemNam
   return any;
 }
 
-std::string RemClassRegistry::ItemNameOf(const std::string& className, const std::string& property) const {
+std::string RemotableTypeRegistry::ItemNameOf(const std::string& className, const std::string& property) const {
   std::lock_guard lock(mutex_);
   auto it = itemNames_.find({className, property});
   return it == itemNames_.end() ? std::string() : it->second;
 }
 
-std::unique_ptr<TRemotable> RemClassRegistry::Create(const std::string& name, const std::string& unit) const {
+std::unique_ptr<Remotable> RemotableTypeRegistry::Create(const std::string& name, const std::string& unit) const {
   const TypeInfo* t = Find(name, unit);
   if (t && t->factory) return t->factory();
-  return std::make_unique<TGenericRemotable>(name);
+  return std::make_unique<GenericRemotable>(name);
 }
 
-size_t RemClassRegistry::Count(const std::string& unit, TypeKind kind) const {
+size_t RemotableTypeRegistry::Count(const std::string& unit, TypeKind kind) const {
   std::lock_guard lock(mutex_);
   return static_cast<size_t>(
       std::count_if(types_.begin(), types_.end(), [&](const TypeInfo& t) { return t.unit == unit && t.kind == kind; }));
 }
 
-RemClassRegistry& GetRemClassRegistry() {
-  static RemClassRegistry registry;
+RemotableTypeRegistry& RemotableTypes() {
+  static RemotableTypeRegistry registry;
   return registry;
 }
 

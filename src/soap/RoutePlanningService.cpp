@@ -1,8 +1,8 @@
-#include "soap/U_RoterizacaoVisilogWS.h"
-
+// Route planning: routes of a batch, deletion of a batch's orders.
 #include "soap/RegistrationTables.h"
+#include "soap/ServiceRegistrations.h"
 
-namespace soap::U_RoterizacaoVisilogWS {
+namespace soap {
 namespace {
 
 constexpr OperationRow kOperations[] = {
@@ -11,10 +11,10 @@ constexpr OperationRow kOperations[] = {
     {"getRotasPer", "SeacAut:string;Lote:string;status:string;codRota:string;dateI:string;dateF:string", "string"},
 };
 
-constexpr PortTypeRow kVisiLog_Rotas_PRO_WSSoap = AsmxPortType("VisiLog_Rotas_PRO_WSSoap", "{07098B0B-7B55-5FB5-B903-ADE360C50529}");
+constexpr PortTypeRow kRoutePlanningPortType = AsmxPortType("VisiLog_Rotas_PRO_WSSoap", "{07098B0B-7B55-5FB5-B903-ADE360C50529}");
 
 }  // namespace
 
-void Register() { RegisterPortType("U_RoterizacaoVisilogWS", kVisiLog_Rotas_PRO_WSSoap, kOperations); }
+void RegisterRoutePlanning() { RegisterPortType("U_RoterizacaoVisilogWS", kRoutePlanningPortType, kOperations); }
 
-}  // namespace soap::U_RoterizacaoVisilogWS
+}  // namespace soap

@@ -1,9 +1,9 @@
-#include "soap/WSCargas.h"
-
+// Transport management: loads, orders, bookings, containers, toll vouchers, cancellations, receipts.
 #include "soap/RegistrationTables.h"
-#include "soap/SGTTipos.h"
+#include "soap/ServiceRegistrations.h"
+#include "soap/TransportManagementTypes.h"
 
-namespace soap::WSCargas {
+namespace soap {
 namespace {
 
 constexpr OperationRow kOperations[] = {
@@ -116,6 +116,6 @@ constexpr const char* kGuid = "{CC903B4F-8B21-564E-9254-11CCCAB8B1D7}";
 
 }  // namespace
 
-void Register() { SGTTipos::RegisterPortType("WSCargas", "ICargas", kGuid, kOperations); }
+void RegisterLoads() { RegisterTransportManagementPortType("WSCargas", "ICargas", kGuid, kOperations); }
 
-}  // namespace soap::WSCargas
+}  // namespace soap

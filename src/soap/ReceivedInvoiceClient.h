@@ -9,9 +9,9 @@
 #include "soap/Remotable.h"
 #include "soap/SoapClient.h"
 
-namespace soap::WS_MDE {
+namespace soap {
 
-class NFeStruct : public TRemotable {
+class NFeStruct : public Remotable {
   SOAP_PROPERTY(std::string, chave)
   SOAP_PROPERTY(std::string, situacao)
   SOAP_PROPERTY(std::string, serie)
@@ -49,9 +49,9 @@ class NFeStruct : public TRemotable {
 
 using NFeStructArray = std::vector<std::unique_ptr<NFeStruct>>;
 
-class ISDM {
+class ReceivedInvoiceClient {
  public:
-  explicit ISDM(ClientOptions options) : client_("ISDM", std::move(options), "WS_MDE") {}
+  explicit ReceivedInvoiceClient(ClientOptions options) : client_("ISDM", std::move(options), "WS_MDE") {}
   uint8_t XmlArmazenado(const std::string& grupo, const std::string& chave);
   NFeStructArray ConsultaNotasDestinadas(const std::string& grupo, const std::string& cnpj, const std::string& datainicial,
                                          const std::string& datafinal, int limit, const std::string& customwhere);
@@ -61,7 +61,4 @@ class ISDM {
   SoapClient client_;
 };
 
-// Registers the unit's port type and classes with the SOAP runtime.
-void Register();
-
-}  // namespace soap::WS_MDE
+}  // namespace soap

@@ -1,8 +1,8 @@
-#include "soap/SGTTipos.h"
+#include "soap/TransportManagementTypes.h"
 
 #include "soap/RegistrationTables.h"
 
-namespace soap::SGTTipos {
+namespace soap {
 namespace {
 
 constexpr const char* kClasses[] = {
@@ -606,26 +606,26 @@ constexpr ArrayRow kArrays[] = {
     {"ArrayOfTokenCte", "ArrayOfTokenCte", "TokenCte2", "TokenCte", "http://schemas.datacontract.org/2004/07/SGT.WebService"},
 };
 
-// The family's types sit in the service's type namespace unless a caller moves one with
-// RemClassRegistry::SetNamespace after reading the provider's service description.
+// The family's types sit in the service's type namespace.
 std::string FamilyNamespace(const std::string&) { return std::string(kDataContractRoot) + "SGT.WebService"; }
 
 }  // namespace
 
-void Register() {
-  RegisterClassNames(kUnit, kClasses, FamilyNamespace);
-  RegisterArrays(kUnit, kArrays);
+void RegisterTransportManagementTypes() {
+  RegisterClassNames(kTransportManagementUnit, kClasses, FamilyNamespace);
+  RegisterArrays(kTransportManagementUnit, kArrays);
   // Enumerations; their members are those of the provider's schema.
-  RegisterEnum(kUnit, "TipoDocumentoRetorno", std::string(kDataContractRoot) + "Dominio.Enumeradores");
-  RegisterEnum(kUnit, "StatusMDFe", std::string(kDataContractRoot) + "Dominio.Enumeradores");
+  RegisterEnum(kTransportManagementUnit, "TipoDocumentoRetorno", std::string(kDataContractRoot) + "Dominio.Enumeradores");
+  RegisterEnum(kTransportManagementUnit, "StatusMDFe", std::string(kDataContractRoot) + "Dominio.Enumeradores");
 }
 
-void RegisterPortType(const std::string& unit, const char* portType, const char* guid, std::span<const OperationRow> ops) {
-  Register();
+void RegisterTransportManagementPortType(const std::string& unit, const char* portType, const char* guid,
+                                         std::span<const OperationRow> ops) {
+  RegisterTransportManagementTypes();
   const std::string action = std::string("%namespace%") + portType + "/%operationName%";
   const PortTypeRow row{
       portType, guid, "http://tempuri.org/", action.c_str(), BindingStyle::Document, "utf-8", ReturnElement::OperationResult, true, true};
   soap::RegisterPortType(unit, row, ops);
 }
 
-}  // namespace soap::SGTTipos
+}  // namespace soap

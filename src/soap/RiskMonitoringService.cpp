@@ -1,8 +1,9 @@
-#include "soap/ApisulLog.h"
-
+// Risk-management monitoring requests (SMP) for trips: the port type ISMP, declared alike (same
+// GUID) by the test unit ApisulLog and the production unit ApisulLogProd.
 #include "soap/RegistrationTables.h"
+#include "soap/ServiceRegistrations.h"
 
-namespace soap::ApisulLog {
+namespace soap {
 namespace {
 
 constexpr OperationRow kOperations[] = {
@@ -147,14 +148,15 @@ std::string ContractNamespace(const std::string& name) {
   return "http://schemas.datacontract.org/2004/07/" + path;
 }
 
-}  // namespace
-
 void RegisterISMP(const std::string& unit) {
   RegisterClassNames(unit, kClasses, ContractNamespace);
   RegisterArrays(unit, kArrays);
   RegisterPortType(unit, kISMP, kOperations);
 }
 
-void Register() { RegisterISMP("ApisulLog"); }
+}  // namespace
 
-}  // namespace soap::ApisulLog
+void RegisterRiskMonitoringProduction() { RegisterISMP("ApisulLogProd"); }
+void RegisterRiskMonitoring() { RegisterISMP("ApisulLog"); }
+
+}  // namespace soap

@@ -6,16 +6,17 @@
 
 #include "soap/RegistrationTables.h"
 
-namespace soap::SGTTipos {
+namespace soap {
 
-inline const std::string kUnit = "SGT.WebService";
+inline const std::string kTransportManagementUnit = "SGT.WebService";
 constexpr const char* kDataContractRoot = "http://schemas.datacontract.org/2004/07/";
 
 // Idempotent: each of the family's units calls it before registering its port type.
-void Register();
+void RegisterTransportManagementTypes();
 
 // A port type of the family: the .NET default namespace, action namespace + port type + "/" +
 // operation, document/literal, data contracts, results in operation + "Result".
-void RegisterPortType(const std::string& unit, const char* portType, const char* guid, std::span<const OperationRow> ops);
+void RegisterTransportManagementPortType(const std::string& unit, const char* portType, const char* guid,
+                                         std::span<const OperationRow> ops);
 
-}  // namespace soap::SGTTipos
+}  // namespace soap

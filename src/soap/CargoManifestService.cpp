@@ -1,9 +1,9 @@
-#include "soap/WSMDFe.h"
-
+// Transport management: cargo manifests (MDF-e).
 #include "soap/RegistrationTables.h"
-#include "soap/SGTTipos.h"
+#include "soap/ServiceRegistrations.h"
+#include "soap/TransportManagementTypes.h"
 
-namespace soap::WSMDFe {
+namespace soap {
 namespace {
 
 constexpr OperationRow kOperations[] = {
@@ -23,7 +23,7 @@ constexpr OperationRow kOperations[] = {
      "RetornoOfPaginacaoOfMDFeUBGeyIFJ51p1vPsU2"},
     {"EnviarMDFeAquaviario", "mdfeAquaviario:MDFeAquaviario2", "RetornoOfboolean2"},
     {"AtualizarSituacaoMDFeAquaviario",
-     "chaveMDFe:string;statusMDFe:StatusMDFe;protocolo:string;dataEvento:TXSDateTime;mensagemRetornoSefaz:string;motivo:string",
+     "chaveMDFe:string;statusMDFe:StatusMDFe;protocolo:string;dataEvento:XsDateTime;mensagemRetornoSefaz:string;motivo:string",
      "RetornoOfboolean2"},
 };
 
@@ -31,6 +31,6 @@ constexpr const char* kGuid = "{9BE3ED48-289C-5318-8CE6-F67EB5D25F7A}";
 
 }  // namespace
 
-void Register() { SGTTipos::RegisterPortType("WSMDFe", "IMDFe", kGuid, kOperations); }
+void RegisterCargoManifests() { RegisterTransportManagementPortType("WSMDFe", "IMDFe", kGuid, kOperations); }
 
-}  // namespace soap::WSMDFe
+}  // namespace soap

@@ -7,9 +7,9 @@
 #include "soap/Remotable.h"
 #include "soap/SoapClient.h"
 
-namespace soap::WS_CEP {
+namespace soap {
 
-class CepStruct : public TRemotable {
+class CepStruct : public Remotable {
   SOAP_PROPERTY(std::string, cod_munic)
   SOAP_PROPERTY(std::string, cep)
   SOAP_PROPERTY(std::string, endereco)
@@ -31,9 +31,9 @@ class CepStruct : public TRemotable {
 
 using CepStructArray = std::vector<std::unique_ptr<CepStruct>>;
 
-class ISDMCep {
+class PostalCodeClient {
  public:
-  explicit ISDMCep(ClientOptions options) : client_("ISDMCep", std::move(options), "WS_CEP") {}
+  explicit PostalCodeClient(ClientOptions options) : client_("ISDMCep", std::move(options), "WS_CEP") {}
   CepStructArray ConsultaCep(const std::string& pHashAut, const std::string& cep, const std::string& pInfo);
   CepStructArray ConsultaEndereco(const std::string& pHashAut, const std::string& endereco, const std::string& bairro,
                                   const std::string& nome_munic, const std::string& uf, int limit, const std::string& pInfo);
@@ -43,7 +43,4 @@ class ISDMCep {
   SoapClient client_;
 };
 
-// Registers the unit's port type and classes with the SOAP runtime.
-void Register();
-
-}  // namespace soap::WS_CEP
+}  // namespace soap

@@ -1,9 +1,10 @@
-#include "soap/WS_MDE.h"
+#include "soap/ReceivedInvoiceClient.h"
 
 #include "soap/DataProviderOperations.h"
 #include "soap/RegistrationTables.h"
+#include "soap/ServiceRegistrations.h"
 
-namespace soap::WS_MDE {
+namespace soap {
 namespace {
 
 const std::string kUnit = "WS_MDE";
@@ -27,23 +28,23 @@ constexpr PortTypeRow kISDM = {"ISDM",
 
 }  // namespace
 
-uint8_t ISDM::XmlArmazenado(const std::string& grupo, const std::string& chave) {
+uint8_t ReceivedInvoiceClient::XmlArmazenado(const std::string& grupo, const std::string& chave) {
   auto res = client_.Call("XmlArmazenado", Value::Wide(grupo), Value::Wide(chave));
   return static_cast<uint8_t>(res.result.AsInteger());
 }
 
-NFeStructArray ISDM::ConsultaNotasDestinadas(const std::string& grupo, const std::string& cnpj, const std::string& datainicial,
+NFeStructArray ReceivedInvoiceClient::ConsultaNotasDestinadas(const std::string& grupo, const std::string& cnpj, const std::string& datainicial,
                                              const std::string& datafinal, int limit, const std::string& customwhere) {
   auto res = client_.Call("ConsultaNotasDestinadas", Value::Wide(grupo), Value::Wide(cnpj), Value::Wide(datainicial),
                           Value::Wide(datafinal), limit, Value::Wide(customwhere));
   return TakeArray<NFeStruct>(res.result);
 }
 
-void Register() {
+void RegisterReceivedInvoices() {
   RegisterTypedClass<NFeStruct>(kUnit, "NFeStruct", "NFeStruct", kTypesNs);
   constexpr ArrayRow arrays[] = {{"NFeStructArray", "NFeStructArray", "NFeStruct", "item", kTypesNs}};
   RegisterArrays(kUnit, arrays);
   RegisterPortType(kUnit, kISDM, {kDataProviderOperations, kOperations});
 }
 
-}  // namespace soap::WS_MDE
+}  // namespace soap

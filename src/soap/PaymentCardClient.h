@@ -7,9 +7,9 @@
 #include "soap/Remotable.h"
 #include "soap/SoapClient.h"
 
-namespace soap::WS_PamCard {
+namespace soap {
 
-class fieldTO : public TRemotable {
+class FieldTO : public Remotable {
   SOAP_OPTIONAL(std::string, key)
   SOAP_OPTIONAL(std::string, value)
 
@@ -21,11 +21,11 @@ class fieldTO : public TRemotable {
   }
 };
 
-using responseTO = std::vector<std::unique_ptr<fieldTO>>;
+using ResponseTO = std::vector<std::unique_ptr<FieldTO>>;
 
-class requestTO : public TRemotable {
+class RequestTO : public Remotable {
   SOAP_OPTIONAL(std::string, context)
-  SOAP_OPTIONAL_ARRAY(fieldTO, fields)
+  SOAP_OPTIONAL_ARRAY(FieldTO, fields)
 
  public:
   std::string ClassName() const override { return "requestTO"; }
@@ -35,18 +35,15 @@ class requestTO : public TRemotable {
   }
 };
 
-// The port type WSTransacional at an endpoint the caller gives.
-class WSTransacional {
+// The port type PaymentCardClient at an endpoint the caller gives.
+class PaymentCardClient {
  public:
-  explicit WSTransacional(ClientOptions options) : client_("WSTransacional", std::move(options), "WS_PamCard") {}
-  responseTO execute(const requestTO& arg0);
+  explicit PaymentCardClient(ClientOptions options) : client_("WSTransacional", std::move(options), "WS_PamCard") {}
+  ResponseTO Execute(const RequestTO& arg0);
   SoapClient& Client() { return client_; }
 
  private:
   SoapClient client_;
 };
 
-// Registers the unit's port type and classes with the SOAP runtime.
-void Register();
-
-}  // namespace soap::WS_PamCard
+}  // namespace soap
