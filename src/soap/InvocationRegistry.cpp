@@ -1,15 +1,16 @@
 #include "soap/InvocationRegistry.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace soap {
 namespace {
 
-const std::string kOperationName = "%operationName%";
-const std::string kProviderHost = "%providerHost%";
-const std::string kNamespace = "%namespace%";
+constexpr std::string_view kOperationName = "%operationName%";
+constexpr std::string_view kProviderHost = "%providerHost%";
+constexpr std::string_view kNamespace = "%namespace%";
 
-void ReplaceAll(std::string& s, const std::string& what, const std::string& with) {
+void ReplaceAll(std::string& s, std::string_view what, std::string_view with) {
   for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos + with.size())) s.replace(pos, what.size(), with);
 }
 

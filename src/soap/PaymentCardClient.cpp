@@ -6,7 +6,8 @@
 namespace soap {
 namespace {
 
-const std::string kUnit = "WS_PamCard";
+// Constant-initialised: registration may run from a load-time constructor before dynamic initialisers.
+constexpr const char* kUnit = "WS_PamCard";
 
 constexpr OperationRow kOperations[] = {
     {"execute", "arg0:requestTO", "responseTO"},

@@ -7,7 +7,8 @@
 namespace soap {
 namespace {
 
-const std::string kUnit = "WS_CEP";
+// Constant-initialised: registration may run from a load-time constructor before dynamic initialisers.
+constexpr const char* kUnit = "WS_CEP";
 constexpr const char* kTypesNs = "urn:ActionWebService";
 
 constexpr OperationRow kOperations[] = {

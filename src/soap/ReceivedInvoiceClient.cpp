@@ -7,7 +7,8 @@
 namespace soap {
 namespace {
 
-const std::string kUnit = "WS_MDE";
+// Constant-initialised: registration may run from a load-time constructor before dynamic initialisers.
+constexpr const char* kUnit = "WS_MDE";
 constexpr const char* kTypesNs = "urn:U_SDM";
 
 constexpr OperationRow kOperations[] = {

@@ -6,7 +6,8 @@
 namespace soap {
 namespace {
 
-const std::string kUnit = "WSIntegracaoRavex";
+// Constant-initialised: registration may run from a load-time constructor before dynamic initialisers.
+constexpr const char* kUnit = "WSIntegracaoRavex";
 
 constexpr OperationRow kSoapOperations[] = {
     {"sgrImportarProgramacao", "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;programacao:programacao",

@@ -8,7 +8,9 @@
 
 namespace soap {
 
-inline const std::string kTransportManagementUnit = "SGT.WebService";
+// Constant-initialised, as every name the registrations use: RegisterAll may run from a shared
+// object's load-time constructor, before any dynamic initialiser.
+inline constexpr const char* kTransportManagementUnit = "SGT.WebService";
 constexpr const char* kDataContractRoot = "http://schemas.datacontract.org/2004/07/";
 
 // Idempotent: each of the family's units calls it before registering its port type.
