@@ -177,6 +177,60 @@ TEST_F(SoapCall, DataContractCallWithGenericAnswer) {
   EXPECT_EQ(ret->Get("Mensagem")->AsString(), "ok");
 }
 
+// One operation of each transport-management port type: the parameter element is in the service's
+// namespace, the members of its object (and the items of its array) in the type's data contract.
+TEST_F(SoapCall, TransportManagementMembersInTheirContractNamespaces) {
+  const std::string root = "http://schemas.datacontract.org/2004/07/";
+  struct Row {
+    const char* portType;
+    const char* op;
+    const char* param;
+    const char* className;
+    const char* item;  // non-empty: the parameter is a list, its items named so
+    const char* member;
+    const char* ns;
+  } rows[] = {
+      {"ICargas", "ConfirmarIntegracaoCarga", "protocolo", "Protocolos4", "", "protocoloIntegracaoCarga",
+       "Dominio.ObjetosDeValor.WebService.Carga"},
+      {"INFe", "InformarDadosContabeisNotaFiscal", "notasFiscais", "NotaFiscal2", "NotaFiscal", "Chave", "Dominio.ObjetosDeValor.Embarcador.NFe"},
+      {"ICTe", "GerarCCe", "camposCCe", "CamposCCe2", "", "Observacao", "Dominio.ObjetosDeValor.WebService.CTe"},
+      {"IMDFe", "SolicitarEmissaoMDFe", "mdfeManual", "MDFeManual2", "", "Observacao", "Dominio.ObjetosDeValor.WebService.MDFe"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.op);
+    const std::string op = r.op;
+    SoapServer server(Envelope("<" + op + R"(Response xmlns="http://tempuri.org/"><)" + op + "Result><Status>true</Status></" + op +
+                               "Result></" + op + "Response>"));
+    auto obj = std::make_unique<soap::GenericRemotable>(r.className);
+    obj->Set(r.member, soap::Value::Text("7"));
+    soap::Value arg = soap::Value::Object(std::move(obj));
+    if (*r.item) {
+      std::vector<soap::Value> items;
+      items.push_back(std::move(arg));
+      arg = soap::Value::Array(std::move(items));
+    }
+    std::vector<soap::NamedValue> args;
+    args.push_back({r.param, std::move(arg)});
+    soap::SoapClient(r.portType, server.Options()).InvokeNamed(op, std::move(args));
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(server.Last().body.c_str()));
+    auto param = Child(Operation(doc), r.param);
+    ASSERT_TRUE(param);
+    EXPECT_EQ(NamespaceOf(param), "http://tempuri.org/");
+    auto holder = param;
+    if (*r.item) {
+      holder = param.first_child();
+      EXPECT_EQ(LocalName(holder.name()), r.item);
+      EXPECT_EQ(NamespaceOf(holder), root + r.ns);
+    }
+    auto member = Child(holder, r.member);
+    ASSERT_TRUE(member);
+    EXPECT_EQ(NamespaceOf(member), root + r.ns);
+    EXPECT_STREQ(member.text().get(), "7");
+  }
+}
+
 TEST_F(SoapCall, OperationWithParametersOfTheProviderTakesNamedArguments) {
   SoapServer server(Envelope(R"(<BuscarCargaResponse xmlns="http://tempuri.org/"><BuscarCargaResult><Status>false</Status>)"
                              R"(</BuscarCargaResult></BuscarCargaResponse>)"));

@@ -77,7 +77,8 @@ TEST_F(SoapRegistry, ParametersInOrderWithTypesAndDirections) {
   EXPECT_EQ(op->returnName, "BuscarCargasPendentesIntegracaoResult");
   // The other operations take their parameters from the provider's description.
   EXPECT_FALSE(cargas->FindOperation("GerarEncaixeRetira")->paramsKnown);
-  EXPECT_EQ(cargas->FindOperation("AdicionarCarga")->params[0].ns, "http://schemas.datacontract.org/2004/07/SGT.WebService");
+  EXPECT_EQ(cargas->FindOperation("AdicionarCarga")->params[0].ns,
+            "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.WebService.Carga");
 
   const auto* getRecords = Invocations().Find("ISDMCep")->FindOperation("AS_GetRecords");
   ASSERT_EQ(getRecords->params.size(), 7u);
@@ -107,6 +108,42 @@ TEST_F(SoapRegistry, ClassesOfEachUnit) {
   EXPECT_EQ(reg.ItemNameOf("programacao", "destinatarios"), "DestinatarioProgramacao");
   EXPECT_EQ(reg.Find("TipoDocumentoRetorno")->kind, TypeKind::Enum);
   EXPECT_EQ(reg.Find("RetornoInsereSMP2", "ApisulLog")->ns, "http://schemas.datacontract.org/2004/07/ApisulLog.Integracao.Modelo.Retorno");
+}
+
+// The transport-management family registers each parameter with its type's data-contract namespace,
+// looked up among the family's own classes.
+TEST_F(SoapRegistry, TransportManagementParametersInTheirContractNamespaces) {
+  const std::string root = "http://schemas.datacontract.org/2004/07/";
+  struct Row {
+    const char* portType;
+    const char* op;
+    size_t param;
+    const char* ns;
+  } rows[] = {
+      {"INFe", "InformarNotasFiscaisPorNumeroControle", 0, "Dominio.ObjetosDeValor.Embarcador.NFe"},
+      {"INFe", "InformarDadosContabeisNotaFiscal", 0, "Dominio.ObjetosDeValor.Embarcador.NFe"},
+      {"INFe", "IntegrarDadosNotasFiscais", 1, "Dominio.ObjetosDeValor.Embarcador.NFe"},
+      {"INFe", "IntegrarDadosNotasFiscais", 0, "Dominio.ObjetosDeValor.WebService.Carga"},
+      {"INFe", "RemoverNotaFiscal", 0, "Dominio.ObjetosDeValor.WebService.Carga"},
+      {"INFe", "IntegrarNotasFiscaisComAverbacaoeValePedagio", 2, "Dominio.ObjetosDeValor.Embarcador.Carga"},
+      {"ICargas", "ConfirmarIntegracaoCarga", 0, "Dominio.ObjetosDeValor.WebService.Carga"},
+      {"ICTe", "BuscarCTes", 0, "Dominio.ObjetosDeValor.WebService.Carga"},
+      {"ICTe", "BuscarCTes", 1, "Dominio.ObjetosDeValor.Embarcador.Enumeradores"},
+      {"ICTe", "GerarCCe", 0, "Dominio.ObjetosDeValor.WebService.CTe"},
+      {"ICTe", "EnviarCTe", 0, "Dominio.ObjetosDeValor.Embarcador.CTe"},
+      {"ICTe", "IntegrarCTesAnteriores", 1, "Dominio.ObjetosDeValor.Embarcador.CTe"},
+      {"IMDFe", "SolicitarEmissaoMDFe", 0, "Dominio.ObjetosDeValor.WebService.MDFe"},
+      {"IMDFe", "AtualizarSituacaoMDFeAquaviario", 1, "Dominio.Enumeradores"},
+  };
+  for (const auto& r : rows) {
+    const auto* op = Invocations().Find(r.portType)->FindOperation(r.op);
+    ASSERT_TRUE(op) << r.op;
+    ASSERT_LT(r.param, op->params.size()) << r.op;
+    EXPECT_EQ(op->params[r.param].ns, root + r.ns) << r.op << " " << op->params[r.param].name;
+  }
+  // Arrays of simple values stay in the serialisation-arrays namespace.
+  EXPECT_EQ(Invocations().Find("ICargas")->FindOperation("AgruparCargas")->params[0].ns,
+            "http://schemas.microsoft.com/2003/10/Serialization/Arrays");
 }
 
 TEST_F(SoapRegistry, XmlNamesFollowTheSuffixRule) {
