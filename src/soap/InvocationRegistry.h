@@ -30,6 +30,9 @@ struct OperationInfo {
 
 struct PortTypeInfo {
   std::string unit;
+  // The unit whose remotable classes the port type's messages carry: its own, or the one a
+  // service family shares.
+  std::string typeUnit;
   std::string name;
   std::string guid;
   // Target namespace; "%providerHost%" in nsPattern stands for the provider's host, which the caller

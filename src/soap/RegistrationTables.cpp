@@ -38,8 +38,9 @@ std::vector<ParamInfo> ParseParams(const std::string& list) {
 
 }  // namespace
 
-void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span<const OperationRow> ops) {
+void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span<const OperationRow> ops, const std::string& typeUnit) {
   PortTypeInfo info{.unit = unit,
+                    .typeUnit = typeUnit.empty() ? unit : typeUnit,
                     .name = row.name,
                     .guid = row.guid,
                     .nsPattern = row.ns,
@@ -54,7 +55,7 @@ void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span
     op.returnName = row.returnElement == ReturnElement::Return ? "return" : op.name + "Result";
     if (row.dataContracts) {
       for (auto& p : op.params)
-        if (const TypeInfo* t = RemotableTypes().Find(p.type, unit)) p.ns = t->ns;
+        if (const TypeInfo* t = RemotableTypes().Find(p.type, info.typeUnit)) p.ns = t->ns;
     }
     info.operations.push_back(std::move(op));
   }

@@ -39,7 +39,8 @@ constexpr PortTypeRow AsmxPortType(const char* name, const char* guid) {
           true, false};
 }
 
-void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span<const OperationRow> ops);
+// typeUnit: the unit whose classes the messages carry, when not the port type's own.
+void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span<const OperationRow> ops, const std::string& typeUnit = {});
 // Operations from several tables, in table order.
 void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::initializer_list<std::span<const OperationRow>> tables);
 

@@ -24,36 +24,26 @@ void RemotableTypeRegistry::AddItemName(const std::string& className, const std:
 
 const TypeInfo* RemotableTypeRegistry::Find(const std::string& name, const std::string& unit) const {
   std::lock_guard lock(mutex_);
-  const TypeInfo* any = nullptr;
   auto [first, last] = byName_.equal_range(name);
   for (auto it = first; it != last; ++it) {
     const TypeInfo& t = types_[it->second];
-    if (t.unit == unit) return &t;
-    if (!any) any = &t;
+    if (unit.empty() || t.unit == unit) return &t;
   }
-  return any;
+  return nullptr;
 }
 
 const TypeInfo* RemotableTypeRegistry::FindByXml(const std::string& xmlName, const std::string& unit) const {
   std::lock_guard lock(mutex_);
-  const TypeInfo* any = nullptr;
-  for (const auto& t : types_) {
-    if (t.xmlName != xmlName) continue;
-    if (t.unit == unit) return &t;
-    if (!any) any = &t;
-  }
-  return any;
+  for (const auto& t : types_)
+    if (t.xmlName == xmlName && (unit.empty() || t.unit == unit)) return &t;
+  return nullptr;
 }
 
 const TypeInfo* RemotableTypeRegistry::FindArrayByItemName(const std::string& itemName, const std::string& unit) const {
   std::lock_guard lock(mutex_);
-  const TypeInfo* any = nullptr;
-  for (const auto& t : types_) {
-    if (t.kind != TypeKind::Array || t.itemName != itemName) continue;
-    if (t.unit == unit) return &t;
-    if (!any) any = &t;
-  }
-  return any;
+  for (const auto& t : types_)
+    if (t.kind == TypeKind::Array && t.itemName == itemName && (unit.empty() || t.unit == unit)) return &t;
+  return nullptr;
 }
 
 std::string RemotableTypeRegistry::ItemNameOf(const std::string& className, const std::string& property) const {

@@ -35,9 +35,10 @@ class RemotableTypeRegistry {
   // The item element name of an array property when it differs from the item type's XML name.
   void AddItemName(const std::string& className, const std::string& property, const std::string& itemName);
 
-  // By name; a unit's own declaration first, then any unit's.
+  // By name: the unit's own declaration, never another unit's (a name may mean another type, in
+  // another namespace, there); without a unit, the first declaration of the name.
   const TypeInfo* Find(const std::string& name, const std::string& unit = {}) const;
-  // By XML name and namespace, for answers that name their type (xsi:type).
+  // By XML name, for answers that name their type (xsi:type); the unit as for Find.
   const TypeInfo* FindByXml(const std::string& xmlName, const std::string& unit = {}) const;
   // The array type whose items carry this element name, for answers read without a declared type.
   const TypeInfo* FindArrayByItemName(const std::string& itemName, const std::string& unit = {}) const;

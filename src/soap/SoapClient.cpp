@@ -10,12 +10,12 @@ Q_LOGGING_CATEGORY(lcSoap, "pesagem.soap")
 namespace soap {
 namespace {
 
-bool Fits(const ParamInfo& p, const Value& v) {
+bool Fits(const ParamInfo& p, const Value& v, const std::string& typeUnit) {
   if (v.IsNull()) return true;
   XsType declared = XsTypeOfName(p.type);
   if (declared == XsType::Variant) return !v.IsObject();
   if (declared != XsType::Object) return !v.IsObject() && !v.IsArray();
-  const TypeInfo* t = RemotableTypes().Find(p.type);
+  const TypeInfo* t = RemotableTypes().Find(p.type, typeUnit);
   if (!t) return true;
   switch (t->kind) {
     case TypeKind::Array:
@@ -75,7 +75,7 @@ InvokeResult SoapClient::Invoke(const std::string& op, std::vector<Value> args) 
   if (inputs.size() != args.size()) throw SoapError("Número de argumentos errado para " + op);
   std::vector<NamedValue> named;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (!Fits(*inputs[i], args[i])) throw SoapError("Argumento " + inputs[i]->name + " de " + op + " não é do tipo " + inputs[i]->type);
+    if (!Fits(*inputs[i], args[i], port_->typeUnit)) throw SoapError("Argumento " + inputs[i]->name + " de " + op + " não é do tipo " + inputs[i]->type);
     named.push_back({inputs[i]->name, std::move(args[i])});
   }
   return Send(info, named);

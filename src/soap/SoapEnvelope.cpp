@@ -122,7 +122,7 @@ class Writer {
       auto el = Child(parent, name, ns);
       WriteObject(el, *v.AsObject());
     } else if (v.IsArray()) {
-      const TypeInfo* t = reg_.Find(declared, port_.unit);
+      const TypeInfo* t = reg_.Find(declared, port_.typeUnit);
       std::string itemName = t && !t->itemName.empty() ? t->itemName : std::string();
       WriteValueArray(parent, name, ns, itemName, t, v.Items());
     } else {
@@ -146,8 +146,9 @@ class Writer {
 
   std::string ItemNs(const TypeInfo* arrayType, const Remotable* item) {
     if (rpc_ || !port_.qualifiedElements) return {};
-    if (item) return ClassNs(reg_.Find(item->ClassName(), port_.unit));
+    // Items live in the array's namespace (a data contract's list is declared beside its item type).
     if (arrayType && !arrayType->ns.empty()) return arrayType->ns;
+    if (item) return ClassNs(reg_.Find(item->ClassName(), port_.typeUnit));
     return port_.dataContracts ? kArraysNs : port_.ns;
   }
 
@@ -164,11 +165,11 @@ class Writer {
   }
 
   std::string XmlNameOf(const std::string& className) {
-    const TypeInfo* t = reg_.Find(className, port_.unit);
+    const TypeInfo* t = reg_.Find(className, port_.typeUnit);
     return t ? t->xmlName : className;
   }
   std::string RpcTypeName(const std::string& className) {
-    const TypeInfo* t = reg_.Find(className, port_.unit);
+    const TypeInfo* t = reg_.Find(className, port_.typeUnit);
     return Prefix(ClassNs(t)) + ":" + (t ? t->xmlName : className);
   }
 
@@ -224,7 +225,7 @@ class Writer::MemberWriter final : public PropertyVisitor {
 };
 
 void Writer::WriteObject(pugi::xml_node el, const Remotable& obj) {
-  const TypeInfo* type = reg_.Find(obj.ClassName(), port_.unit);
+  const TypeInfo* type = reg_.Find(obj.ClassName(), port_.typeUnit);
   if (rpc_) SetXsiType(el, RpcTypeName(obj.ClassName()));
   if (auto* bag = dynamic_cast<const GenericRemotable*>(&obj)) {
     const std::string ns = MemberNs(type);
@@ -299,7 +300,7 @@ class Reader {
     if (IsNil(el)) return Value();
     XsType kind = XsTypeOfName(typeName);
     if (kind != XsType::Object && kind != XsType::Variant) return ScalarValue(kind, el.text().get());
-    const TypeInfo* t = typeName.empty() ? nullptr : reg_.Find(typeName, port_.unit);
+    const TypeInfo* t = typeName.empty() ? nullptr : reg_.Find(typeName, port_.typeUnit);
     if (!t || kind == XsType::Variant) t = TypeFromXsi(el);
     if (!t) return ReadUntyped(el, typeName);
     switch (t->kind) {
@@ -309,7 +310,7 @@ class Reader {
         return Value::Array(std::move(items));
       }
       case TypeKind::Class: {
-        auto obj = reg_.Create(t->name, port_.unit);
+        auto obj = reg_.Create(t->name, port_.typeUnit);
         ReadObject(el, *obj);
         return Value::Object(std::move(obj));
       }
@@ -328,7 +329,7 @@ class Reader {
   // is read item by item.
   const TypeInfo* TypeFromXsi(pugi::xml_node el) {
     std::string xsi = XsiType(el);
-    return xsi.empty() ? nullptr : reg_.FindByXml(xsi, port_.unit);
+    return xsi.empty() ? nullptr : reg_.FindByXml(xsi, port_.typeUnit);
   }
 
   // No registered type: an element with children becomes a generic object, repeated children
@@ -360,7 +361,7 @@ class Reader {
     const std::string first = LocalName(children.front().name());
     for (auto c : children)
       if (LocalName(c.name()) != first) return nullptr;
-    return reg_.FindArrayByItemName(first, port_.unit);
+    return reg_.FindArrayByItemName(first, port_.typeUnit);
   }
 
   static std::string XsdToName(const std::string& xsd) {

@@ -594,28 +594,66 @@ constexpr const char* kClasses[] = {
     "Volume2",
 };
 
-// Arrays that appear only as parameter types.
+// Arrays that appear only as parameter types, in the namespace of their item's contract.
 constexpr ArrayRow kArrays[] = {
     {"ArrayOfint", "ArrayOfint", "Integer", "int", "http://schemas.microsoft.com/2003/10/Serialization/Arrays"},
     {"ArrayOfstring", "ArrayOfstring", "string", "string", "http://schemas.microsoft.com/2003/10/Serialization/Arrays"},
-    {"ArrayOfNotaFiscal", "ArrayOfNotaFiscal", "NotaFiscal2", "NotaFiscal", "http://schemas.datacontract.org/2004/07/SGT.WebService"},
+    {"ArrayOfNotaFiscal", "ArrayOfNotaFiscal", "NotaFiscal2", "NotaFiscal",
+     "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.NFe"},
     {"ArrayOfNotaFiscalChave", "ArrayOfNotaFiscalChave", "NotaFiscalChave2", "NotaFiscalChave",
-     "http://schemas.datacontract.org/2004/07/SGT.WebService"},
-    {"ArrayOfTokenNF", "ArrayOfTokenNF", "TokenNF2", "TokenNF", "http://schemas.datacontract.org/2004/07/SGT.WebService"},
-    {"ArrayOfCTe2", "ArrayOfCTe", "CTe2", "CTe", "http://schemas.datacontract.org/2004/07/SGT.WebService"},
-    {"ArrayOfTokenCte", "ArrayOfTokenCte", "TokenCte2", "TokenCte", "http://schemas.datacontract.org/2004/07/SGT.WebService"},
+     "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.NFe"},
+    {"ArrayOfTokenNF", "ArrayOfTokenNF", "TokenNF2", "TokenNF", "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.NFe"},
+    {"ArrayOfCTe2", "ArrayOfCTe", "CTe2", "CTe", "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.CTe"},
+    {"ArrayOfTokenCte", "ArrayOfTokenCte", "TokenCte2", "TokenCte", "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.CTe"},
 };
 
-// The family's types sit in the service's type namespace.
-std::string FamilyNamespace(const std::string&) { return std::string(kDataContractRoot) + "SGT.WebService"; }
+// Data-contract namespace of each class the family's typed operations take, as the provider's
+// service contracts declare them. Wrappers (RetornoOf..., PaginacaoOf...) are the service's own;
+// a class not listed keeps the service's type namespace.
+struct ContractNamespace {
+  const char* name;
+  const char* path;  // after kDataContractRoot
+};
+
+constexpr ContractNamespace kContractNamespaces[] = {
+    {"Protocolos2", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"Protocolos4", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"CargaIntegracao2", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"NotaFiscal3", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"Pedido2", "Dominio.ObjetosDeValor.WebService.Carga"},
+    {"NotaFiscal2", "Dominio.ObjetosDeValor.Embarcador.NFe"},
+    {"NotaFiscalChave2", "Dominio.ObjetosDeValor.Embarcador.NFe"},
+    {"TokenNF2", "Dominio.ObjetosDeValor.Embarcador.NFe"},
+    {"Canhoto2", "Dominio.ObjetosDeValor.Embarcador.NFe"},
+    {"Averbacao2", "Dominio.ObjetosDeValor.Embarcador.Carga"},
+    {"ValePedagio2", "Dominio.ObjetosDeValor.MDFe"},
+    {"CamposCCe2", "Dominio.ObjetosDeValor.WebService.CTe"},
+    {"CCe2", "Dominio.ObjetosDeValor.WebService.CTe"},
+    {"DadosDoMercante2", "Dominio.ObjetosDeValor.WebService.CTe"},
+    {"DadosCTes2", "Dominio.ObjetosDeValor.WebService.CTe"},
+    {"RequestAnulacaoGerencial2", "Dominio.ObjetosDeValor.WebService.CTe"},
+    {"CTe3", "Dominio.ObjetosDeValor.Embarcador.CTe"},
+    {"DadosAverbacao2", "Dominio.ObjetosDeValor.Embarcador.CTe"},
+    {"TokenCte2", "Dominio.ObjetosDeValor.Embarcador.CTe"},
+    {"RetornoIntegracaoPagamento2", "Dominio.ObjetosDeValor.Embarcador.Escrituracao"},
+    {"MDFeManual2", "Dominio.ObjetosDeValor.WebService.MDFe"},
+    {"MDFeAquaviario2", "Dominio.ObjetosDeValor.WebService.MDFe"},
+};
+
+std::string FamilyNamespace(const std::string& name) {
+  const char* path = "SGT.WebService";
+  for (const auto& c : kContractNamespaces)
+    if (name == c.name) path = c.path;
+  return std::string(kDataContractRoot) + path;
+}
 
 }  // namespace
 
 void RegisterTransportManagementTypes() {
   RegisterClassNames(kTransportManagementUnit, kClasses, FamilyNamespace);
   RegisterArrays(kTransportManagementUnit, kArrays);
-  // Enumerations; their members are those of the provider's schema.
-  RegisterEnum(kTransportManagementUnit, "TipoDocumentoRetorno", std::string(kDataContractRoot) + "Dominio.Enumeradores");
+  RegisterEnum(kTransportManagementUnit, "TipoDocumentoRetorno",
+               std::string(kDataContractRoot) + "Dominio.ObjetosDeValor.Embarcador.Enumeradores");
   RegisterEnum(kTransportManagementUnit, "StatusMDFe", std::string(kDataContractRoot) + "Dominio.Enumeradores");
 }
 
@@ -625,7 +663,7 @@ void RegisterTransportManagementPortType(const std::string& unit, const char* po
   const std::string action = std::string("%namespace%") + portType + "/%operationName%";
   const PortTypeRow row{
       portType, guid, "http://tempuri.org/", action.c_str(), BindingStyle::Document, "utf-8", ReturnElement::OperationResult, true, true};
-  soap::RegisterPortType(unit, row, ops);
+  soap::RegisterPortType(unit, row, ops, kTransportManagementUnit);
 }
 
 }  // namespace soap
