@@ -1,10 +1,11 @@
-#include "pix/PixQRCode.h"
+#include "pix/DynamicQrCode.h"
 
 #include <QString>
 #include <cctype>
 #include <cstdio>
 
-#include "pix/PixErro.h"
+#include "pix/PixError.h"
+#include "platform/text/Text.h"
 
 namespace pix {
 namespace {
@@ -17,7 +18,7 @@ const char* const kGUIPix = "br.gov.bcb.pix";
 
 // One EMV field: two-digit id, two-digit length, value.
 std::string Campo(const char* id, const std::string& valor) {
-  if (valor.size() > kMaxCampo) throw EPixErro("Campo " + std::string(id) + " do QR Code Pix excede 99 caracteres");
+  if (valor.size() > kMaxCampo) throw PixError("Campo " + std::string(id) + " do QR Code Pix excede 99 caracteres");
   char tamanho[3];
   std::snprintf(tamanho, sizeof tamanho, "%02zu", valor.size());
   return std::string(id) + tamanho + valor;
@@ -28,13 +29,6 @@ bool TxIdCabeNoCampo(const std::string& txid) {
   for (unsigned char c : txid)
     if (!std::isalnum(c)) return false;
   return true;
-}
-
-std::string SoDigitos(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s)
-    if (std::isdigit(c)) out += static_cast<char>(c);
-  return out;
 }
 
 }  // namespace
@@ -73,13 +67,13 @@ std::string URLSemProtocolo(const std::string& url) {
   return sep == std::string::npos ? url : url.substr(sep + 3);
 }
 
-std::string TPixQRCodeDinamico::AsString() const {
+std::string DynamicQrCode::AsString() const {
   const std::string nome = TextoQRCode(MerchantName, kMaxNome), cidade = TextoQRCode(MerchantCity, kMaxCidade);
   const std::string url = URLSemProtocolo(URL);
   if (nome.empty() || cidade.empty() || url.empty())
-    throw EPixErro("Nome e cidade do recebedor e a location são obrigatórios no QR Code Pix");
+    throw PixError("Nome e cidade do recebedor e a location são obrigatórios no QR Code Pix");
   const std::string contaRecebedor = Campo("00", kGUIPix) + Campo("25", url);
-  const std::string cep = SoDigitos(PostalCode);
+  const std::string cep = text::DigitsOnly(PostalCode);
   std::string payload = Campo("00", "01") + Campo("01", "12") + Campo("26", contaRecebedor) + Campo("52", "0000") + Campo("53", "986") +
                         Campo("58", "BR") + Campo("59", nome) + Campo("60", cidade);
   if (!cep.empty()) payload += Campo("61", cep.substr(0, 8));

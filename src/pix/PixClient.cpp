@@ -1,6 +1,6 @@
-#include "pix/PixCDLoc.h"
+#include "pix/PixClient.h"
 
-#include "pix/PixQRCode.h"
+#include "pix/DynamicQrCode.h"
 
 Q_LOGGING_CATEGORY(lcPix, "pesagem.pix", QtInfoMsg)
 
@@ -26,18 +26,18 @@ std::string NomeAmbiente(int ambiente) {
     case ambPreProducao:
       return "preproducao";
   }
-  throw EPixErro("Ambiente Pix inválido: " + std::to_string(ambiente));
+  throw PixError("Ambiente Pix inválido: " + std::to_string(ambiente));
 }
 
 // ---- endpoints ----
 
-std::optional<Json> TPixEndPoint::Executar(const std::string& metodo, const std::string& parametro, const std::string& corpo,
+std::optional<Json> PixEndpoint::Executar(const std::string& metodo, const std::string& parametro, const std::string& corpo,
                                            long statusEsperado, const std::string& consulta) {
   Problema.Clear();
-  std::string caminho = FCaminho;
+  std::string caminho = path_;
   if (!parametro.empty()) caminho += "/" + http::UrlEncode(parametro);  // caller data never changes the path
   if (!consulta.empty()) caminho += "?" + consulta;
-  const http::Response resp = FPSP.Acessar(metodo, caminho, corpo);
+  const http::Response resp = psp_.Acessar(metodo, caminho, corpo);
   if (resp.status != statusEsperado) {
     Problema.LerResposta(resp.status, resp.body);
     qCWarning(lcPix) << metodo.c_str() << caminho.c_str() << "HTTP" << resp.status << Problema.title.c_str() << Problema.detail.c_str();
@@ -53,11 +53,11 @@ std::optional<Json> TPixEndPoint::Executar(const std::string& metodo, const std:
   return j;
 }
 
-void TPixEndPoint::RegistrarLog(const std::string& operacao, const std::string& argumento) const {
-  FPSP.PixCD().RegistrarLog(operacao + "( " + argumento + " )", 2);
+void PixEndpoint::RegistrarLog(const std::string& operacao, const std::string& argumento) const {
+  psp_.PixCD().RegistrarLog(operacao + "( " + argumento + " )", 2);
 }
 
-bool TACBrPixEndPointLoc::CriarLocation(const std::string& TxId) {
+bool LocationEndpoint::CriarLocation(const std::string& TxId) {
   RegistrarLog("CriarLocation", TxId);
   LocCompleta.Clear();
   CopiaECola.clear();
@@ -66,18 +66,18 @@ bool TACBrPixEndPointLoc::CriarLocation(const std::string& TxId) {
   auto j = Executar("POST", {}, corpo, 201);
   if (!j) return false;
   LocCompleta.LerJSON(*j);
-  const TPixRecebedor& r = FPSP.PixCD().Recebedor;
+  const PixReceiver& r = psp_.PixCD().Recebedor;
   if (CopiaECola.empty() && !LocCompleta.location.empty() && !r.Nome.empty() && !r.Cidade.empty()) {
     try {
-      CopiaECola = FPSP.PixCD().GerarQRCodeDinamico(LocCompleta.location);
-    } catch (const EPixErro& e) {
+      CopiaECola = psp_.PixCD().GerarQRCodeDinamico(LocCompleta.location);
+    } catch (const PixError& e) {
       qCInfo(lcPix) << "dynamic QR code not built:" << e.what();
     }
   }
   return true;
 }
 
-bool TACBrPixEndPointLoc::ConsultarLocation(const std::string& idLocation) {
+bool LocationEndpoint::ConsultarLocation(const std::string& idLocation) {
   if (idLocation.empty()) return false;
   RegistrarLog("ConsultarLocation", idLocation);
   LocCompleta.Clear();
@@ -87,7 +87,7 @@ bool TACBrPixEndPointLoc::ConsultarLocation(const std::string& idLocation) {
   return true;
 }
 
-bool TACBrPixEndPointCob::CriarCobrancaImediata(const std::string& TxId) {
+bool ChargeEndpoint::CriarCobrancaImediata(const std::string& TxId) {
   RegistrarLog("CriarCobrancaImediata", TxId);
   CobGerada.Clear();
   auto j = TxId.empty() ? Executar("POST", {}, CobSolicitada.AsJSON(), 201) : Executar("PUT", TxId, CobSolicitada.AsJSON(), 201);
@@ -96,7 +96,7 @@ bool TACBrPixEndPointCob::CriarCobrancaImediata(const std::string& TxId) {
   return true;
 }
 
-bool TACBrPixEndPointCob::ConsultarCobrancaImediata(const std::string& TxId, int Revisao) {
+bool ChargeEndpoint::ConsultarCobrancaImediata(const std::string& TxId, int Revisao) {
   if (TxId.empty()) return false;
   RegistrarLog("ConsultarCobrancaImediata", TxId + ", " + std::to_string(Revisao));
   CobCompleta.Clear();
@@ -106,7 +106,7 @@ bool TACBrPixEndPointCob::ConsultarCobrancaImediata(const std::string& TxId, int
   return true;
 }
 
-bool TACBrPixEndPointCobV::CriarCobranca(const std::string& TxId) {
+bool DueDateChargeEndpoint::CriarCobranca(const std::string& TxId) {
   if (TxId.empty()) return false;
   RegistrarLog("CriarCobranca", TxId);
   CobVGerada.Clear();
@@ -116,7 +116,7 @@ bool TACBrPixEndPointCobV::CriarCobranca(const std::string& TxId) {
   return true;
 }
 
-bool TACBrPixEndPointCobV::RevisarCobranca(const std::string& TxId, TPixStatusCobranca Status) {
+bool DueDateChargeEndpoint::RevisarCobranca(const std::string& TxId, PixChargeStatus Status) {
   if (TxId.empty()) return false;
   RegistrarLog("RevisarCobranca", TxId);
   CobVRevisada.Clear();
@@ -128,23 +128,23 @@ bool TACBrPixEndPointCobV::RevisarCobranca(const std::string& TxId, TPixStatusCo
 
 // ---- provider ----
 
-TPixCDPSP::TPixCDPSP()
-    : FepLoc(std::make_unique<TACBrPixEndPointLoc>(*this)),
-      FepCob(std::make_unique<TACBrPixEndPointCob>(*this)),
-      FepCobV(std::make_unique<TACBrPixEndPointCobV>(*this)) {}
+PixProvider::PixProvider()
+    : loc_(std::make_unique<LocationEndpoint>(*this)),
+      cob_(std::make_unique<ChargeEndpoint>(*this)),
+      cobV_(std::make_unique<DueDateChargeEndpoint>(*this)) {}
 
-TPixCDPSP::~TPixCDPSP() {
-  if (FPixCD) FPixCD->SetPSP(nullptr);
+PixProvider::~PixProvider() {
+  if (client_) client_->SetPSP(nullptr);
 }
 
-TPixCDLoc& TPixCDPSP::PixCD() const {
-  if (!FPixCD) throw EPixErro("PSP não associado ao componente Pix");
-  return *FPixCD;
+PixClient& PixProvider::PixCD() const {
+  if (!client_) throw PixError("PSP não associado ao componente Pix");
+  return *client_;
 }
 
-http::Request TPixCDPSP::NovaRequisicao(const std::string& metodo, const std::string& url) const {
-  const TPixCDLoc& pix = PixCD();
-  const TPixAcessoPSP acesso = Acesso(pix.Ambiente);
+http::Request PixProvider::NovaRequisicao(const std::string& metodo, const std::string& url) const {
+  const PixClient& pix = PixCD();
+  const ProviderAccess acesso = Acesso(pix.Ambiente);
   http::Request req;
   req.method = metodo;
   req.url = url;
@@ -158,13 +158,13 @@ http::Request TPixCDPSP::NovaRequisicao(const std::string& metodo, const std::st
   return req;
 }
 
-http::Response TPixCDPSP::Enviar(const http::Request& req, bool registrarCorpo) const {
-  const TPixCDLoc& pix = PixCD();
+http::Response PixProvider::Enviar(const http::Request& req, bool registrarCorpo) const {
+  const PixClient& pix = PixCD();
   if (registrarCorpo) pix.RegistrarLog(req.method + " " + req.url + " " + req.body, 4);
   http::Response resp = http::HttpClient().Send(req);
   if (resp.status == 0) {
     qCWarning(lcPix) << req.method.c_str() << req.url.c_str() << "failed:" << resp.error.c_str();
-    throw EPixErro("Falha de comunicação com o PSP Pix");
+    throw PixError("Falha de comunicação com o PSP Pix");
   }
   pix.RegistrarLog(req.method + " " + req.url + " -> HTTP " + std::to_string(resp.status), 3);
   if (registrarCorpo) pix.RegistrarLog(resp.body, 4);
@@ -172,9 +172,9 @@ http::Response TPixCDPSP::Enviar(const http::Request& req, bool registrarCorpo) 
 }
 
 // OAuth2 client credentials; the certificate of the request proves the client (mutual TLS).
-void TPixCDPSP::Autenticar() {
-  FToken.clear();
-  const TPixAcessoPSP acesso = Acesso(PixCD().Ambiente);
+void PixProvider::Autenticar() {
+  token_.clear();
+  const ProviderAccess acesso = Acesso(PixCD().Ambiente);
   http::Request req = NovaRequisicao("POST", acesso.URLToken);
   req.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
   req.body = FormCodificado({{"grant_type", "client_credentials"}, {"client_id", ClientID}, {"client_secret", ClientSecret}});
@@ -182,18 +182,18 @@ void TPixCDPSP::Autenticar() {
   const Json j = Json::parse(resp.body, nullptr, false);
   if (resp.status != 200 || !j.is_object() || !j.contains("access_token") || !j["access_token"].is_string()) {
     qCWarning(lcPix) << "token request refused: HTTP" << resp.status;
-    throw EPixErro("Falha na autenticação com o PSP Pix (HTTP " + std::to_string(resp.status) + ")");
+    throw PixError("Falha na autenticação com o PSP Pix (HTTP " + std::to_string(resp.status) + ")");
   }
-  FToken = j["access_token"].get<std::string>();
+  token_ = j["access_token"].get<std::string>();
   const int segundos = j.contains("expires_in") && j["expires_in"].is_number_integer() ? j["expires_in"].get<int>() : 0;
   // Renew a little early so that a token never expires in the middle of a call.
-  FValidadeToken = std::chrono::steady_clock::now() + std::chrono::seconds(segundos > 60 ? segundos - 30 : segundos);
+  tokenExpiry_ = std::chrono::steady_clock::now() + std::chrono::seconds(segundos > 60 ? segundos - 30 : segundos);
 }
 
-http::Response TPixCDPSP::Acessar(const std::string& metodo, const std::string& caminho, const std::string& corpo) {
-  if (FToken.empty() || std::chrono::steady_clock::now() >= FValidadeToken) Autenticar();
+http::Response PixProvider::Acessar(const std::string& metodo, const std::string& caminho, const std::string& corpo) {
+  if (token_.empty() || std::chrono::steady_clock::now() >= tokenExpiry_) Autenticar();
   http::Request req = NovaRequisicao(metodo, Acesso(PixCD().Ambiente).URLPix + caminho);
-  req.headers = {{"Authorization", "Bearer " + FToken}, {"Accept", "application/json"}};
+  req.headers = {{"Authorization", "Bearer " + token_}, {"Accept", "application/json"}};
   if (!corpo.empty()) req.headers.push_back({"Content-Type", "application/json"});
   req.body = corpo;
   return Enviar(req, true);
@@ -201,16 +201,16 @@ http::Response TPixCDPSP::Acessar(const std::string& metodo, const std::string& 
 
 // ---- component ----
 
-void TPixCDLoc::SetPSP(TPixCDPSP* psp) {
-  if (psp == FPSP) return;
-  if (FPSP) FPSP->FPixCD = nullptr;
-  if (psp && psp->FPixCD) psp->FPixCD->FPSP = nullptr;
-  FPSP = psp;
-  if (FPSP) FPSP->FPixCD = this;
+void PixClient::SetPSP(PixProvider* psp) {
+  if (psp == psp_) return;
+  if (psp_) psp_->client_ = nullptr;
+  if (psp && psp->client_) psp->client_->psp_ = nullptr;
+  psp_ = psp;
+  if (psp_) psp_->client_ = this;
 }
 
-std::string TPixCDLoc::GerarQRCodeDinamico(const std::string& location, const std::string& txid) const {
-  TPixQRCodeDinamico qr;
+std::string PixClient::GerarQRCodeDinamico(const std::string& location, const std::string& txid) const {
+  DynamicQrCode qr;
   qr.MerchantName = Recebedor.Nome;
   qr.MerchantCity = Recebedor.Cidade;
   qr.PostalCode = Recebedor.CEP;
@@ -219,7 +219,7 @@ std::string TPixCDLoc::GerarQRCodeDinamico(const std::string& location, const st
   return qr.AsString();
 }
 
-void TPixCDLoc::RegistrarLog(const std::string& linha, int nivel) const {
+void PixClient::RegistrarLog(const std::string& linha, int nivel) const {
   if (NivelLog >= nivel) qCInfo(lcPix).noquote() << QString::fromStdString(linha);
 }
 

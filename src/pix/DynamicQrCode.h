@@ -18,14 +18,14 @@ std::string TextoQRCode(const std::string& textoUtf8, std::size_t limite);
 // The location URL of field 26-25 goes without its scheme.
 std::string URLSemProtocolo(const std::string& url);
 
-struct TPixQRCodeDinamico {
+struct DynamicQrCode {
   std::string MerchantName;  // at most 25 characters after cleaning
   std::string MerchantCity;  // at most 15 characters after cleaning
   std::string PostalCode;    // digits only; left out when empty
   std::string URL;           // the charge location, with or without scheme
   std::string TxId;          // field 62-05; "***" when empty or too long for the field
 
-  // Throws EPixErro when a mandatory field is missing or the location does not fit.
+  // Throws PixError when a mandatory field is missing or the location does not fit.
   std::string AsString() const;
 };
 

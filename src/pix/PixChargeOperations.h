@@ -6,14 +6,14 @@
 #include <QDateTime>
 #include <string>
 
-#include "pix/PixCDLoc.h"
-#include "pix/PixCDPSPItau.h"
+#include "pix/ItauPixProvider.h"
+#include "pix/PixClient.h"
 
 namespace pix {
 
 inline constexpr const char* kMsgDevedorSemDocumento = "Caso o Nome do Devedor seja Informado, é necessário informar CPF ou CNPJ";
 
-struct TConfiguracaoPix {
+struct PixConfiguration {
   std::string ChavePIX, RecebedorNome, RecebedorCEP, RecebedorCidade, RecebedorUF;
   int Ambiente = ambTeste;
   int TimeOut = 0;
@@ -23,7 +23,7 @@ struct TConfiguracaoPix {
 };
 
 // The charge's own data; the title publishes it under the same names.
-struct TCobrancaDados {
+struct ChargeData {
   std::string CompradorDocumento, CompradorNome;
   QDate Vencimento;
   int DiasPagarAposVenc = 0;
@@ -38,37 +38,37 @@ struct TCobrancaDados {
   bool AlterarValor = false;
 };
 
-struct TCobranca : TCobrancaDados {
+struct Charge : ChargeData {
   std::string QR_TXID, QR_IDLOCATION, QR_LOCATION;  // stored from an earlier call
 };
 
-struct TDadosQrCode {
+struct QrCodeData {
   std::string idLocation, Location, QrCode, IdTX;
 };
 
-struct TDadosPagamento {
+struct PaymentData {
   std::string endToEndId;
   double Valor = 0;
   QDateTime DataHora;
-  int Status = 0;       // TPixStatusCobranca
+  int Status = 0;       // PixChargeStatus
   std::string Retorno;  // the charge as JSON
 };
 
 // A new txid: 32 hexadecimal characters.
 std::string NovoTxId();
-// The debtor of a charge; throws EPixErro with kMsgDevedorSemDocumento for a name without CPF/CNPJ.
-TPixDevedor DevedorDaCobranca(const TCobrancaDados& cobranca);
+// The debtor of a charge; throws PixError with kMsgDevedorSemDocumento for a name without CPF/CNPJ.
+PixDebtor DevedorDaCobranca(const ChargeData& cobranca);
 
-bool ConfigurarPSP(const TConfiguracaoPix& config, TPixCDLoc& pixCD, TPixCDPSPItau& psp);
+bool ConfigurarPSP(const PixConfiguration& config, PixClient& pixCD, ItauPixProvider& psp);
 
-TDadosQrCode CriarLocationPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
-TDadosQrCode ConsultarLocationPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
-TDadosQrCode CriarCobrancaImediataPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
-TDadosQrCode CriarCobrancaVencimentoPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
-bool RemoverCobrancaVencimentoPix(const TConfiguracaoPix& config, const TCobranca& cobranca);
-bool ConsultarCobrancaImediataPix(const TConfiguracaoPix& config, const TCobranca& cobranca, TDadosPagamento& pagamento,
-                                  TPixCobCompleta& cobConsultada);
-TDadosQrCode QrCodeCobrancaExistente(const TConfiguracaoPix& config, const TCobranca& cobranca);
-TDadosQrCode QrCodeLocationArmazenada(const TConfiguracaoPix& config, const TCobranca& cobranca);
+QrCodeData CriarLocationPix(const PixConfiguration& config, const Charge& cobranca);
+QrCodeData ConsultarLocationPix(const PixConfiguration& config, const Charge& cobranca);
+QrCodeData CriarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca);
+QrCodeData CriarCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca);
+bool RemoverCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca);
+bool ConsultarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca, PaymentData& pagamento,
+                                  PixCharge& cobConsultada);
+QrCodeData QrCodeCobrancaExistente(const PixConfiguration& config, const Charge& cobranca);
+QrCodeData QrCodeLocationArmazenada(const PixConfiguration& config, const Charge& cobranca);
 
 }  // namespace pix

@@ -7,7 +7,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPix)
 
 namespace pix {
 
-class EPixErro : public std::runtime_error {
+class PixError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

@@ -1,48 +1,43 @@
-#include "pix/UPixLocation.h"
+#include "pix/PixChargeOperations.h"
 
 #include <QUuid>
-#include <cctype>
+
+#include "platform/text/Text.h"
 
 namespace pix {
 namespace {
 
 // Component and provider of one wrapper call, configured from the caller's data.
-struct TPixSessao {
-  explicit TPixSessao(const TConfiguracaoPix& config) : Configurado(ConfigurarPSP(config, PixCD, PSP)) {}
-  TPixCDLoc PixCD;
-  TPixCDPSPItau PSP;
+struct PixSession {
+  explicit PixSession(const PixConfiguration& config) : Configurado(ConfigurarPSP(config, PixCD, PSP)) {}
+  PixClient PixCD;
+  ItauPixProvider PSP;
   bool Configurado;
 };
 
-std::string Aparado(const std::string& s) {
-  const auto ini = s.find_first_not_of(" \t\r\n");
-  if (ini == std::string::npos) return {};
-  return s.substr(ini, s.find_last_not_of(" \t\r\n") - ini + 1);
-}
-
 // A QR code that cannot be built leaves the text empty; the ids of what was created still reach the caller.
-std::string QRCodeOuVazio(const TPixCDLoc& pixCD, const std::string& location, const std::string& txid = {}) {
+std::string QRCodeOuVazio(const PixClient& pixCD, const std::string& location, const std::string& txid = {}) {
   try {
     return pixCD.GerarQRCodeDinamico(location, txid);
-  } catch (const EPixErro& e) {
+  } catch (const PixError& e) {
     qCWarning(lcPix) << "dynamic QR code not built:" << e.what();
     return {};
   }
 }
 
-TDadosQrCode DadosDaLocation(const TPixLocCompleta& loc, std::string qrCode) {
+QrCodeData DadosDaLocation(const PixLocation& loc, std::string qrCode) {
   return {std::to_string(loc.id), loc.location, std::move(qrCode), loc.txId};
 }
 
-TDadosQrCode DadosDaCobranca(const TPixCDLoc& pixCD, const TPixCobCompleta& cob, const std::string& txid) {
-  std::string qr = Aparado(cob.pixCopiaECola);
+QrCodeData DadosDaCobranca(const PixClient& pixCD, const PixCharge& cob, const std::string& txid) {
+  std::string qr = text::Trim(cob.pixCopiaECola);
   if (qr.empty()) qr = QRCodeOuVazio(pixCD, cob.loc.location);
   return {cob.loc.id ? std::to_string(cob.loc.id) : std::string(), cob.loc.location, qr, txid};
 }
 
 // The QR code of a stored location (and txid, when there is one).
-TDadosQrCode QrCodeArmazenado(const TConfiguracaoPix& config, const TCobranca& cobranca) {
-  TPixSessao s(config);
+QrCodeData QrCodeArmazenado(const PixConfiguration& config, const Charge& cobranca) {
+  PixSession s(config);
   if (!s.Configurado) return {};
   return {cobranca.QR_IDLOCATION, cobranca.QR_LOCATION, QRCodeOuVazio(s.PixCD, cobranca.QR_LOCATION, cobranca.QR_TXID), cobranca.QR_TXID};
 }
@@ -51,19 +46,17 @@ TDadosQrCode QrCodeArmazenado(const TConfiguracaoPix& config, const TCobranca& c
 
 std::string NovoTxId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
 
-TPixDevedor DevedorDaCobranca(const TCobrancaDados& cobranca) {
-  TPixDevedor devedor;
-  devedor.nome = Aparado(cobranca.CompradorNome);
+PixDebtor DevedorDaCobranca(const ChargeData& cobranca) {
+  PixDebtor devedor;
+  devedor.nome = text::Trim(cobranca.CompradorNome);
   if (devedor.nome.empty()) return devedor;
-  std::string digitos;
-  for (unsigned char c : cobranca.CompradorDocumento)
-    if (std::isdigit(c)) digitos += static_cast<char>(c);
-  if (digitos.empty()) throw EPixErro(kMsgDevedorSemDocumento);
+  const std::string digitos = text::DigitsOnly(cobranca.CompradorDocumento);
+  if (digitos.empty()) throw PixError(kMsgDevedorSemDocumento);
   (digitos.size() < 12 ? devedor.cpf : devedor.cnpj) = digitos;
   return devedor;
 }
 
-bool ConfigurarPSP(const TConfiguracaoPix& config, TPixCDLoc& pixCD, TPixCDPSPItau& psp) {
+bool ConfigurarPSP(const PixConfiguration& config, PixClient& pixCD, ItauPixProvider& psp) {
   pixCD.Recebedor = {config.RecebedorNome, config.RecebedorCEP, config.RecebedorCidade, config.RecebedorUF};
   bool configurado = false;
   if (config.CodigoBanco == kCodigoBancoItau) {
@@ -80,48 +73,48 @@ bool ConfigurarPSP(const TConfiguracaoPix& config, TPixCDLoc& pixCD, TPixCDPSPIt
   return configurado;
 }
 
-TDadosQrCode CriarLocationPix(const TConfiguracaoPix& config, const TCobranca&) {
-  TPixSessao s(config);
+QrCodeData CriarLocationPix(const PixConfiguration& config, const Charge&) {
+  PixSession s(config);
   if (!s.Configurado) return {};
-  TACBrPixEndPointLoc& ep = s.PSP.epLoc();
+  LocationEndpoint& ep = s.PSP.Loc();
   ep.LocSolicitada.Clear();
   if (!ep.CriarLocation(NovoTxId())) return {};
-  std::string qr = Aparado(ep.CopiaECola);
+  std::string qr = text::Trim(ep.CopiaECola);
   if (qr.empty()) qr = QRCodeOuVazio(s.PixCD, ep.LocCompleta.location);
   return DadosDaLocation(ep.LocCompleta, std::move(qr));
 }
 
-TDadosQrCode ConsultarLocationPix(const TConfiguracaoPix& config, const TCobranca& cobranca) {
-  TPixSessao s(config);
+QrCodeData ConsultarLocationPix(const PixConfiguration& config, const Charge& cobranca) {
+  PixSession s(config);
   if (!s.Configurado) return {};
-  TACBrPixEndPointLoc& ep = s.PSP.epLoc();
+  LocationEndpoint& ep = s.PSP.Loc();
   if (!ep.ConsultarLocation(cobranca.QR_IDLOCATION)) return {};
   return DadosDaLocation(ep.LocCompleta, QRCodeOuVazio(s.PixCD, ep.LocCompleta.location));
 }
 
-TDadosQrCode CriarCobrancaImediataPix(const TConfiguracaoPix& config, const TCobranca& cobranca) {
-  TPixSessao s(config);
+QrCodeData CriarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca) {
+  PixSession s(config);
   if (!s.Configurado) return {};
-  TACBrPixEndPointCob& ep = s.PSP.epCob();
-  TPixCobSolicitada& cob = ep.CobSolicitada;
+  ChargeEndpoint& ep = s.PSP.Cob();
+  PixChargeRequest& cob = ep.CobSolicitada;
   cob = {};
   cob.chave = config.ChavePIX;
   cob.expiracao = cobranca.TempoExpiracao;
   cob.devedor = DevedorDaCobranca(cobranca);
   cob.valorOriginal = cobranca.ValorOriginal;
   cob.alterarValor = cobranca.AlterarValor;
-  if (!cobranca.QR_TXID.empty() && ep.ConsultarCobrancaImediata(cobranca.QR_TXID) && ep.CobCompleta.status == TPixStatusCobranca::stcATIVA)
+  if (!cobranca.QR_TXID.empty() && ep.ConsultarCobrancaImediata(cobranca.QR_TXID) && ep.CobCompleta.status == PixChargeStatus::Ativa)
     return QrCodeCobrancaExistente(config, cobranca);
   const std::string txid = NovoTxId();
   if (!ep.CriarCobrancaImediata(txid)) return {};
   return DadosDaCobranca(s.PixCD, ep.CobGerada, txid);
 }
 
-TDadosQrCode CriarCobrancaVencimentoPix(const TConfiguracaoPix& config, const TCobranca& cobranca) {
-  TPixSessao s(config);
+QrCodeData CriarCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca) {
+  PixSession s(config);
   if (!s.Configurado) return {};
-  TACBrPixEndPointCobV& ep = s.PSP.epCobV();
-  TPixCobVSolicitada& cob = ep.CobVSolicitada;
+  DueDateChargeEndpoint& ep = s.PSP.CobV();
+  PixDueDateChargeRequest& cob = ep.CobVSolicitada;
   cob = {};
   cob.chave = config.ChavePIX;
   cob.dataDeVencimento = cobranca.Vencimento;
@@ -141,26 +134,26 @@ TDadosQrCode CriarCobrancaVencimentoPix(const TConfiguracaoPix& config, const TC
   return DadosDaCobranca(s.PixCD, ep.CobVGerada, txid);
 }
 
-bool RemoverCobrancaVencimentoPix(const TConfiguracaoPix& config, const TCobranca& cobranca) {
+bool RemoverCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca) {
   if (cobranca.QR_TXID.empty()) return true;
-  TPixSessao s(config);
+  PixSession s(config);
   if (!s.Configurado) return false;
-  return s.PSP.epCobV().RevisarCobranca(cobranca.QR_TXID, TPixStatusCobranca::stcREMOVIDA_PELO_USUARIO_RECEBEDOR);
+  return s.PSP.CobV().RevisarCobranca(cobranca.QR_TXID, PixChargeStatus::RemovidaPeloUsuarioRecebedor);
 }
 
-bool ConsultarCobrancaImediataPix(const TConfiguracaoPix& config, const TCobranca& cobranca, TDadosPagamento& pagamento,
-                                  TPixCobCompleta& cobConsultada) {
+bool ConsultarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca, PaymentData& pagamento,
+                                  PixCharge& cobConsultada) {
   pagamento = {};
   if (cobranca.QR_TXID.empty()) return false;
-  TPixSessao s(config);
+  PixSession s(config);
   if (!s.Configurado) return false;
-  TACBrPixEndPointCob& ep = s.PSP.epCob();
+  ChargeEndpoint& ep = s.PSP.Cob();
   if (!ep.ConsultarCobrancaImediata(cobranca.QR_TXID, 0)) return false;
   cobConsultada = ep.CobCompleta;
   pagamento.Status = static_cast<int>(cobConsultada.status);
   pagamento.Retorno = cobConsultada.AsJSON();
-  if (cobConsultada.status == TPixStatusCobranca::stcCONCLUIDA && !cobConsultada.pix.empty()) {
-    const TPixPagamento& p = cobConsultada.pix.front();
+  if (cobConsultada.status == PixChargeStatus::Concluida && !cobConsultada.pix.empty()) {
+    const PixPayment& p = cobConsultada.pix.front();
     pagamento.Valor = p.valor;
     pagamento.endToEndId = p.endToEndId;
     pagamento.DataHora = p.horario;
@@ -168,13 +161,13 @@ bool ConsultarCobrancaImediataPix(const TConfiguracaoPix& config, const TCobranc
   return true;
 }
 
-TDadosQrCode QrCodeCobrancaExistente(const TConfiguracaoPix& config, const TCobranca& cobranca) {
+QrCodeData QrCodeCobrancaExistente(const PixConfiguration& config, const Charge& cobranca) {
   if (cobranca.QR_TXID.empty() || cobranca.QR_LOCATION.empty()) return {};
   return QrCodeArmazenado(config, cobranca);
 }
 
 // Built here from the stored location, without asking the provider.
-TDadosQrCode QrCodeLocationArmazenada(const TConfiguracaoPix& config, const TCobranca& cobranca) {
+QrCodeData QrCodeLocationArmazenada(const PixConfiguration& config, const Charge& cobranca) {
   if (cobranca.QR_IDLOCATION.empty() || cobranca.QR_LOCATION.empty()) return {};
   return QrCodeArmazenado(config, cobranca);
 }

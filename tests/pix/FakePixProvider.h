@@ -30,15 +30,15 @@ struct Chamada {
   std::string metodo, caminho, alvo, corpo, autorizacao, tipoConteudo;
 };
 
-class PSPTeste {
+class FakePixProvider {
  public:
   static constexpr const char* kClientId = "cliente-pix";
   static constexpr const char* kClientSecret = "segredo-do-cliente-pix";
   static constexpr const char* kToken = "token-de-acesso-0123";
   static constexpr const char* kLocation = "pix.example.com/qr/v2/9d36b84fc70b478fb95c12729b90ca25";
 
-  explicit PSPTeste(const Certificados& c);
-  ~PSPTeste();
+  explicit FakePixProvider(const Certificados& c);
+  ~FakePixProvider();
   int Porta() const { return porta_; }
   std::string URL() const { return "https://127.0.0.1:" + std::to_string(porta_); }
 

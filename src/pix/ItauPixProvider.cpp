@@ -1,18 +1,18 @@
-#include "pix/PixCDPSPItau.h"
+#include "pix/ItauPixProvider.h"
 
 #include "platform/config/Settings.h"
 
 namespace pix {
 
-TPixAcessoPSP TPixCDPSPItau::Acesso(int ambiente) const {
+ProviderAccess ItauPixProvider::Acesso(int ambiente) const {
   const config::Settings& s = config::Settings::Instance();
   const std::string sufixo = NomeAmbiente(ambiente);
   auto obrigatorio = [&](const std::string& chave) {
     auto v = s.Value("pix_itau/" + chave);
-    if (!v || v->empty()) throw EPixErro("Endereço do PSP Pix não configurado: [pix_itau] " + chave);
+    if (!v || v->empty()) throw PixError("Endereço do PSP Pix não configurado: [pix_itau] " + chave);
     return *v;
   };
-  TPixAcessoPSP a;
+  ProviderAccess a;
   a.URLToken = obrigatorio("url_token_" + sufixo);
   a.URLPix = obrigatorio("url_api_" + sufixo);
   while (a.URLPix.ends_with('/')) a.URLPix.pop_back();  // endpoint paths begin with one

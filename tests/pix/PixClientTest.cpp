@@ -6,14 +6,14 @@
 #include <fstream>
 #include <functional>
 
-#include "PixTestPSP.h"
-#include "pix/gbCobranca.h"
+#include "FakePixProvider.h"
+#include "pix/BoletoTitle.h"
 #include "platform/config/Settings.h"
 
 namespace {
 
 using pixteste::Certificados;
-using pixteste::PSPTeste;
+using pixteste::FakePixProvider;
 using Json = nlohmann::ordered_json;
 
 // Everything the Pix category logs while it lives.
@@ -43,7 +43,7 @@ class PixPSP : public ::testing::Test {
   }
 
   void SetUp() override {
-    psp_ = std::make_unique<PSPTeste>(*certs_);
+    psp_ = std::make_unique<FakePixProvider>(*certs_);
     Configurar({});
   }
 
@@ -67,8 +67,8 @@ class PixPSP : public ::testing::Test {
     config::Settings::Reload();
   }
 
-  pix::TConfiguracaoPix Config() const {
-    pix::TConfiguracaoPix c;
+  pix::PixConfiguration Config() const {
+    pix::PixConfiguration c;
     c.ChavePIX = "7d9f0335-8dcc-4054-9bf9-0dbd61d36906";
     c.RecebedorNome = "Frigorífico São João Indústria de Carnes";
     c.RecebedorCEP = "78.000-000";
@@ -77,16 +77,16 @@ class PixPSP : public ::testing::Test {
     c.Ambiente = pix::ambTeste;
     c.TimeOut = 5000;
     c.CodigoBanco = 341;
-    c.ClientID = PSPTeste::kClientId;
-    c.ClientSecret = PSPTeste::kClientSecret;
+    c.ClientID = FakePixProvider::kClientId;
+    c.ClientSecret = FakePixProvider::kClientSecret;
     c.ArqChavePrivada = certs_->clientKey;
     c.ArqCertificado = certs_->clientCert;
     return c;
   }
 
-  pix::TgbTitulo Titulo() const {
-    pix::TgbTitulo t;
-    static_cast<pix::TConfiguracaoPix&>(t.EmissaoQrCode) = Config();
+  pix::BoletoTitle Titulo() const {
+    pix::BoletoTitle t;
+    static_cast<pix::PixConfiguration&>(t.EmissaoQrCode) = Config();
     t.EmissaoQrCode.Gerar = 1;
     t.EmissaoQrCode.ValorOriginal = 1530.25;
     t.EmissaoQrCode.Vencimento = QDate(2024, 6, 10);
@@ -94,7 +94,7 @@ class PixPSP : public ::testing::Test {
   }
 
   static Certificados* certs_;
-  std::unique_ptr<PSPTeste> psp_;
+  std::unique_ptr<FakePixProvider> psp_;
 };
 
 Certificados* PixPSP::certs_ = nullptr;
@@ -103,11 +103,11 @@ bool TxIdNovo(const std::string& txid) { return QRegularExpression("^[0-9a-f]{32
 
 TEST_F(PixPSP, CriarLocationSendsTheDefaultBodyOverMutualTlsAndLogsNoSecret) {
   LogCapturado log;
-  pix::TPixCDLoc pixCD;
-  pix::TPixCDPSPItau itau;
+  pix::PixClient pixCD;
+  pix::ItauPixProvider itau;
   ASSERT_TRUE(pix::ConfigurarPSP(Config(), pixCD, itau));
   pixCD.NivelLog = 4;
-  auto& ep = itau.epLoc();
+  auto& ep = itau.Loc();
   ep.LocSolicitada.Clear();
   ASSERT_TRUE(ep.CriarLocation("txid-do-log"));
 
@@ -118,19 +118,19 @@ TEST_F(PixPSP, CriarLocationSendsTheDefaultBodyOverMutualTlsAndLogsNoSecret) {
   EXPECT_EQ(chamadas[1].caminho, "/loc");
   EXPECT_EQ(chamadas[1].corpo, R"({"tipoCob" : "cob"})");
   EXPECT_EQ(chamadas[1].tipoConteudo, "application/json");
-  EXPECT_EQ(chamadas[1].autorizacao, std::string("Bearer ") + PSPTeste::kToken);
+  EXPECT_EQ(chamadas[1].autorizacao, std::string("Bearer ") + FakePixProvider::kToken);
 
   EXPECT_EQ(ep.LocCompleta.id, 1234);
-  EXPECT_EQ(ep.LocCompleta.location, PSPTeste::kLocation);
+  EXPECT_EQ(ep.LocCompleta.location, FakePixProvider::kLocation);
   std::map<std::string, std::string> campos;
   ASSERT_TRUE(pixteste::BRCodeValido(ep.CopiaECola, &campos)) << ep.CopiaECola;
-  EXPECT_EQ(campos["26.25"], PSPTeste::kLocation);
+  EXPECT_EQ(campos["26.25"], FakePixProvider::kLocation);
   EXPECT_EQ(campos["59"], "Frigorifico Sao Joao Indu");
   EXPECT_EQ(campos["61"], "78000000");
 
   const QString texto = log.Texto();
   EXPECT_TRUE(texto.contains("CriarLocation( txid-do-log )")) << texto.toStdString();
-  for (const char* segredo : {PSPTeste::kClientSecret, Certificados::kSenhaChave, PSPTeste::kToken})
+  for (const char* segredo : {FakePixProvider::kClientSecret, Certificados::kSenhaChave, FakePixProvider::kToken})
     EXPECT_FALSE(texto.contains(segredo)) << segredo;
 
   // A location asked for a due-date charge goes as the schema says.
@@ -144,10 +144,10 @@ TEST_F(PixPSP, AnErrorAnswerFillsTheProblemAndGivesNoQrCode) {
   psp_->DefinirRespostaLoc(400, R"({"type":"https://pix.bcb.gov.br/api/v2/error/LocOperacaoInvalida","title":"Location inválida",)"
                                 R"("status":400,"detail":"tipoCob inválido","correlationId":"c-1",)"
                                 R"("violacoes":[{"razao":"valor inválido","propriedade":"tipoCob","valor":"x"}]})");
-  pix::TPixCDLoc pixCD;
-  pix::TPixCDPSPItau itau;
+  pix::PixClient pixCD;
+  pix::ItauPixProvider itau;
   ASSERT_TRUE(pix::ConfigurarPSP(Config(), pixCD, itau));
-  auto& ep = itau.epLoc();
+  auto& ep = itau.Loc();
   EXPECT_FALSE(ep.CriarLocation("t"));
   EXPECT_EQ(ep.Problema.status, 400);
   EXPECT_EQ(ep.Problema.title, "Location inválida");
@@ -165,28 +165,28 @@ TEST_F(PixPSP, AnErrorAnswerFillsTheProblemAndGivesNoQrCode) {
   EXPECT_EQ(ep.Problema.status, 503);
   EXPECT_EQ(ep.Problema.detail, "Service Unavailable");
 
-  const pix::TDadosQrCode dados = pix::CriarLocationPix(Config(), {});
+  const pix::QrCodeData dados = pix::CriarLocationPix(Config(), {});
   EXPECT_EQ(dados.idLocation + dados.Location + dados.QrCode + dados.IdTX, "");
 }
 
 TEST_F(PixPSP, ConsultarLocationAsksOnlyWithAnIdAndKeepsItInsideThePath) {
-  pix::TPixCDLoc pixCD;
-  pix::TPixCDPSPItau itau;
+  pix::PixClient pixCD;
+  pix::ItauPixProvider itau;
   ASSERT_TRUE(pix::ConfigurarPSP(Config(), pixCD, itau));
-  EXPECT_FALSE(itau.epLoc().ConsultarLocation(""));
+  EXPECT_FALSE(itau.Loc().ConsultarLocation(""));
   EXPECT_TRUE(psp_->Chamadas().empty());
 
-  EXPECT_FALSE(itau.epLoc().ConsultarLocation("1/../../token"));
+  EXPECT_FALSE(itau.Loc().ConsultarLocation("1/../../token"));
   ASSERT_EQ(psp_->ChamadasApi().size(), 1u);
   EXPECT_EQ(psp_->ChamadasApi()[0].alvo, "/loc/1%2F..%2F..%2Ftoken");
 
   psp_->DefinirCobranca("b3f1c0de0a6e4e7a9d0c2a1b5e6f7a8b", Json{{"status", "ATIVA"}});
-  pix::TCobranca cob;
+  pix::Charge cob;
   cob.QR_IDLOCATION = "77";
-  const pix::TDadosQrCode dados = pix::ConsultarLocationPix(Config(), cob);
+  const pix::QrCodeData dados = pix::ConsultarLocationPix(Config(), cob);
   EXPECT_EQ(psp_->ChamadasApi().back().caminho, "/loc/77");
   EXPECT_EQ(dados.idLocation, "77");
-  EXPECT_EQ(dados.Location, PSPTeste::kLocation);
+  EXPECT_EQ(dados.Location, FakePixProvider::kLocation);
   EXPECT_EQ(dados.IdTX, "b3f1c0de0a6e4e7a9d0c2a1b5e6f7a8b");
   EXPECT_TRUE(pixteste::BRCodeValido(dados.QrCode));
 }
@@ -207,7 +207,7 @@ TEST_F(PixPSP, DebtorRule) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.documento + " / " + c.nome);
     const std::size_t antes = psp_->Chamadas().size();
-    pix::TCobranca cob;
+    pix::Charge cob;
     cob.CompradorDocumento = c.documento;
     cob.CompradorNome = c.nome;
     cob.ValorOriginal = 10.5;
@@ -216,13 +216,13 @@ TEST_F(PixPSP, DebtorRule) {
       try {
         pix::CriarCobrancaImediataPix(Config(), cob);
         ADD_FAILURE() << "no failure";
-      } catch (const pix::EPixErro& e) {
+      } catch (const pix::PixError& e) {
         EXPECT_STREQ(e.what(), pix::kMsgDevedorSemDocumento);
       }
       EXPECT_EQ(psp_->Chamadas().size(), antes) << "nothing reaches the provider";
       continue;
     }
-    const pix::TDadosQrCode dados = pix::CriarCobrancaImediataPix(Config(), cob);
+    const pix::QrCodeData dados = pix::CriarCobrancaImediataPix(Config(), cob);
     const auto api = psp_->ChamadasApi();
     ASSERT_FALSE(api.empty());
     const Json corpo = Json::parse(api.back().corpo);
@@ -242,12 +242,12 @@ TEST_F(PixPSP, StoredActiveChargeIsReusedAndAConcludedOneReplaced) {
   psp_->DefinirCobranca(ativa, Json{{"txid", ativa}, {"status", "ATIVA"}});
   psp_->DefinirCobranca(concluida, Json{{"txid", concluida}, {"status", "CONCLUIDA"}});
 
-  pix::TCobranca cob;
+  pix::Charge cob;
   cob.ValorOriginal = 99;
   cob.QR_TXID = ativa;
   cob.QR_IDLOCATION = "55";
   cob.QR_LOCATION = "https://pix.example.com/qr/v2/guardada";
-  pix::TDadosQrCode dados = pix::CriarCobrancaImediataPix(Config(), cob);
+  pix::QrCodeData dados = pix::CriarCobrancaImediataPix(Config(), cob);
   auto api = psp_->ChamadasApi();
   ASSERT_EQ(api.size(), 1u);
   EXPECT_EQ(api[0].metodo, "GET");
@@ -268,14 +268,14 @@ TEST_F(PixPSP, StoredActiveChargeIsReusedAndAConcludedOneReplaced) {
 }
 
 TEST_F(PixPSP, GerarLocationPixWithAStoredLocationAsksNothing) {
-  pix::TgbTitulo titulo = Titulo();
+  pix::BoletoTitle titulo = Titulo();
   titulo.EmissaoQrCode.idLocation = " 321 ";
-  titulo.EmissaoQrCode.Location = PSPTeste::kLocation;
+  titulo.EmissaoQrCode.Location = FakePixProvider::kLocation;
   titulo.QrCodePIX.IdTX = "anterior";
-  const pix::TQrCodePIX& qr = titulo.GerarLocationPix();
+  const pix::PixQrCode& qr = titulo.GerarLocationPix();
   EXPECT_TRUE(psp_->Chamadas().empty());
   EXPECT_TRUE(pixteste::BRCodeValido(qr.QrCode)) << qr.QrCode;
-  EXPECT_EQ(qr.Location, PSPTeste::kLocation);
+  EXPECT_EQ(qr.Location, FakePixProvider::kLocation);
   EXPECT_EQ(qr.IdTX, "anterior") << "an empty stored txid keeps the title's";
 
   titulo.EmissaoQrCode.idLocation.clear();
@@ -292,14 +292,14 @@ TEST_F(PixPSP, GerarLocationPixWithAStoredLocationAsksNothing) {
 }
 
 TEST_F(PixPSP, ABankOtherThanItauGivesEmptyDataWithoutAnyRequest) {
-  pix::TConfiguracaoPix config = Config();
+  pix::PixConfiguration config = Config();
   config.CodigoBanco = 1;
-  pix::TCobranca cob;
+  pix::Charge cob;
   cob.CompradorNome = "Sem Documento";  // the debtor rule is not reached either
   cob.QR_TXID = "a1b2c3d4e5f60718293a4b5c6d7e8f90";
   cob.QR_IDLOCATION = "5";
-  cob.QR_LOCATION = PSPTeste::kLocation;
-  const std::vector<std::pair<const char*, std::function<pix::TDadosQrCode()>>> operacoes = {
+  cob.QR_LOCATION = FakePixProvider::kLocation;
+  const std::vector<std::pair<const char*, std::function<pix::QrCodeData()>>> operacoes = {
       {"CriarLocationPix", [&] { return pix::CriarLocationPix(config, cob); }},
       {"ConsultarLocationPix", [&] { return pix::ConsultarLocationPix(config, cob); }},
       {"CriarCobrancaImediataPix", [&] { return pix::CriarCobrancaImediataPix(config, cob); }},
@@ -308,18 +308,18 @@ TEST_F(PixPSP, ABankOtherThanItauGivesEmptyDataWithoutAnyRequest) {
       {"QrCodeLocationArmazenada", [&] { return pix::QrCodeLocationArmazenada(config, cob); }},
   };
   for (const auto& [nome, op] : operacoes) {
-    const pix::TDadosQrCode d = op();
+    const pix::QrCodeData d = op();
     EXPECT_EQ(d.idLocation + d.Location + d.QrCode + d.IdTX, "") << nome;
   }
-  pix::TDadosPagamento pagamento;
-  pix::TPixCobCompleta consultada;
+  pix::PaymentData pagamento;
+  pix::PixCharge consultada;
   EXPECT_FALSE(pix::RemoverCobrancaVencimentoPix(config, cob));
   EXPECT_FALSE(pix::ConsultarCobrancaImediataPix(config, cob, pagamento, consultada));
   EXPECT_TRUE(psp_->Chamadas().empty());
 }
 
 TEST_F(PixPSP, GerarCobrancaPixRemovesTheOldDueDateChargeAndCreatesANewOne) {
-  pix::TgbTitulo titulo = Titulo();
+  pix::BoletoTitle titulo = Titulo();
   titulo.EmissaoQrCode.TXID = "c0ffee00c0ffee00c0ffee00c0ffee00";
   titulo.EmissaoQrCode.CompradorDocumento = "123.456.789-09";
   titulo.EmissaoQrCode.CompradorNome = "João da Silva";
@@ -332,7 +332,7 @@ TEST_F(PixPSP, GerarCobrancaPixRemovesTheOldDueDateChargeAndCreatesANewOne) {
   titulo.EmissaoQrCode.DescontoValorPerc = 15;
   psp_->DefinirRespostaRevisaoCobV(404, R"({"title":"Cobrança não encontrada","status":404})");  // its failure is ignored
 
-  const pix::TQrCodePIX& qr = titulo.GerarCobrancaPix();
+  const pix::PixQrCode& qr = titulo.GerarCobrancaPix();
   const auto api = psp_->ChamadasApi();
   ASSERT_EQ(api.size(), 2u);
   EXPECT_EQ(api[0].metodo, "PATCH");
@@ -363,13 +363,13 @@ TEST_F(PixPSP, ConsultarCobrancaImediataTXIdReadsThePayment) {
                                           R"(","revisao":0,"status":"CONCLUIDA","valor":{"original":"1530.25"},)"
                                           R"("pix":[{"endToEndId":"E12345678202405021000abcdefghijk","txid":")" +
                                           txid + R"(","valor":"1530.25","horario":"2024-05-02T13:45:10.123Z"}]})"));
-  pix::TgbTitulo titulo = Titulo();
+  pix::BoletoTitle titulo = Titulo();
   titulo.EmissaoQrCode.idLocation = "88";
   auto consulta = titulo.ConsultarCobrancaImediataTXId();
   ASSERT_TRUE(consulta);
   EXPECT_EQ(consulta->ConsultaJson, txid);
   EXPECT_EQ(titulo.EmissaoQrCode.TXID, txid);
-  EXPECT_EQ(consulta->DadosPagamento.Status, static_cast<int>(pix::TPixStatusCobranca::stcCONCLUIDA));
+  EXPECT_EQ(consulta->DadosPagamento.Status, static_cast<int>(pix::PixChargeStatus::Concluida));
   EXPECT_DOUBLE_EQ(consulta->DadosPagamento.Valor, 1530.25);
   EXPECT_EQ(consulta->DadosPagamento.endToEndId, "E12345678202405021000abcdefghijk");
   EXPECT_EQ(consulta->DadosPagamento.DataHora, QDateTime(QDate(2024, 5, 2), QTime(13, 45, 10, 123), Qt::UTC));
@@ -390,7 +390,7 @@ TEST_F(PixPSP, ConsultarCobrancaImediataTXIdReadsThePayment) {
 TEST_F(PixPSP, AccessFailuresRaiseAndReachNoEndpoint) {
   struct Caso {
     const char* nome;
-    std::function<void(pix::TConfiguracaoPix&)> mudarConfig;
+    std::function<void(pix::PixConfiguration&)> mudarConfig;
     std::map<std::string, std::string> mudarAjustes;
     const char* mensagem;
   };
@@ -413,12 +413,12 @@ TEST_F(PixPSP, AccessFailuresRaiseAndReachNoEndpoint) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     Configurar(c.mudarAjustes);
-    pix::TConfiguracaoPix config = Config();
+    pix::PixConfiguration config = Config();
     c.mudarConfig(config);
     try {
       pix::CriarLocationPix(config, {});
       ADD_FAILURE() << "no failure";
-    } catch (const pix::EPixErro& e) {
+    } catch (const pix::PixError& e) {
       EXPECT_STREQ(e.what(), c.mensagem);
     }
     EXPECT_TRUE(psp_->ChamadasApi().empty());

@@ -1,42 +1,41 @@
-#include "pix/gbCobranca.h"
+#include "pix/BoletoTitle.h"
 
 #include <charconv>
 
+#include "platform/text/Text.h"
+
 namespace pix {
 
-TCobranca TgbTitulo::Cobranca() const {
-  TCobranca c;
-  static_cast<TCobrancaDados&>(c) = EmissaoQrCode;
+Charge BoletoTitle::Cobranca() const {
+  Charge c;
+  static_cast<ChargeData&>(c) = EmissaoQrCode;
   c.QR_TXID = EmissaoQrCode.TXID;
   c.QR_IDLOCATION = EmissaoQrCode.idLocation;
   c.QR_LOCATION = EmissaoQrCode.Location;
   return c;
 }
 
-void TgbTitulo::CopiarResultado(const TDadosQrCode& dados) {
+void BoletoTitle::CopiarResultado(const QrCodeData& dados) {
   QrCodePIX.idLocation = dados.idLocation;
   QrCodePIX.Location = dados.Location;
   QrCodePIX.QrCode = dados.QrCode;
   QrCodePIX.IdTX = dados.IdTX;
 }
 
-int TgbTitulo::IdLocationNumerico() const {
-  const std::string& s = EmissaoQrCode.idLocation;
-  const auto ini = s.find_first_not_of(' ');
-  if (ini == std::string::npos) return 0;
+int BoletoTitle::IdLocationNumerico() const {
+  const std::string s = text::Trim(EmissaoQrCode.idLocation);
   int id = 0;
-  const auto fim = s.find_last_not_of(' ') + 1;
-  const auto r = std::from_chars(s.data() + ini, s.data() + fim, id);
-  return r.ec == std::errc() && r.ptr == s.data() + fim ? id : 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), id);
+  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() ? id : 0;
 }
 
-const TQrCodePIX& TgbTitulo::GerarLocationPix() {
+const PixQrCode& BoletoTitle::GerarLocationPix() {
   if (!Ativo()) {
     QrCodePIX.Limpar();
     return QrCodePIX;
   }
-  if (EmissaoQrCode.idLocation.find_first_not_of(' ') != std::string::npos) {
-    const TDadosQrCode dados = QrCodeLocationArmazenada(Configuracao(), Cobranca());
+  if (!text::IsBlank(EmissaoQrCode.idLocation)) {
+    const QrCodeData dados = QrCodeLocationArmazenada(Configuracao(), Cobranca());
     const std::string idTX = QrCodePIX.IdTX;
     CopiarResultado(dados);
     if (dados.IdTX.empty()) QrCodePIX.IdTX = idTX;
@@ -47,7 +46,7 @@ const TQrCodePIX& TgbTitulo::GerarLocationPix() {
   return QrCodePIX;
 }
 
-const TQrCodePIX& TgbTitulo::ConsultarLocation() {
+const PixQrCode& BoletoTitle::ConsultarLocation() {
   if (!Ativo() || IdLocationNumerico() <= 0) return QrCodePIX;
   try {
     EmissaoQrCode.TXID.clear();
@@ -58,7 +57,7 @@ const TQrCodePIX& TgbTitulo::ConsultarLocation() {
   return QrCodePIX;
 }
 
-const TQrCodePIX& TgbTitulo::GerarCobrancaImediataPix() {
+const PixQrCode& BoletoTitle::GerarCobrancaImediataPix() {
   if (!Ativo()) {
     QrCodePIX.Limpar();
     return QrCodePIX;
@@ -68,7 +67,7 @@ const TQrCodePIX& TgbTitulo::GerarCobrancaImediataPix() {
   return QrCodePIX;
 }
 
-const TQrCodePIX& TgbTitulo::GerarCobrancaPix() {
+const PixQrCode& BoletoTitle::GerarCobrancaPix() {
   if (!Ativo()) {
     QrCodePIX.Limpar();
     return QrCodePIX;
@@ -77,7 +76,7 @@ const TQrCodePIX& TgbTitulo::GerarCobrancaPix() {
     // The old due-date charge goes; a failure there must not keep the title without a new one.
     try {
       if (!RemoverCobrancaVencimentoPix(Configuracao(), Cobranca())) qCWarning(lcPix) << "old due-date charge not removed";
-    } catch (const EPixErro& e) {
+    } catch (const PixError& e) {
       qCWarning(lcPix) << "old due-date charge not removed:" << e.what();
     }
   }
@@ -86,19 +85,19 @@ const TQrCodePIX& TgbTitulo::GerarCobrancaPix() {
   return QrCodePIX;
 }
 
-std::unique_ptr<TConsultaImediata> TgbTitulo::ConsultarCobrancaImediataTXId() {
-  auto consulta = std::make_unique<TConsultaImediata>();
+std::unique_ptr<ImmediateChargeQuery> BoletoTitle::ConsultarCobrancaImediataTXId() {
+  auto consulta = std::make_unique<ImmediateChargeQuery>();
   if (!Ativo()) return consulta;
   try {
     if (IdLocationNumerico() > 0) CopiarResultado(ConsultarLocationPix(Configuracao(), Cobranca()));
     consulta->ConsultaJson = QrCodePIX.IdTX;
     if (!QrCodePIX.IdTX.empty()) {
       EmissaoQrCode.TXID = QrCodePIX.IdTX;
-      TDadosPagamento pagamento;
-      auto cob = std::make_unique<TPixCobCompleta>();
+      PaymentData pagamento;
+      auto cob = std::make_unique<PixCharge>();
       ConsultarCobrancaImediataPix(Configuracao(), Cobranca(), pagamento, *cob);
       consulta->RetornoJson = pagamento.Retorno;
-      consulta->DadosPagamento = {pagamento.endToEndId, pagamento.Valor, pagamento.DataHora, pagamento.Status, pagamento.Retorno};
+      consulta->DadosPagamento = pagamento;
       consulta->CobCompleta = std::move(cob);
     }
   } catch (const std::exception& e) {

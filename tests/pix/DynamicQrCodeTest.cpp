@@ -2,13 +2,13 @@
 
 #include <map>
 
-#include "PixTestPSP.h"
-#include "pix/PixErro.h"
-#include "pix/PixQRCode.h"
+#include "FakePixProvider.h"
+#include "pix/DynamicQrCode.h"
+#include "pix/PixError.h"
 
 namespace {
 
-using pix::TPixQRCodeDinamico;
+using pix::DynamicQrCode;
 
 TEST(PixCRC, KnownAnswers) {
   EXPECT_EQ(pix::CRC16Hex("123456789"), "29B1");
@@ -20,7 +20,7 @@ TEST(PixCRC, KnownAnswers) {
 }
 
 TEST(PixBRCode, LayoutOfADynamicCode) {
-  TPixQRCodeDinamico qr;
+  DynamicQrCode qr;
   qr.MerchantName = "EMPRESA";
   qr.MerchantCity = "SAO PAULO";
   qr.URL = "https://pix.example.com/qr/93598be0-1bd0-4997-8318-81776a1d8a99";
@@ -42,7 +42,7 @@ TEST(PixBRCode, NamesAndCitiesAreMadeValid) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    TPixQRCodeDinamico qr;
+    DynamicQrCode qr;
     qr.MerchantName = c.nome;
     qr.MerchantCity = c.cidade;
     qr.PostalCode = c.cep;
@@ -60,15 +60,15 @@ TEST(PixBRCode, NamesAndCitiesAreMadeValid) {
 }
 
 TEST(PixBRCode, MissingOrOversizedDataIsRefused) {
-  TPixQRCodeDinamico semNome;
+  DynamicQrCode semNome;
   semNome.MerchantCity = "Cuiaba";
   semNome.URL = "pix.example.com/qr/1";
-  EXPECT_THROW(semNome.AsString(), pix::EPixErro);
-  TPixQRCodeDinamico urlLonga;
+  EXPECT_THROW(semNome.AsString(), pix::PixError);
+  DynamicQrCode urlLonga;
   urlLonga.MerchantName = "Empresa";
   urlLonga.MerchantCity = "Cuiaba";
   urlLonga.URL = "pix.example.com/" + std::string(70, 'x');  // 86 characters do not fit field 26
-  EXPECT_THROW(urlLonga.AsString(), pix::EPixErro);
+  EXPECT_THROW(urlLonga.AsString(), pix::PixError);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "PixTestPSP.h"
+#include "FakePixProvider.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
-#include "pix/PixQRCode.h"
+#include "pix/DynamicQrCode.h"
 
 namespace pixteste {
 namespace {
@@ -91,12 +91,12 @@ Certificados::Certificados() {
            " -days 2 -extfile " + d + "server.ext");
   // The client's key is encrypted: the key password must reach TLS.
   Executar("openssl req" + ec + "-keyout " + clientKey + " -passout pass:" + kSenhaChave + " -out " + d +
-           "client.csr -subj /CN=" + PSPTeste::kClientId);
+           "client.csr -subj /CN=" + FakePixProvider::kClientId);
   Executar("openssl x509 -req -in " + d + "client.csr -CA " + ca + " -CAkey " + d + "ca.key -CAcreateserial -out " + clientCert +
            " -days 2");
 }
 
-PSPTeste::PSPTeste(const Certificados& c) : server_(c.serverCert.c_str(), c.serverKey.c_str(), c.ca.c_str()) {
+FakePixProvider::FakePixProvider(const Certificados& c) : server_(c.serverCert.c_str(), c.serverKey.c_str(), c.ca.c_str()) {
   if (!server_.is_valid()) throw std::runtime_error("SSL server not valid");
   Rotas();
   porta_ = server_.bind_to_any_port("127.0.0.1");
@@ -104,46 +104,46 @@ PSPTeste::PSPTeste(const Certificados& c) : server_(c.serverCert.c_str(), c.serv
   while (!server_.is_running()) std::this_thread::yield();
 }
 
-PSPTeste::~PSPTeste() {
+FakePixProvider::~FakePixProvider() {
   server_.stop();
   thread_.join();
 }
 
-void PSPTeste::Registrar(const httplib::Request& r) {
+void FakePixProvider::Registrar(const httplib::Request& r) {
   std::lock_guard lock(mutex_);
   chamadas_.push_back({r.method, r.path, r.target, r.body, r.get_header_value("Authorization"), r.get_header_value("Content-Type")});
 }
 
-std::vector<Chamada> PSPTeste::Chamadas() const {
+std::vector<Chamada> FakePixProvider::Chamadas() const {
   std::lock_guard lock(mutex_);
   return chamadas_;
 }
 
-std::vector<Chamada> PSPTeste::ChamadasApi() const {
+std::vector<Chamada> FakePixProvider::ChamadasApi() const {
   std::vector<Chamada> out;
   for (const Chamada& c : Chamadas())
     if (c.caminho != "/token") out.push_back(c);
   return out;
 }
 
-void PSPTeste::DefinirCobranca(const std::string& txid, Json cob) {
+void FakePixProvider::DefinirCobranca(const std::string& txid, Json cob) {
   std::lock_guard lock(mutex_);
   cobrancas_[txid] = std::move(cob);
 }
 
-void PSPTeste::DefinirRespostaLoc(int status, std::string corpo) {
+void FakePixProvider::DefinirRespostaLoc(int status, std::string corpo) {
   std::lock_guard lock(mutex_);
   statusLoc_ = status;
   corpoLoc_ = std::move(corpo);
 }
 
-void PSPTeste::DefinirRespostaRevisaoCobV(int status, std::string corpo) {
+void FakePixProvider::DefinirRespostaRevisaoCobV(int status, std::string corpo) {
   std::lock_guard lock(mutex_);
   statusRevisao_ = status;
   corpoRevisao_ = std::move(corpo);
 }
 
-void PSPTeste::Rotas() {
+void FakePixProvider::Rotas() {
   using httplib::Request;
   using httplib::Response;
   const Json loc{{"id", 1234}, {"location", kLocation}, {"tipoCob", "cob"}, {"criacao", "2024-05-02T10:00:00Z"}};

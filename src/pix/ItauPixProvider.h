@@ -4,15 +4,15 @@
 //   url_token_<ambiente>, url_api_<ambiente>   (<ambiente>: teste, producao, preproducao)
 //   ca_file            extra CA for the provider's server certificate (else [http] ca_file, else the system's)
 //   key_password       password of the private-key file, when it is encrypted (file must be chmod 600)
-#include "pix/PixCDLoc.h"
+#include "pix/PixClient.h"
 
 namespace pix {
 
 constexpr int kCodigoBancoItau = 341;
 
-class TPixCDPSPItau : public TPixCDPSP {
+class ItauPixProvider : public PixProvider {
  protected:
-  TPixAcessoPSP Acesso(int ambiente) const override;
+  ProviderAccess Acesso(int ambiente) const override;
 };
 
 }  // namespace pix

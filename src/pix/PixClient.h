@@ -7,137 +7,137 @@
 #include <optional>
 #include <string>
 
-#include "pix/PixErro.h"
+#include "pix/PixError.h"
 #include "pix/PixSchemas.h"
 #include "platform/http/HttpClient.h"
 
 namespace pix {
 
-class TPixCDLoc;
-class TPixCDPSP;
+class PixClient;
+class PixProvider;
 
 constexpr int kTimeOutPadrao = 90000;  // ms, when the caller gives none
 
 // Environments of the component (`Ambiente`).
-enum TPixCDAmbiente { ambTeste = 0, ambProducao = 1, ambPreProducao = 2 };
+enum PixEnvironment { ambTeste = 0, ambProducao = 1, ambPreProducao = 2 };
 std::string NomeAmbiente(int ambiente);  // the settings' suffix: "teste", "producao", "preproducao"
 
-struct TPixRecebedor {
+struct PixReceiver {
   std::string Nome, CEP, Cidade, UF;
 };
 
 // One endpoint of the API: a path under the provider's address and the problem of the last error answer.
-class TPixEndPoint {
+class PixEndpoint {
  public:
-  TPixEndPoint(TPixCDPSP& psp, std::string caminho) : FPSP(psp), FCaminho(std::move(caminho)) {}
-  virtual ~TPixEndPoint() = default;
-  TPixProblema Problema;
+  PixEndpoint(PixProvider& psp, std::string caminho) : psp_(psp), path_(std::move(caminho)) {}
+  virtual ~PixEndpoint() = default;
+  PixProblem Problema;
 
  protected:
   // The answer's JSON when the status is the expected one; otherwise the problem is filled.
   std::optional<Json> Executar(const std::string& metodo, const std::string& parametro, const std::string& corpo, long statusEsperado,
                                const std::string& consulta = {});
   void RegistrarLog(const std::string& operacao, const std::string& argumento) const;
-  TPixCDPSP& FPSP;
+  PixProvider& psp_;
 
  private:
-  std::string FCaminho;
+  std::string path_;
 };
 
-class TACBrPixEndPointLoc : public TPixEndPoint {
+class LocationEndpoint : public PixEndpoint {
  public:
-  explicit TACBrPixEndPointLoc(TPixCDPSP& psp) : TPixEndPoint(psp, "/loc") {}
-  TPixLocSolicitada LocSolicitada;
-  TPixLocCompleta LocCompleta;
+  explicit LocationEndpoint(PixProvider& psp) : PixEndpoint(psp, "/loc") {}
+  PixLocationRequest LocSolicitada;
+  PixLocation LocCompleta;
   std::string CopiaECola;
 
   bool CriarLocation(const std::string& TxId);  // TxId only names the call in the log
   bool ConsultarLocation(const std::string& idLocation);
 };
 
-class TACBrPixEndPointCob : public TPixEndPoint {
+class ChargeEndpoint : public PixEndpoint {
  public:
-  explicit TACBrPixEndPointCob(TPixCDPSP& psp) : TPixEndPoint(psp, "/cob") {}
-  TPixCobSolicitada CobSolicitada;
-  TPixCobCompleta CobGerada, CobCompleta;
+  explicit ChargeEndpoint(PixProvider& psp) : PixEndpoint(psp, "/cob") {}
+  PixChargeRequest CobSolicitada;
+  PixCharge CobGerada, CobCompleta;
 
   bool CriarCobrancaImediata(const std::string& TxId);
   bool ConsultarCobrancaImediata(const std::string& TxId, int Revisao = 0);
 };
 
-class TACBrPixEndPointCobV : public TPixEndPoint {
+class DueDateChargeEndpoint : public PixEndpoint {
  public:
-  explicit TACBrPixEndPointCobV(TPixCDPSP& psp) : TPixEndPoint(psp, "/cobv") {}
-  TPixCobVSolicitada CobVSolicitada;
-  TPixCobCompleta CobVGerada, CobVRevisada;
+  explicit DueDateChargeEndpoint(PixProvider& psp) : PixEndpoint(psp, "/cobv") {}
+  PixDueDateChargeRequest CobVSolicitada;
+  PixCharge CobVGerada, CobVRevisada;
 
   bool CriarCobranca(const std::string& TxId);
-  bool RevisarCobranca(const std::string& TxId, TPixStatusCobranca Status);
+  bool RevisarCobranca(const std::string& TxId, PixChargeStatus Status);
 };
 
 // Where and how a provider is reached in one environment; read from the installation settings.
-struct TPixAcessoPSP {
+struct ProviderAccess {
   std::string URLToken, URLPix;
   std::string ArqCA;              // extra CA file for the provider's server certificate
   std::string SenhaChavePrivada;  // password of ArqChavePrivada, when it is encrypted
 };
 
-class TPixCDPSP {
+class PixProvider {
  public:
-  TPixCDPSP();
-  virtual ~TPixCDPSP();
-  TPixCDPSP(const TPixCDPSP&) = delete;
-  TPixCDPSP& operator=(const TPixCDPSP&) = delete;
+  PixProvider();
+  virtual ~PixProvider();
+  PixProvider(const PixProvider&) = delete;
+  PixProvider& operator=(const PixProvider&) = delete;
 
   std::string ChavePIX, ClientID, ClientSecret;
   std::string ArqChavePrivada, ArqCertificado;
 
-  TACBrPixEndPointLoc& epLoc() { return *FepLoc; }
-  TACBrPixEndPointCob& epCob() { return *FepCob; }
-  TACBrPixEndPointCobV& epCobV() { return *FepCobV; }
-  TPixCDLoc& PixCD() const;
+  LocationEndpoint& Loc() { return *loc_; }
+  ChargeEndpoint& Cob() { return *cob_; }
+  DueDateChargeEndpoint& CobV() { return *cobV_; }
+  PixClient& PixCD() const;
 
   // An authenticated call of the API; `caminho` is relative to the provider's API address.
-  // Throws EPixErro when the provider cannot be reached or refuses the login.
+  // Throws PixError when the provider cannot be reached or refuses the login.
   http::Response Acessar(const std::string& metodo, const std::string& caminho, const std::string& corpo);
 
  protected:
-  virtual TPixAcessoPSP Acesso(int ambiente) const = 0;
+  virtual ProviderAccess Acesso(int ambiente) const = 0;
   virtual void Autenticar();
   http::Request NovaRequisicao(const std::string& metodo, const std::string& url) const;
   http::Response Enviar(const http::Request& req, bool registrarCorpo) const;
 
  private:
-  friend class TPixCDLoc;
-  TPixCDLoc* FPixCD = nullptr;
-  std::string FToken;
-  std::chrono::steady_clock::time_point FValidadeToken;
-  std::unique_ptr<TACBrPixEndPointLoc> FepLoc;
-  std::unique_ptr<TACBrPixEndPointCob> FepCob;
-  std::unique_ptr<TACBrPixEndPointCobV> FepCobV;
+  friend class PixClient;
+  PixClient* client_ = nullptr;
+  std::string token_;
+  std::chrono::steady_clock::time_point tokenExpiry_;
+  std::unique_ptr<LocationEndpoint> loc_;
+  std::unique_ptr<ChargeEndpoint> cob_;
+  std::unique_ptr<DueDateChargeEndpoint> cobV_;
 };
 
-class TPixCDLoc {
+class PixClient {
  public:
-  TPixCDLoc() = default;
-  ~TPixCDLoc() { SetPSP(nullptr); }
-  TPixCDLoc(const TPixCDLoc&) = delete;
-  TPixCDLoc& operator=(const TPixCDLoc&) = delete;
+  PixClient() = default;
+  ~PixClient() { SetPSP(nullptr); }
+  PixClient(const PixClient&) = delete;
+  PixClient& operator=(const PixClient&) = delete;
 
-  TPixRecebedor Recebedor;
+  PixReceiver Recebedor;
   int Ambiente = ambTeste;
   int TimeOut = kTimeOutPadrao;  // ms, connect and read
   int NivelLog = 1;              // above 1: operations; above 2: requests; above 3: API bodies
 
-  void SetPSP(TPixCDPSP* psp);  // borrowed; nullptr detaches
-  TPixCDPSP* PSP() const { return FPSP; }
+  void SetPSP(PixProvider* psp);  // borrowed; nullptr detaches
+  PixProvider* PSP() const { return psp_; }
 
-  // The dynamic BR Code of a location with the receiver's data. Throws EPixErro when data is missing.
+  // The dynamic BR Code of a location with the receiver's data. Throws PixError when data is missing.
   std::string GerarQRCodeDinamico(const std::string& location, const std::string& txid = {}) const;
   void RegistrarLog(const std::string& linha, int nivel) const;
 
  private:
-  TPixCDPSP* FPSP = nullptr;
+  PixProvider* psp_ = nullptr;
 };
 
 }  // namespace pix
