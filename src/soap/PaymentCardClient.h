@@ -16,8 +16,8 @@ class FieldTO : public Remotable {
  public:
   std::string ClassName() const override { return "fieldTO"; }
   void DefineProperties(PropertyVisitor& v) override {
-    v.Scalar("key", Ref(Fkey), &Fkey_Specified);
-    v.Scalar("value", Ref(Fvalue), &Fvalue_Specified);
+    v.Scalar("key", Ref(key_), &keySpecified_);
+    v.Scalar("value", Ref(value_), &valueSpecified_);
   }
 };
 
@@ -30,8 +30,8 @@ class RequestTO : public Remotable {
  public:
   std::string ClassName() const override { return "requestTO"; }
   void DefineProperties(PropertyVisitor& v) override {
-    v.Scalar("context", Ref(Fcontext), &Fcontext_Specified);
-    VisitArray(v, "fields", Ffields, &Ffields_Specified);
+    v.Scalar("context", Ref(context_), &contextSpecified_);
+    VisitArray(v, "fields", fields_, &fieldsSpecified_);
   }
 };
 

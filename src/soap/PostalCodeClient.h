@@ -20,12 +20,12 @@ class CepStruct : public Remotable {
  public:
   std::string ClassName() const override { return "CepStruct"; }
   void DefineProperties(PropertyVisitor& v) override {
-    v.Scalar("cod_munic", WideRef(Fcod_munic), nullptr);
-    v.Scalar("cep", WideRef(Fcep), nullptr);
-    v.Scalar("endereco", WideRef(Fendereco), nullptr);
-    v.Scalar("uf", WideRef(Fuf), nullptr);
-    v.Scalar("nome_munic", WideRef(Fnome_munic), nullptr);
-    v.Scalar("bairro", WideRef(Fbairro), nullptr);
+    v.Scalar("cod_munic", WideRef(cod_munic_), nullptr);
+    v.Scalar("cep", WideRef(cep_), nullptr);
+    v.Scalar("endereco", WideRef(endereco_), nullptr);
+    v.Scalar("uf", WideRef(uf_), nullptr);
+    v.Scalar("nome_munic", WideRef(nome_munic_), nullptr);
+    v.Scalar("bairro", WideRef(bairro_), nullptr);
   }
 };
 

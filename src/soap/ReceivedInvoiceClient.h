@@ -30,20 +30,20 @@ class NFeStruct : public Remotable {
  public:
   std::string ClassName() const override { return "NFeStruct"; }
   void DefineProperties(PropertyVisitor& v) override {
-    v.Scalar("chave", WideRef(Fchave), nullptr);
-    v.Scalar("situacao", WideRef(Fsituacao), nullptr);
-    v.Scalar("serie", WideRef(Fserie), nullptr);
-    v.Scalar("dtautorizacao", WideRef(Fdtautorizacao), nullptr);
-    v.Scalar("dtemissao", WideRef(Fdtemissao), nullptr);
-    v.Scalar("dtcancelamento", WideRef(Fdtcancelamento), nullptr);
-    v.Scalar("docdestinatario", WideRef(Fdocdestinatario), nullptr);
-    v.Scalar("nomedestinatario", WideRef(Fnomedestinatario), nullptr);
-    v.Scalar("cnpj", WideRef(Fcnpj), nullptr);
-    v.Scalar("nnf", Ref(Fnnf), nullptr);
-    v.Scalar("codnf", Ref(Fcodnf), nullptr);
-    v.Scalar("xmldestinatario", WideRef(Fxmldestinatario), nullptr);
-    v.Scalar("eventos", Ref(Feventos), nullptr);
-    v.Scalar("email", WideRef(Femail), nullptr);
+    v.Scalar("chave", WideRef(chave_), nullptr);
+    v.Scalar("situacao", WideRef(situacao_), nullptr);
+    v.Scalar("serie", WideRef(serie_), nullptr);
+    v.Scalar("dtautorizacao", WideRef(dtautorizacao_), nullptr);
+    v.Scalar("dtemissao", WideRef(dtemissao_), nullptr);
+    v.Scalar("dtcancelamento", WideRef(dtcancelamento_), nullptr);
+    v.Scalar("docdestinatario", WideRef(docdestinatario_), nullptr);
+    v.Scalar("nomedestinatario", WideRef(nomedestinatario_), nullptr);
+    v.Scalar("cnpj", WideRef(cnpj_), nullptr);
+    v.Scalar("nnf", Ref(nnf_), nullptr);
+    v.Scalar("codnf", Ref(codnf_), nullptr);
+    v.Scalar("xmldestinatario", WideRef(xmldestinatario_), nullptr);
+    v.Scalar("eventos", Ref(eventos_), nullptr);
+    v.Scalar("email", WideRef(email_), nullptr);
   }
 };
 

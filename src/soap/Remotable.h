@@ -1,6 +1,6 @@
 #pragma once
 // The remotable object model. Each complex type is a class with one property per element, backed
-// by a field F + name; optional elements carry F + name + _Specified and are written only once
+// by a field name + "_"; optional elements carry name + "Specified_" and are written only once
 // assigned. An object owns its nested objects, arrays, date-time and decimal objects.
 // Classes describe their members to the runtime through DefineProperties, in schema order.
 #include <atomic>
@@ -166,52 +166,52 @@ class GenericRemotable : public Remotable {
 
 }  // namespace soap
 
-// Property declarations of typed remotable classes: field F + name (and F + name + _Specified for
+// Property declarations of typed remotable classes: field name + "_" (and name + "Specified_" for
 // optional members), a reader with the member's name and a writer Set + name.
 #define SOAP_PROPERTY(Type, Name)              \
  private:                                      \
-  Type F##Name{};                              \
+  Type Name##_{};                              \
                                                \
  public:                                       \
-  const Type& Name() const { return F##Name; } \
-  void Set##Name(Type v) { F##Name = std::move(v); }
+  const Type& Name() const { return Name##_; } \
+  void Set##Name(Type v) { Name##_ = std::move(v); }
 
 #define SOAP_OPTIONAL(Type, Name)                               \
  private:                                                       \
-  Type F##Name{};                                               \
-  bool F##Name##_Specified = false;                             \
+  Type Name##_{};                                               \
+  bool Name##Specified_ = false;                             \
                                                                 \
  public:                                                        \
-  const Type& Name() const { return F##Name; }                  \
-  bool Name##_Specified() const { return F##Name##_Specified; } \
+  const Type& Name() const { return Name##_; }                  \
+  bool Name##_Specified() const { return Name##Specified_; } \
   void Set##Name(Type v) {                                      \
-    F##Name = std::move(v);                                     \
-    F##Name##_Specified = true;                                 \
+    Name##_ = std::move(v);                                     \
+    Name##Specified_ = true;                                 \
   }
 
 // Owned object members (date-time and decimal objects included): Detach + name hands it over.
 #define SOAP_OBJECT(Type, Name)                                       \
  private:                                                             \
-  std::unique_ptr<Type> F##Name;                                      \
+  std::unique_ptr<Type> Name##_;                                      \
                                                                       \
  public:                                                              \
-  Type* Name() const { return F##Name.get(); }                        \
-  void Set##Name(std::unique_ptr<Type> v) { F##Name = std::move(v); } \
-  std::unique_ptr<Type> Detach##Name() { return std::move(F##Name); }
+  Type* Name() const { return Name##_.get(); }                        \
+  void Set##Name(std::unique_ptr<Type> v) { Name##_ = std::move(v); } \
+  std::unique_ptr<Type> Detach##Name() { return std::move(Name##_); }
 
 #define SOAP_OPTIONAL_ARRAY(Type, Name)                                      \
  private:                                                                    \
-  std::vector<std::unique_ptr<Type>> F##Name;                                \
-  bool F##Name##_Specified = false;                                          \
+  std::vector<std::unique_ptr<Type>> Name##_;                                \
+  bool Name##Specified_ = false;                                          \
                                                                              \
  public:                                                                     \
-  const std::vector<std::unique_ptr<Type>>& Name() const { return F##Name; } \
-  bool Name##_Specified() const { return F##Name##_Specified; }              \
+  const std::vector<std::unique_ptr<Type>>& Name() const { return Name##_; } \
+  bool Name##_Specified() const { return Name##Specified_; }              \
   void Set##Name(std::vector<std::unique_ptr<Type>> v) {                     \
-    F##Name = std::move(v);                                                  \
-    F##Name##_Specified = true;                                              \
+    Name##_ = std::move(v);                                                  \
+    Name##Specified_ = true;                                              \
   }                                                                          \
-  std::vector<std::unique_ptr<Type>> Detach##Name() { return std::exchange(F##Name, {}); }
+  std::vector<std::unique_ptr<Type>> Detach##Name() { return std::exchange(Name##_, {}); }
 
 // A class registered by name whose members follow the provider's service description.
 #define SOAP_GENERIC_CLASS(Name)                  \

@@ -161,39 +161,39 @@ std::string ServiceNamespace(const std::string&) { return {}; }
 }  // namespace
 
 void Programacao::DefineProperties(PropertyVisitor& v) {
-  v.Scalar("nrProgramacao", Ref(FnrProgramacao), &FnrProgramacao_Specified);
-  v.Scalar("cdProduto", Ref(FcdProduto), &FcdProduto_Specified);
-  v.Scalar("vlPeso", Ref(FvlPeso), nullptr);
-  v.Scalar("cdTipoCarga", Ref(FcdTipoCarga), &FcdTipoCarga_Specified);
-  v.Scalar("nrCGCCPFLocalCarregamento", Ref(FnrCGCCPFLocalCarregamento), &FnrCGCCPFLocalCarregamento_Specified);
-  v.Scalar("dtPrevIniCarreg", Ref(FdtPrevIniCarreg), nullptr);
-  v.Scalar("dtPrevFimCarreg", Ref(FdtPrevFimCarreg), nullptr);
-  v.Scalar("dtConfirmacao", Ref(FdtConfirmacao), nullptr);
-  VisitArray(v, "destinatarios", Fdestinatarios, &Fdestinatarios_Specified);
+  v.Scalar("nrProgramacao", Ref(nrProgramacao_), &nrProgramacaoSpecified_);
+  v.Scalar("cdProduto", Ref(cdProduto_), &cdProdutoSpecified_);
+  v.Scalar("vlPeso", Ref(vlPeso_), nullptr);
+  v.Scalar("cdTipoCarga", Ref(cdTipoCarga_), &cdTipoCargaSpecified_);
+  v.Scalar("nrCGCCPFLocalCarregamento", Ref(nrCGCCPFLocalCarregamento_), &nrCGCCPFLocalCarregamentoSpecified_);
+  v.Scalar("dtPrevIniCarreg", Ref(dtPrevIniCarreg_), nullptr);
+  v.Scalar("dtPrevFimCarreg", Ref(dtPrevFimCarreg_), nullptr);
+  v.Scalar("dtConfirmacao", Ref(dtConfirmacao_), nullptr);
+  VisitArray(v, "destinatarios", destinatarios_, &destinatariosSpecified_);
 }
 
 void Entrega::DefineProperties(PropertyVisitor& v) {
-  v.Scalar("Sequencia", Ref(FSequencia), nullptr);
-  v.Scalar("Codigo", Ref(FCodigo), &FCodigo_Specified);
-  v.Scalar("Referencia", Ref(FReferencia), &FReferencia_Specified);
-  v.Scalar("Latitude", Ref(FLatitude), nullptr);
-  v.Scalar("Longitude", Ref(FLongitude), nullptr);
-  v.Scalar("EstimativaInicio", Ref(FEstimativaInicio), nullptr);
-  v.Scalar("EstimativaFim", Ref(FEstimativaFim), nullptr);
-  v.Scalar("Peso", Ref(FPeso), nullptr);
-  v.Scalar("Cubagem", Ref(FCubagem), nullptr);
-  v.Scalar("Valor", Ref(FValor), nullptr);
-  v.Scalar("Endereco", Ref(FEndereco), &FEndereco_Specified);
-  v.Scalar("Bairro", Ref(FBairro), &FBairro_Specified);
-  v.Scalar("Cidade", Ref(FCidade), &FCidade_Specified);
-  v.Scalar("TipoCliente", Ref(FTipoCliente), &FTipoCliente_Specified);
-  VisitArray(v, "NotasFiscais", FNotasFiscais, &FNotasFiscais_Specified);
-  v.Scalar("QtdCaixas", Ref(FQtdCaixas), nullptr);
-  v.Scalar("TempoEntrega", Ref(FTempoEntrega), nullptr);
-  v.Scalar("IniRecebManha", Ref(FIniRecebManha), &FIniRecebManha_Specified);
-  v.Scalar("FimRecebManha", Ref(FFimRecebManha), &FFimRecebManha_Specified);
-  v.Scalar("IniRecebTarde", Ref(FIniRecebTarde), &FIniRecebTarde_Specified);
-  v.Scalar("FimRecebTarde", Ref(FFimRecebTarde), &FFimRecebTarde_Specified);
+  v.Scalar("Sequencia", Ref(Sequencia_), nullptr);
+  v.Scalar("Codigo", Ref(Codigo_), &CodigoSpecified_);
+  v.Scalar("Referencia", Ref(Referencia_), &ReferenciaSpecified_);
+  v.Scalar("Latitude", Ref(Latitude_), nullptr);
+  v.Scalar("Longitude", Ref(Longitude_), nullptr);
+  v.Scalar("EstimativaInicio", Ref(EstimativaInicio_), nullptr);
+  v.Scalar("EstimativaFim", Ref(EstimativaFim_), nullptr);
+  v.Scalar("Peso", Ref(Peso_), nullptr);
+  v.Scalar("Cubagem", Ref(Cubagem_), nullptr);
+  v.Scalar("Valor", Ref(Valor_), nullptr);
+  v.Scalar("Endereco", Ref(Endereco_), &EnderecoSpecified_);
+  v.Scalar("Bairro", Ref(Bairro_), &BairroSpecified_);
+  v.Scalar("Cidade", Ref(Cidade_), &CidadeSpecified_);
+  v.Scalar("TipoCliente", Ref(TipoCliente_), &TipoClienteSpecified_);
+  VisitArray(v, "NotasFiscais", NotasFiscais_, &NotasFiscaisSpecified_);
+  v.Scalar("QtdCaixas", Ref(QtdCaixas_), nullptr);
+  v.Scalar("TempoEntrega", Ref(TempoEntrega_), nullptr);
+  v.Scalar("IniRecebManha", Ref(IniRecebManha_), &IniRecebManhaSpecified_);
+  v.Scalar("FimRecebManha", Ref(FimRecebManha_), &FimRecebManhaSpecified_);
+  v.Scalar("IniRecebTarde", Ref(IniRecebTarde_), &IniRecebTardeSpecified_);
+  v.Scalar("FimRecebTarde", Ref(FimRecebTarde_), &FimRecebTardeSpecified_);
 }
 
 std::unique_ptr<Retorno2> RouteMonitoringClient::Autenticar(const std::string& Login, const std::string& Senha) {

@@ -26,9 +26,9 @@ class Retorno2 : public Remotable {
  public:
   std::string ClassName() const override { return "Retorno2"; }
   void DefineProperties(PropertyVisitor& v) override {
-    v.Scalar("Id", Ref(FId), nullptr);
-    v.Scalar("Mensagem", Ref(FMensagem), &FMensagem_Specified);
-    v.Scalar("Identificador", Ref(FIdentificador), &FIdentificador_Specified);
+    v.Scalar("Id", Ref(Id_), nullptr);
+    v.Scalar("Mensagem", Ref(Mensagem_), &MensagemSpecified_);
+    v.Scalar("Identificador", Ref(Identificador_), &IdentificadorSpecified_);
   }
 };
 
