@@ -82,7 +82,7 @@ class Entrega : public Remotable {
 };
 
 // The SOAP port type at an endpoint the caller gives; the provider's host goes into the
-// namespace through InvocationRegistry::SetProviderHost("WSIntegracaoRavex", host) first.
+// namespace through Invocations().SetProviderHost("WSIntegracaoRavex", host) first.
 class RouteMonitoringClient {
  public:
   explicit RouteMonitoringClient(ClientOptions options) : client_("SiviraFullWebServiceSoap", std::move(options), "WSIntegracaoRavex") {}
