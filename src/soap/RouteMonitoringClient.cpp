@@ -196,14 +196,14 @@ void Entrega::DefineProperties(PropertyVisitor& v) {
   v.Scalar("FimRecebTarde", Ref(FimRecebTarde_), &FimRecebTardeSpecified_);
 }
 
-std::unique_ptr<Retorno2> RouteMonitoringClient::Autenticar(const std::string& Login, const std::string& Senha) {
-  auto res = client_.Call("Autenticar", Login, Senha);
+std::unique_ptr<Retorno2> RouteMonitoringClient::Autenticar(const std::string& login, const std::string& senha) {
+  auto res = client_.Call("Autenticar", login, senha);
   return TakeObject<Retorno2>(res.result);
 }
 
-Value RouteMonitoringClient::AdicionarProgramacao(const std::string& Login, const std::string& Senha, const std::string& CNPJUnidade,
-                                                        int IdUnidade, const Programacao& prog) {
-  return std::move(client_.Call("sgrAdicionarProgramacao", Login, Senha, CNPJUnidade, IdUnidade, prog).result);
+Value RouteMonitoringClient::AdicionarProgramacao(const std::string& login, const std::string& senha, const std::string& cnpjUnidade,
+                                                        int idUnidade, const Programacao& prog) {
+  return std::move(client_.Call("sgrAdicionarProgramacao", login, senha, cnpjUnidade, idUnidade, prog).result);
 }
 
 void RegisterRouteMonitoring() {

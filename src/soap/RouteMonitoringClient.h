@@ -86,8 +86,8 @@ class Entrega : public Remotable {
 class RouteMonitoringClient {
  public:
   explicit RouteMonitoringClient(ClientOptions options) : client_("SiviraFullWebServiceSoap", std::move(options), "WSIntegracaoRavex") {}
-  std::unique_ptr<Retorno2> Autenticar(const std::string& Login, const std::string& Senha);
-  Value AdicionarProgramacao(const std::string& Login, const std::string& Senha, const std::string& CNPJUnidade, int IdUnidade,
+  std::unique_ptr<Retorno2> Autenticar(const std::string& login, const std::string& senha);
+  Value AdicionarProgramacao(const std::string& login, const std::string& senha, const std::string& cnpjUnidade, int idUnidade,
                                 const Programacao& prog);
   SoapClient& Client() { return client_; }
 
