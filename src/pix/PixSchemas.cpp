@@ -21,11 +21,11 @@ double Valor(const Json& j, const char* nome) {
   return v;
 }
 
-void PoeModalidade(Json& destino, const char* nome, const TPixModalidadeValor& m) {
+void PoeModalidade(Json& destino, const char* nome, const PixModalityValue& m) {
   if (m.modalidade > 0) destino[nome] = Json{{"modalidade", m.modalidade}, {"valorPerc", ValorPix(m.valorPerc)}};
 }
 
-Json Desconto(const TPixDesconto& d) {
+Json Desconto(const PixDiscount& d) {
   Json j{{"modalidade", d.modalidade}};
   if (d.descontoDataFixa.empty()) {
     j["valorPerc"] = ValorPix(d.valorPerc);
@@ -40,13 +40,13 @@ Json Desconto(const TPixDesconto& d) {
 
 }  // namespace
 
-TPixStatusCobranca StatusCobrancaDeTexto(const std::string& s) {
+PixChargeStatus StatusCobrancaDeTexto(const std::string& s) {
   for (std::size_t i = 1; i < kStatus.size(); ++i)
-    if (s == kStatus[i]) return static_cast<TPixStatusCobranca>(i);
-  return TPixStatusCobranca::stcNENHUM;
+    if (s == kStatus[i]) return static_cast<PixChargeStatus>(i);
+  return PixChargeStatus::None;
 }
 
-std::string StatusCobrancaParaTexto(TPixStatusCobranca s) { return kStatus.at(static_cast<std::size_t>(s)); }
+std::string StatusCobrancaParaTexto(PixChargeStatus s) { return kStatus.at(static_cast<std::size_t>(s)); }
 
 std::string ValorPix(double valor) {
   char buf[48];
@@ -54,7 +54,7 @@ std::string ValorPix(double valor) {
   return std::string(buf, r.ptr);
 }
 
-void TPixProblema::LerResposta(long httpStatus, const std::string& corpo) {
+void PixProblem::LerResposta(long httpStatus, const std::string& corpo) {
   Clear();
   status = static_cast<int>(httpStatus);
   const Json j = Json::parse(corpo, nullptr, false);
@@ -72,13 +72,13 @@ void TPixProblema::LerResposta(long httpStatus, const std::string& corpo) {
     for (const Json& v : *it) violacoes.push_back({Texto(v, "razao"), Texto(v, "propriedade"), Texto(v, "valor")});
 }
 
-std::string TPixLocSolicitada::AsJSON() const {
+std::string PixLocationRequest::AsJSON() const {
   Json j = Json::object();
   if (!tipoCob.empty()) j["tipoCob"] = tipoCob;
   return j.dump();
 }
 
-void TPixLocCompleta::LerJSON(const Json& j) {
+void PixLocation::LerJSON(const Json& j) {
   Clear();
   if (!j.is_object()) return;
   if (auto it = j.find("id"); it != j.end() && it->is_number_integer()) id = it->get<std::int64_t>();
@@ -88,7 +88,7 @@ void TPixLocCompleta::LerJSON(const Json& j) {
   txId = Texto(j, "txid");
 }
 
-Json TPixDevedor::AsJSON() const {
+Json PixDebtor::AsJSON() const {
   Json j = Json::object();
   if (!cpf.empty()) j["cpf"] = cpf;
   if (!cnpj.empty()) j["cnpj"] = cnpj;
@@ -96,7 +96,7 @@ Json TPixDevedor::AsJSON() const {
   return j;
 }
 
-std::string TPixCobSolicitada::AsJSON() const {
+std::string PixChargeRequest::AsJSON() const {
   Json j = Json::object();
   if (expiracao > 0) j["calendario"] = Json{{"expiracao", expiracao}};
   if (!devedor.Vazio()) j["devedor"] = devedor.AsJSON();
@@ -108,7 +108,7 @@ std::string TPixCobSolicitada::AsJSON() const {
   return j.dump();
 }
 
-std::string TPixCobVSolicitada::AsJSON() const {
+std::string PixDueDateChargeRequest::AsJSON() const {
   Json j = Json::object();
   Json calendario{{"dataDeVencimento", dataDeVencimento.toString(Qt::ISODate).toStdString()}};
   if (validadeAposVencimento > 0) calendario["validadeAposVencimento"] = validadeAposVencimento;
@@ -124,7 +124,7 @@ std::string TPixCobVSolicitada::AsJSON() const {
   return j.dump();
 }
 
-void TPixCobCompleta::LerJSON(const Json& j) {
+void PixCharge::LerJSON(const Json& j) {
   Clear();
   if (!j.is_object()) return;
   json = j;

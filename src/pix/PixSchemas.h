@@ -12,95 +12,95 @@ namespace pix {
 using Json = nlohmann::ordered_json;
 
 // Order and values as the charge status is numbered by callers (2 = concluded, 3 = removed by the receiver).
-enum class TPixStatusCobranca { stcNENHUM = 0, stcATIVA, stcCONCLUIDA, stcREMOVIDA_PELO_USUARIO_RECEBEDOR, stcREMOVIDA_PELO_PSP };
-TPixStatusCobranca StatusCobrancaDeTexto(const std::string& s);
-std::string StatusCobrancaParaTexto(TPixStatusCobranca s);
+enum class PixChargeStatus { None = 0, Ativa, Concluida, RemovidaPeloUsuarioRecebedor, RemovidaPeloPsp };
+PixChargeStatus StatusCobrancaDeTexto(const std::string& s);
+std::string StatusCobrancaParaTexto(PixChargeStatus s);
 
 // Amounts travel as strings with two decimals and a point, whatever the process locale.
 std::string ValorPix(double valor);
 
-struct TPixViolacao {
+struct PixViolation {
   std::string razao, propriedade, valor;
 };
 
 // RFC 7807 problem answer of the API.
-struct TPixProblema {
+struct PixProblem {
   std::string type, title, detail, correlationId;
   int status = 0;
-  std::vector<TPixViolacao> violacoes;
+  std::vector<PixViolation> violacoes;
   void Clear() { *this = {}; }
   // An answer that is not a problem document still leaves its status and text here.
   void LerResposta(long httpStatus, const std::string& corpo);
 };
 
-struct TPixLocSolicitada {
+struct PixLocationRequest {
   std::string tipoCob;  // "cob" or "cobv"; empty sends nothing
   void Clear() { tipoCob.clear(); }
   std::string AsJSON() const;
 };
 
-struct TPixLocCompleta {
+struct PixLocation {
   std::int64_t id = 0;
   std::string location, tipoCob, criacao, txId;
   void Clear() { *this = {}; }
   void LerJSON(const Json& j);
 };
 
-struct TPixDevedor {
+struct PixDebtor {
   std::string cpf, cnpj, nome;
   bool Vazio() const { return cpf.empty() && cnpj.empty() && nome.empty(); }
   Json AsJSON() const;
 };
 
-struct TPixCobSolicitada {
+struct PixChargeRequest {
   int expiracao = 0;
-  TPixDevedor devedor;
+  PixDebtor devedor;
   double valorOriginal = 0;
   bool alterarValor = false;
   std::string chave, solicitacaoPagador;
   std::string AsJSON() const;
 };
 
-struct TPixModalidadeValor {
+struct PixModalityValue {
   int modalidade = 0;  // 0: not sent
   double valorPerc = 0;
 };
 
-struct TPixDescontoDataFixa {
+struct PixFixedDateDiscount {
   QDate data;
   double valorPerc = 0;
 };
 
-struct TPixDesconto {
+struct PixDiscount {
   int modalidade = 0;
   double valorPerc = 0;  // modalities other than the fixed-date ones
-  std::vector<TPixDescontoDataFixa> descontoDataFixa;
+  std::vector<PixFixedDateDiscount> descontoDataFixa;
 };
 
-struct TPixCobVSolicitada {
+struct PixDueDateChargeRequest {
   QDate dataDeVencimento;
   int validadeAposVencimento = 0;
-  TPixDevedor devedor;
+  PixDebtor devedor;
   double valorOriginal = 0;
-  TPixModalidadeValor multa, juros;
-  TPixDesconto desconto;
+  PixModalityValue multa, juros;
+  PixDiscount desconto;
   std::string chave, solicitacaoPagador;
   std::string AsJSON() const;
 };
 
-struct TPixPagamento {
+struct PixPayment {
   std::string endToEndId, txid;
   double valor = 0;
   QDateTime horario;
 };
 
 // A charge as the API answers it (created or consulted, cob or cobv); the whole answer is kept.
-struct TPixCobCompleta {
+struct PixCharge {
   std::string txid, location, pixCopiaECola;
   int revisao = 0;
-  TPixStatusCobranca status = TPixStatusCobranca::stcNENHUM;
-  TPixLocCompleta loc;
-  std::vector<TPixPagamento> pix;
+  PixChargeStatus status = PixChargeStatus::None;
+  PixLocation loc;
+  std::vector<PixPayment> pix;
   Json json;
   void Clear() { *this = {}; }
   void LerJSON(const Json& j);

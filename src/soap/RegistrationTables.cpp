@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/Text.h"
+
 namespace soap {
 namespace {
 
-std::string Trim(std::string s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.erase(s.begin());
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-  return s;
-}
-
 ParamInfo ParseParam(std::string text) {
   ParamInfo p;
-  text = Trim(text);
+  text = text::Trim(text);
   if (text.rfind("var ", 0) == 0) {
     p.direction = ParamDirection::InOut;
     text = text.substr(4);
@@ -23,8 +19,8 @@ ParamInfo ParseParam(std::string text) {
     text = text.substr(4);
   }
   auto colon = text.find(':');
-  p.name = Trim(text.substr(0, colon));
-  p.type = colon == std::string::npos ? "string" : Trim(text.substr(colon + 1));
+  p.name = text::Trim(text.substr(0, colon));
+  p.type = colon == std::string::npos ? "string" : text::Trim(text.substr(colon + 1));
   return p;
 }
 
@@ -42,8 +38,9 @@ std::vector<ParamInfo> ParseParams(const std::string& list) {
 
 }  // namespace
 
-void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span<const OperationRow> ops) {
+void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span<const OperationRow> ops, const std::string& typeUnit) {
   PortTypeInfo info{.unit = unit,
+                    .typeUnit = typeUnit.empty() ? unit : typeUnit,
                     .name = row.name,
                     .guid = row.guid,
                     .nsPattern = row.ns,
@@ -58,11 +55,11 @@ void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span
     op.returnName = row.returnElement == ReturnElement::Return ? "return" : op.name + "Result";
     if (row.dataContracts) {
       for (auto& p : op.params)
-        if (const TypeInfo* t = GetRemClassRegistry().Find(p.type, unit)) p.ns = t->ns;
+        if (const TypeInfo* t = RemotableTypes().Find(p.type, info.typeUnit)) p.ns = t->ns;
     }
     info.operations.push_back(std::move(op));
   }
-  GetInvRegistry().RegisterInterface(std::move(info));
+  Invocations().Add(std::move(info));
 }
 
 void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::initializer_list<std::span<const OperationRow>> tables) {
@@ -79,7 +76,7 @@ std::string XmlNameByRule(const std::string& name, std::span<const char* const> 
 }
 
 void RegisterClassNames(const std::string& unit, std::span<const char* const> names, NamespaceRule nsOf) {
-  auto& reg = GetRemClassRegistry();
+  auto& reg = RemotableTypes();
   for (const char* n : names) {
     const std::string name = n, xmlName = XmlNameByRule(name, names);
     TypeInfo t{.unit = unit, .name = name, .xmlName = xmlName, .ns = nsOf(name)};
@@ -88,13 +85,13 @@ void RegisterClassNames(const std::string& unit, std::span<const char* const> na
       t.itemName = xmlName.substr(7);
       t.itemType = t.itemName;
     }
-    reg.RegisterXSInfo(std::move(t));
+    reg.Add(std::move(t));
   }
 }
 
 void RegisterArrays(const std::string& unit, std::span<const ArrayRow> rows) {
   for (const auto& r : rows)
-    GetRemClassRegistry().RegisterXSInfo({.unit = unit,
+    RemotableTypes().Add({.unit = unit,
                                           .name = r.name,
                                           .xmlName = r.xmlName,
                                           .ns = r.ns,
@@ -103,9 +100,9 @@ void RegisterArrays(const std::string& unit, std::span<const ArrayRow> rows) {
                                           .itemName = r.itemName});
 }
 
-void RegisterEnum(const std::string& unit, const std::string& name, const std::string& ns, std::vector<std::string> members) {
-  GetRemClassRegistry().RegisterXSInfo(
-      {.unit = unit, .name = name, .xmlName = name, .ns = ns, .kind = TypeKind::Enum, .members = std::move(members)});
+void RegisterEnum(const std::string& unit, const std::string& name, const std::string& ns) {
+  RemotableTypes().Add(
+      {.unit = unit, .name = name, .xmlName = name, .ns = ns, .kind = TypeKind::Enum});
 }
 
 }  // namespace soap

@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "soap/InvRegistry.h"
-#include "soap/RemClassRegistry.h"
+#include "soap/InvocationRegistry.h"
+#include "soap/RemotableTypeRegistry.h"
 
 namespace soap {
 
@@ -39,7 +39,8 @@ constexpr PortTypeRow AsmxPortType(const char* name, const char* guid) {
           true, false};
 }
 
-void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span<const OperationRow> ops);
+// typeUnit: the unit whose classes the messages carry, when not the port type's own.
+void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::span<const OperationRow> ops, const std::string& typeUnit = {});
 // Operations from several tables, in table order.
 void RegisterPortType(const std::string& unit, const PortTypeRow& row, std::initializer_list<std::span<const OperationRow>> tables);
 
@@ -60,12 +61,13 @@ struct ArrayRow {
   const char* ns;
 };
 void RegisterArrays(const std::string& unit, std::span<const ArrayRow> rows);
-void RegisterEnum(const std::string& unit, const std::string& name, const std::string& ns, std::vector<std::string> members = {});
+// Enumerations: their members are those of the provider's schema.
+void RegisterEnum(const std::string& unit, const std::string& name, const std::string& ns);
 
 // A typed class: replaces the generic registration of its name.
 template <class T>
 void RegisterTypedClass(const std::string& unit, const std::string& name, const std::string& xmlName, const std::string& ns) {
-  GetRemClassRegistry().RegisterXSInfo(
+  RemotableTypes().Add(
       {.unit = unit, .name = name, .xmlName = xmlName, .ns = ns, .kind = TypeKind::Class, .factory = [] { return std::make_unique<T>(); }});
 }
 

@@ -17,7 +17,7 @@ template <class N>
 void NumberFromText(void* field, const std::string& text) {
   N n{};
   auto r = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) throw ESOAPError("Número inválido na mensagem SOAP: \"" + text + "\"");
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) throw SoapError("Número inválido na mensagem SOAP: \"" + text + "\"");
   *static_cast<N*>(field) = n;
 }
 
@@ -44,12 +44,12 @@ bool ScalarToText(const ScalarRef& ref, std::string& text) {
       text = Value::Double(*static_cast<const double*>(ref.field)).AsString();
       return true;
     case XsType::DateTime: {
-      const auto& d = *static_cast<const std::unique_ptr<TXSDateTime>*>(ref.field);
+      const auto& d = *static_cast<const std::unique_ptr<XsDateTime>*>(ref.field);
       if (d) text = d->NativeToXS();
       return d != nullptr;
     }
     case XsType::Decimal: {
-      const auto& d = *static_cast<const std::unique_ptr<TXSDecimal>*>(ref.field);
+      const auto& d = *static_cast<const std::unique_ptr<XsDecimal>*>(ref.field);
       if (d) text = d->DecimalString();
       return d != nullptr;
     }
@@ -80,20 +80,20 @@ void ScalarFromText(const ScalarRef& ref, const std::string& text) {
       NumberFromText<double>(ref.field, text);
       break;
     case XsType::DateTime: {
-      auto d = std::make_unique<TXSDateTime>();
+      auto d = std::make_unique<XsDateTime>();
       d->XSToNative(text);
-      *static_cast<std::unique_ptr<TXSDateTime>*>(ref.field) = std::move(d);
+      *static_cast<std::unique_ptr<XsDateTime>*>(ref.field) = std::move(d);
       break;
     }
     case XsType::Decimal:
-      *static_cast<std::unique_ptr<TXSDecimal>*>(ref.field) = TXSDecimal::FromString(text);
+      *static_cast<std::unique_ptr<XsDecimal>*>(ref.field) = XsDecimal::FromString(text);
       break;
     default:
       *static_cast<std::string*>(ref.field) = text;
   }
 }
 
-void TGenericRemotable::Set(const std::string& name, Value v) {
+void GenericRemotable::Set(const std::string& name, Value v) {
   auto it = std::find_if(members_.begin(), members_.end(), [&](const auto& m) { return m.first == name; });
   if (it != members_.end())
     it->second = std::move(v);
@@ -101,12 +101,12 @@ void TGenericRemotable::Set(const std::string& name, Value v) {
     members_.emplace_back(name, std::move(v));
 }
 
-const Value* TGenericRemotable::Get(const std::string& name) const {
+const Value* GenericRemotable::Get(const std::string& name) const {
   auto it = std::find_if(members_.begin(), members_.end(), [&](const auto& m) { return m.first == name; });
   return it == members_.end() ? nullptr : &it->second;
 }
 
-Value TGenericRemotable::Detach(const std::string& name) {
+Value GenericRemotable::Detach(const std::string& name) {
   auto it = std::find_if(members_.begin(), members_.end(), [&](const auto& m) { return m.first == name; });
   if (it == members_.end()) return Value();
   Value v = std::move(it->second);

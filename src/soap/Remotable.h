@@ -1,6 +1,6 @@
 #pragma once
 // The remotable object model. Each complex type is a class with one property per element, backed
-// by a field F + name; optional elements carry F + name + _Specified and are written only once
+// by a field name + "_"; optional elements carry name + "Specified_" and are written only once
 // assigned. An object owns its nested objects, arrays, date-time and decimal objects.
 // Classes describe their members to the runtime through DefineProperties, in schema order.
 #include <atomic>
@@ -14,13 +14,13 @@
 
 namespace soap {
 
-class TRemotable;
+class Remotable;
 
 // A typed simple member as the runtime sees it: its kind and the address of the field.
 struct ScalarRef {
   XsType type;
   void* field;  // std::string, int32_t, int64_t, int16_t, uint8_t, bool, double,
-                // std::unique_ptr<TXSDateTime> or std::unique_ptr<TXSDecimal>
+                // std::unique_ptr<XsDateTime> or std::unique_ptr<XsDecimal>
 };
 
 inline ScalarRef Ref(std::string& f) { return {XsType::String, &f}; }
@@ -31,20 +31,20 @@ inline ScalarRef Ref(int16_t& f) { return {XsType::SmallInt, &f}; }
 inline ScalarRef Ref(uint8_t& f) { return {XsType::Byte, &f}; }
 inline ScalarRef Ref(bool& f) { return {XsType::Boolean, &f}; }
 inline ScalarRef Ref(double& f) { return {XsType::Double, &f}; }
-inline ScalarRef Ref(std::unique_ptr<TXSDateTime>& f) { return {XsType::DateTime, &f}; }
-inline ScalarRef Ref(std::unique_ptr<TXSDecimal>& f) { return {XsType::Decimal, &f}; }
+inline ScalarRef Ref(std::unique_ptr<XsDateTime>& f) { return {XsType::DateTime, &f}; }
+inline ScalarRef Ref(std::unique_ptr<XsDecimal>& f) { return {XsType::Decimal, &f}; }
 
 // Lexical form of a scalar field; false when the field holds no value (an absent object).
 bool ScalarToText(const ScalarRef& ref, std::string& text);
-// Stores a lexical form into a scalar field; throws ESOAPError when the text does not fit.
+// Stores a lexical form into a scalar field; throws SoapError when the text does not fit.
 void ScalarFromText(const ScalarRef& ref, const std::string& text);
 
 // A nested object field.
 class ObjectSlot {
  public:
   virtual ~ObjectSlot() = default;
-  virtual TRemotable* Get() const = 0;
-  virtual TRemotable* Create() = 0;  // replaces the held object with a fresh one
+  virtual Remotable* Get() const = 0;
+  virtual Remotable* Create() = 0;  // replaces the held object with a fresh one
 };
 
 // An array field: items are scalars (ArrayOfstring, ArrayOfint) or objects.
@@ -54,9 +54,9 @@ class ArraySlot {
   virtual size_t Size() const = 0;
   virtual bool HoldsObjects() const = 0;
   virtual ScalarRef ScalarAt(size_t i) = 0;
-  virtual TRemotable* ObjectAt(size_t i) = 0;
+  virtual Remotable* ObjectAt(size_t i) = 0;
   virtual ScalarRef AppendScalar() = 0;
-  virtual TRemotable* AppendObject() = 0;
+  virtual Remotable* AppendObject() = 0;
 };
 
 class PropertyVisitor {
@@ -68,12 +68,12 @@ class PropertyVisitor {
   virtual void Array(const char* name, ArraySlot& slot, bool* specified) = 0;
 };
 
-class TRemotable {
+class Remotable {
  public:
-  TRemotable() { ++live_; }
-  TRemotable(const TRemotable&) = delete;
-  TRemotable& operator=(const TRemotable&) = delete;
-  virtual ~TRemotable() { --live_; }
+  Remotable() { ++live_; }
+  Remotable(const Remotable&) = delete;
+  Remotable& operator=(const Remotable&) = delete;
+  virtual ~Remotable() { --live_; }
   // Registered class name of the object (the XML name comes from the type registry).
   virtual std::string ClassName() const = 0;
   virtual void DefineProperties(PropertyVisitor& v) = 0;
@@ -88,8 +88,8 @@ template <class T>
 class TypedObjectSlot final : public ObjectSlot {
  public:
   explicit TypedObjectSlot(std::unique_ptr<T>& f) : f_(f) {}
-  TRemotable* Get() const override { return f_.get(); }
-  TRemotable* Create() override {
+  Remotable* Get() const override { return f_.get(); }
+  Remotable* Create() override {
     f_ = std::make_unique<T>();
     return f_.get();
   }
@@ -105,9 +105,9 @@ class ObjectArraySlot final : public ArraySlot {
   size_t Size() const override { return f_.size(); }
   bool HoldsObjects() const override { return true; }
   ScalarRef ScalarAt(size_t) override { return {XsType::Null, nullptr}; }
-  TRemotable* ObjectAt(size_t i) override { return f_[i].get(); }
+  Remotable* ObjectAt(size_t i) override { return f_[i].get(); }
   ScalarRef AppendScalar() override { return {XsType::Null, nullptr}; }
-  TRemotable* AppendObject() override { return f_.emplace_back(std::make_unique<T>()).get(); }
+  Remotable* AppendObject() override { return f_.emplace_back(std::make_unique<T>()).get(); }
 
  private:
   std::vector<std::unique_ptr<T>>& f_;
@@ -120,9 +120,9 @@ class ScalarArraySlot final : public ArraySlot {
   size_t Size() const override { return f_.size(); }
   bool HoldsObjects() const override { return false; }
   ScalarRef ScalarAt(size_t i) override { return Ref(f_[i]); }
-  TRemotable* ObjectAt(size_t) override { return nullptr; }
+  Remotable* ObjectAt(size_t) override { return nullptr; }
   ScalarRef AppendScalar() override { return Ref(f_.emplace_back()); }
-  TRemotable* AppendObject() override { return nullptr; }
+  Remotable* AppendObject() override { return nullptr; }
 
  private:
   std::vector<T>& f_;
@@ -147,9 +147,9 @@ void VisitArray(PropertyVisitor& v, const char* name, std::vector<T>& f, bool* s
 
 // A remotable class whose members are named after the provider's service description and
 // filled by the caller: members keep the order in which they were first set.
-class TGenericRemotable : public TRemotable {
+class GenericRemotable : public Remotable {
  public:
-  explicit TGenericRemotable(std::string className) : className_(std::move(className)) {}
+  explicit GenericRemotable(std::string className) : className_(std::move(className)) {}
   std::string ClassName() const override { return className_; }
   void DefineProperties(PropertyVisitor&) override {}  // members are values, walked by the runtime
 
@@ -157,7 +157,6 @@ class TGenericRemotable : public TRemotable {
   const Value* Get(const std::string& name) const;
   // Takes a member out (the caller owns what it held); null when absent.
   Value Detach(const std::string& name);
-  bool Has(const std::string& name) const { return Get(name) != nullptr; }
   const std::vector<std::pair<std::string, Value>>& Members() const { return members_; }
 
  private:
@@ -167,56 +166,56 @@ class TGenericRemotable : public TRemotable {
 
 }  // namespace soap
 
-// Property declarations of typed remotable classes: field F + name (and F + name + _Specified for
+// Property declarations of typed remotable classes: field name + "_" (and name + "Specified_" for
 // optional members), a reader with the member's name and a writer Set + name.
 #define SOAP_PROPERTY(Type, Name)              \
  private:                                      \
-  Type F##Name{};                              \
+  Type Name##_{};                              \
                                                \
  public:                                       \
-  const Type& Name() const { return F##Name; } \
-  void Set##Name(Type v) { F##Name = std::move(v); }
+  const Type& Name() const { return Name##_; } \
+  void Set##Name(Type v) { Name##_ = std::move(v); }
 
 #define SOAP_OPTIONAL(Type, Name)                               \
  private:                                                       \
-  Type F##Name{};                                               \
-  bool F##Name##_Specified = false;                             \
+  Type Name##_{};                                               \
+  bool Name##Specified_ = false;                             \
                                                                 \
  public:                                                        \
-  const Type& Name() const { return F##Name; }                  \
-  bool Name##_Specified() const { return F##Name##_Specified; } \
+  const Type& Name() const { return Name##_; }                  \
+  bool Name##_Specified() const { return Name##Specified_; } \
   void Set##Name(Type v) {                                      \
-    F##Name = std::move(v);                                     \
-    F##Name##_Specified = true;                                 \
+    Name##_ = std::move(v);                                     \
+    Name##Specified_ = true;                                 \
   }
 
 // Owned object members (date-time and decimal objects included): Detach + name hands it over.
 #define SOAP_OBJECT(Type, Name)                                       \
  private:                                                             \
-  std::unique_ptr<Type> F##Name;                                      \
+  std::unique_ptr<Type> Name##_;                                      \
                                                                       \
  public:                                                              \
-  Type* Name() const { return F##Name.get(); }                        \
-  void Set##Name(std::unique_ptr<Type> v) { F##Name = std::move(v); } \
-  std::unique_ptr<Type> Detach##Name() { return std::move(F##Name); }
+  Type* Name() const { return Name##_.get(); }                        \
+  void Set##Name(std::unique_ptr<Type> v) { Name##_ = std::move(v); } \
+  std::unique_ptr<Type> Detach##Name() { return std::move(Name##_); }
 
 #define SOAP_OPTIONAL_ARRAY(Type, Name)                                      \
  private:                                                                    \
-  std::vector<std::unique_ptr<Type>> F##Name;                                \
-  bool F##Name##_Specified = false;                                          \
+  std::vector<std::unique_ptr<Type>> Name##_;                                \
+  bool Name##Specified_ = false;                                          \
                                                                              \
  public:                                                                     \
-  const std::vector<std::unique_ptr<Type>>& Name() const { return F##Name; } \
-  bool Name##_Specified() const { return F##Name##_Specified; }              \
+  const std::vector<std::unique_ptr<Type>>& Name() const { return Name##_; } \
+  bool Name##_Specified() const { return Name##Specified_; }              \
   void Set##Name(std::vector<std::unique_ptr<Type>> v) {                     \
-    F##Name = std::move(v);                                                  \
-    F##Name##_Specified = true;                                              \
+    Name##_ = std::move(v);                                                  \
+    Name##Specified_ = true;                                              \
   }                                                                          \
-  std::vector<std::unique_ptr<Type>> Detach##Name() { return std::exchange(F##Name, {}); }
+  std::vector<std::unique_ptr<Type>> Detach##Name() { return std::exchange(Name##_, {}); }
 
 // A class registered by name whose members follow the provider's service description.
 #define SOAP_GENERIC_CLASS(Name)                  \
-  class Name : public ::soap::TGenericRemotable { \
+  class Name : public ::soap::GenericRemotable { \
    public:                                        \
-    Name() : ::soap::TGenericRemotable(#Name) {}  \
+    Name() : ::soap::GenericRemotable(#Name) {}  \
   };

@@ -3,19 +3,19 @@
 #include <QLoggingCategory>
 
 #include "platform/http/HttpClient.h"
-#include "soap/RemClassRegistry.h"
+#include "soap/RemotableTypeRegistry.h"
 
 Q_LOGGING_CATEGORY(lcSoap, "pesagem.soap")
 
 namespace soap {
 namespace {
 
-bool Fits(const ParamInfo& p, const Value& v) {
+bool Fits(const ParamInfo& p, const Value& v, const std::string& typeUnit) {
   if (v.IsNull()) return true;
   XsType declared = XsTypeOfName(p.type);
   if (declared == XsType::Variant) return !v.IsObject();
   if (declared != XsType::Object) return !v.IsObject() && !v.IsArray();
-  const TypeInfo* t = GetRemClassRegistry().Find(p.type);
+  const TypeInfo* t = RemotableTypes().Find(p.type, typeUnit);
   if (!t) return true;
   switch (t->kind) {
     case TypeKind::Array:
@@ -44,38 +44,38 @@ http::Request BaseRequest(const ClientOptions& o) {
 void RaiseTransportError(const http::Response& res, const std::string& op) {
   if (res.outcome == http::Response::Outcome::HttpError) {
     std::string code, text, detail;
-    if (ReadFault(res.body, code, text, detail)) throw ERemotableException(code, text, detail);
+    if (ReadFault(res.body, code, text, detail)) throw SoapFault(code, text, detail);
     qCWarning(lcSoap) << "SOAP" << op.c_str() << "HTTP status" << res.status;
-    throw ESOAPHTTPException("O serviço respondeu com erro HTTP " + std::to_string(res.status) + " na operação " + op, res.status);
+    throw SoapHttpError("O serviço respondeu com erro HTTP " + std::to_string(res.status) + " na operação " + op, res.status);
   }
   qCWarning(lcSoap) << "SOAP" << op.c_str() << "network failure:" << res.error.c_str();
-  throw ESOAPHTTPException("Falha de comunicação com o serviço na operação " + op + ": " + res.error, 0);
+  throw SoapHttpError("Falha de comunicação com o serviço na operação " + op + ": " + res.error, 0);
 }
 
 }  // namespace
 
 SoapClient::SoapClient(std::string portType, ClientOptions options, std::string unit)
-    : port_(GetInvRegistry().Find(portType, unit)), options_(std::move(options)) {
-  if (!port_) throw ESOAPError("Serviço SOAP não registrado: " + portType);
+    : port_(Invocations().Find(portType, unit)), options_(std::move(options)) {
+  if (!port_) throw SoapError("Serviço SOAP não registrado: " + portType);
 }
 
 const OperationInfo& SoapClient::Operation(const std::string& op) const {
   const OperationInfo* info = port_->FindOperation(op);
-  if (!info) throw ESOAPError("Operação " + op + " não existe no serviço " + port_->name);
-  if (!port_->NamespaceResolved()) throw ESOAPError("Endereço do provedor do serviço " + port_->name + " não informado");
+  if (!info) throw SoapError("Operação " + op + " não existe no serviço " + port_->name);
+  if (!port_->NamespaceResolved()) throw SoapError("Endereço do provedor do serviço " + port_->name + " não informado");
   return *info;
 }
 
 InvokeResult SoapClient::Invoke(const std::string& op, std::vector<Value> args) {
   const OperationInfo& info = Operation(op);
-  if (!info.paramsKnown) throw ESOAPError("A operação " + op + " recebe os argumentos pelo nome");
+  if (!info.paramsKnown) throw SoapError("A operação " + op + " recebe os argumentos pelo nome");
   std::vector<const ParamInfo*> inputs;
   for (const auto& p : info.params)
     if (p.direction != ParamDirection::Out) inputs.push_back(&p);
-  if (inputs.size() != args.size()) throw ESOAPError("Número de argumentos errado para " + op);
+  if (inputs.size() != args.size()) throw SoapError("Número de argumentos errado para " + op);
   std::vector<NamedValue> named;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (!Fits(*inputs[i], args[i])) throw ESOAPError("Argumento " + inputs[i]->name + " de " + op + " não é do tipo " + inputs[i]->type);
+    if (!Fits(*inputs[i], args[i], port_->typeUnit)) throw SoapError("Argumento " + inputs[i]->name + " de " + op + " não é do tipo " + inputs[i]->type);
     named.push_back({inputs[i]->name, std::move(args[i])});
   }
   return Send(info, named);

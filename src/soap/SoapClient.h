@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "soap/InvRegistry.h"
+#include "soap/InvocationRegistry.h"
 #include "soap/SoapEnvelope.h"
 
 namespace soap {
@@ -56,7 +56,7 @@ template <class T>
 std::unique_ptr<T> TakeObject(Value& v) {
   if (v.IsNull()) return nullptr;
   auto obj = v.DetachObject();
-  if (!dynamic_cast<T*>(obj.get())) throw ESOAPError("Resposta do serviço com tipo inesperado");
+  if (!dynamic_cast<T*>(obj.get())) throw SoapError("Resposta do serviço com tipo inesperado");
   return std::unique_ptr<T>(static_cast<T*>(obj.release()));
 }
 

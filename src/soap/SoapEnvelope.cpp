@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "soap/RemClassRegistry.h"
 #include "soap/Remotable.h"
+#include "soap/RemotableTypeRegistry.h"
 
 namespace soap {
 namespace {
@@ -56,7 +56,7 @@ std::string DefaultItemName(XsType t) {
 
 class Writer {
  public:
-  Writer(const PortTypeInfo& port) : port_(port), rpc_(port.style == BindingStyle::Rpc), reg_(GetRemClassRegistry()) {
+  Writer(const PortTypeInfo& port) : port_(port), rpc_(port.style == BindingStyle::Rpc), reg_(RemotableTypes()) {
     auto decl = doc_.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = IsLatin1(port.encoding) ? "ISO-8859-1" : "utf-8";
@@ -122,7 +122,7 @@ class Writer {
       auto el = Child(parent, name, ns);
       WriteObject(el, *v.AsObject());
     } else if (v.IsArray()) {
-      const TypeInfo* t = reg_.Find(declared, port_.unit);
+      const TypeInfo* t = reg_.Find(declared, port_.typeUnit);
       std::string itemName = t && !t->itemName.empty() ? t->itemName : std::string();
       WriteValueArray(parent, name, ns, itemName, t, v.Items());
     } else {
@@ -144,10 +144,11 @@ class Writer {
     }
   }
 
-  std::string ItemNs(const TypeInfo* arrayType, const TRemotable* item) {
+  std::string ItemNs(const TypeInfo* arrayType, const Remotable* item) {
     if (rpc_ || !port_.qualifiedElements) return {};
-    if (item) return ClassNs(reg_.Find(item->ClassName(), port_.unit));
+    // Items live in the array's namespace (a data contract's list is declared beside its item type).
     if (arrayType && !arrayType->ns.empty()) return arrayType->ns;
+    if (item) return ClassNs(reg_.Find(item->ClassName(), port_.typeUnit));
     return port_.dataContracts ? kArraysNs : port_.ns;
   }
 
@@ -164,21 +165,21 @@ class Writer {
   }
 
   std::string XmlNameOf(const std::string& className) {
-    const TypeInfo* t = reg_.Find(className, port_.unit);
+    const TypeInfo* t = reg_.Find(className, port_.typeUnit);
     return t ? t->xmlName : className;
   }
   std::string RpcTypeName(const std::string& className) {
-    const TypeInfo* t = reg_.Find(className, port_.unit);
+    const TypeInfo* t = reg_.Find(className, port_.typeUnit);
     return Prefix(ClassNs(t)) + ":" + (t ? t->xmlName : className);
   }
 
-  void WriteObject(pugi::xml_node el, const TRemotable& obj);
+  void WriteObject(pugi::xml_node el, const Remotable& obj);
 
   class MemberWriter;
 
   const PortTypeInfo& port_;
   bool rpc_;
-  RemClassRegistry& reg_;
+  RemotableTypeRegistry& reg_;
   pugi::xml_document doc_;
   pugi::xml_node envelope_, body_;
   std::map<std::string, std::string> prefixes_;
@@ -187,7 +188,7 @@ class Writer {
 // Writes the declared members of a typed class, leaving out optional members never assigned.
 class Writer::MemberWriter final : public PropertyVisitor {
  public:
-  MemberWriter(Writer& w, pugi::xml_node el, const TRemotable& obj, const TypeInfo* type)
+  MemberWriter(Writer& w, pugi::xml_node el, const Remotable& obj, const TypeInfo* type)
       : w_(w), el_(el), className_(obj.ClassName()), ns_(w.MemberNs(type)) {}
 
   void Scalar(const char* name, ScalarRef ref, bool* specified) override {
@@ -223,10 +224,10 @@ class Writer::MemberWriter final : public PropertyVisitor {
   std::string className_, ns_;
 };
 
-void Writer::WriteObject(pugi::xml_node el, const TRemotable& obj) {
-  const TypeInfo* type = reg_.Find(obj.ClassName(), port_.unit);
+void Writer::WriteObject(pugi::xml_node el, const Remotable& obj) {
+  const TypeInfo* type = reg_.Find(obj.ClassName(), port_.typeUnit);
   if (rpc_) SetXsiType(el, RpcTypeName(obj.ClassName()));
-  if (auto* bag = dynamic_cast<const TGenericRemotable*>(&obj)) {
+  if (auto* bag = dynamic_cast<const GenericRemotable*>(&obj)) {
     const std::string ns = MemberNs(type);
     for (const auto& [name, v] : bag->Members()) {
       if (v.IsArray())
@@ -237,7 +238,7 @@ void Writer::WriteObject(pugi::xml_node el, const TRemotable& obj) {
     return;
   }
   MemberWriter mw(*this, el, obj, type);
-  const_cast<TRemotable&>(obj).DefineProperties(mw);  // the writer only reads the fields
+  const_cast<Remotable&>(obj).DefineProperties(mw);  // the writer only reads the fields
 }
 
 // ---- reading ----
@@ -279,10 +280,10 @@ Value ScalarValue(XsType type, const std::string& text) {
     case XsType::Double:
       return Value::Double(Value::Text(text).AsFloat());
     case XsType::DateTime:
-      TXSDateTime().XSToNative(text);
+      XsDateTime().XSToNative(text);
       return Value::DateTime(text);
     case XsType::Decimal:
-      TXSDecimal().XSToNative(text);
+      XsDecimal().XSToNative(text);
       return Value::Decimal(text);
     case XsType::Base64:
       return Value::Bytes(FromBase64(text));
@@ -293,13 +294,13 @@ Value ScalarValue(XsType type, const std::string& text) {
 
 class Reader {
  public:
-  explicit Reader(const PortTypeInfo& port) : port_(port), reg_(GetRemClassRegistry()) {}
+  explicit Reader(const PortTypeInfo& port) : port_(port), reg_(RemotableTypes()) {}
 
   Value ReadValue(pugi::xml_node el, const std::string& typeName) {
     if (IsNil(el)) return Value();
     XsType kind = XsTypeOfName(typeName);
     if (kind != XsType::Object && kind != XsType::Variant) return ScalarValue(kind, el.text().get());
-    const TypeInfo* t = typeName.empty() ? nullptr : reg_.Find(typeName, port_.unit);
+    const TypeInfo* t = typeName.empty() ? nullptr : reg_.Find(typeName, port_.typeUnit);
     if (!t || kind == XsType::Variant) t = TypeFromXsi(el);
     if (!t) return ReadUntyped(el, typeName);
     switch (t->kind) {
@@ -309,7 +310,7 @@ class Reader {
         return Value::Array(std::move(items));
       }
       case TypeKind::Class: {
-        auto obj = reg_.Create(t->name, port_.unit);
+        auto obj = reg_.Create(t->name, port_.typeUnit);
         ReadObject(el, *obj);
         return Value::Object(std::move(obj));
       }
@@ -321,14 +322,14 @@ class Reader {
     return Value();
   }
 
-  void ReadObject(pugi::xml_node el, TRemotable& obj);
+  void ReadObject(pugi::xml_node el, Remotable& obj);
 
  private:
   // RPC answers name their types (xsi:type); a SOAP-encoded array without a registered type
   // is read item by item.
   const TypeInfo* TypeFromXsi(pugi::xml_node el) {
     std::string xsi = XsiType(el);
-    return xsi.empty() ? nullptr : reg_.FindByXml(xsi, port_.unit);
+    return xsi.empty() ? nullptr : reg_.FindByXml(xsi, port_.typeUnit);
   }
 
   // No registered type: an element with children becomes a generic object, repeated children
@@ -349,7 +350,7 @@ class Reader {
       std::string xsi = XsiType(el);
       return xsi.empty() ? Value::Text(el.text().get()) : ScalarValue(XsTypeOfName(XsdToName(xsi)), el.text().get());
     }
-    auto bag = std::make_unique<TGenericRemotable>(typeName.empty() ? LocalName(el.name()) : typeName);
+    auto bag = std::make_unique<GenericRemotable>(typeName.empty() ? LocalName(el.name()) : typeName);
     ReadObject(el, *bag);
     return Value::Object(std::move(bag));
   }
@@ -360,18 +361,18 @@ class Reader {
     const std::string first = LocalName(children.front().name());
     for (auto c : children)
       if (LocalName(c.name()) != first) return nullptr;
-    return reg_.FindArrayByItemName(first, port_.unit);
+    return reg_.FindArrayByItemName(first, port_.typeUnit);
   }
 
   static std::string XsdToName(const std::string& xsd) {
     static const std::map<std::string, std::string> names = {
         {"int", "Integer"},   {"long", "Int64"},           {"short", "SmallInt"},     {"unsignedByte", "Byte"},      {"boolean", "Boolean"},
-        {"double", "Double"}, {"dateTime", "TXSDateTime"}, {"decimal", "TXSDecimal"}, {"base64Binary", "StreamBody"}};
+        {"double", "Double"}, {"dateTime", "XsDateTime"}, {"decimal", "XsDecimal"}, {"base64Binary", "StreamBody"}};
     auto it = names.find(xsd);
     return it == names.end() ? "string" : it->second;
   }
 
-  void ReadGeneric(pugi::xml_node el, TGenericRemotable& bag) {
+  void ReadGeneric(pugi::xml_node el, GenericRemotable& bag) {
     std::vector<std::string> order;
     std::map<std::string, std::vector<pugi::xml_node>> byName;
     for (auto c : ElementChildren(el)) {
@@ -394,12 +395,12 @@ class Reader {
   class MemberReader;
 
   const PortTypeInfo& port_;
-  RemClassRegistry& reg_;
+  RemotableTypeRegistry& reg_;
 };
 
 class Reader::MemberReader final : public PropertyVisitor {
  public:
-  MemberReader(Reader& r, pugi::xml_node el, const TRemotable& obj) : r_(r), el_(el), className_(obj.ClassName()) {}
+  MemberReader(Reader& r, pugi::xml_node el, const Remotable& obj) : r_(r), el_(el), className_(obj.ClassName()) {}
 
   void Scalar(const char* name, ScalarRef ref, bool* specified) override {
     auto c = FirstChild(el_, name);
@@ -442,8 +443,8 @@ class Reader::MemberReader final : public PropertyVisitor {
   std::string className_;
 };
 
-void Reader::ReadObject(pugi::xml_node el, TRemotable& obj) {
-  if (auto* bag = dynamic_cast<TGenericRemotable*>(&obj)) {
+void Reader::ReadObject(pugi::xml_node el, Remotable& obj) {
+  if (auto* bag = dynamic_cast<GenericRemotable*>(&obj)) {
     ReadGeneric(el, *bag);
     return;
   }
@@ -459,7 +460,7 @@ pugi::xml_node SoapBody(const pugi::xml_document& doc) {
 
 void Load(pugi::xml_document& doc, const std::string& body) {
   auto r = doc.load_buffer(body.data(), body.size(), pugi::parse_default, pugi::encoding_auto);
-  if (!r) throw ESOAPError(std::string("Resposta do serviço não é um XML válido: ") + r.description());
+  if (!r) throw SoapError(std::string("Resposta do serviço não é um XML válido: ") + r.description());
 }
 
 }  // namespace
@@ -491,13 +492,13 @@ bool ReadFault(const std::string& body, std::string& code, std::string& text, st
 
 InvokeResult ParseResponse(const PortTypeInfo& port, const OperationInfo& op, const std::string& body) {
   std::string code, text, detail;
-  if (ReadFault(body, code, text, detail)) throw ERemotableException(code, text, detail);
+  if (ReadFault(body, code, text, detail)) throw SoapFault(code, text, detail);
   pugi::xml_document doc;
   Load(doc, body);
   auto soapBody = SoapBody(doc);
-  if (!soapBody) throw ESOAPError("Resposta do serviço não é um envelope SOAP");
+  if (!soapBody) throw SoapError("Resposta do serviço não é um envelope SOAP");
   auto wrapper = ElementChildren(soapBody);
-  if (wrapper.empty()) throw ESOAPError("Resposta SOAP sem conteúdo para a operação " + op.name);
+  if (wrapper.empty()) throw SoapError("Resposta SOAP sem conteúdo para a operação " + op.name);
   Reader reader(port);
   InvokeResult res;
   std::vector<pugi::xml_node> rest = ElementChildren(wrapper.front());

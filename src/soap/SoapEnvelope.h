@@ -1,11 +1,11 @@
 #pragma once
 // SOAP 1.1 envelopes: requests in document/literal (wrapped) or RPC/encoded form, answers read
-// back into the remotable object model, faults raised as ERemotableException.
+// back into the remotable object model, faults raised as SoapFault.
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "soap/InvRegistry.h"
+#include "soap/InvocationRegistry.h"
 #include "soap/SoapTypes.h"
 
 namespace soap {
@@ -24,7 +24,7 @@ struct InvokeResult {
 // The request text in the port type's encoding; arguments by parameter name, in order.
 std::string BuildRequest(const PortTypeInfo& port, const OperationInfo& op, const std::vector<NamedValue>& args);
 
-// Reads an answer; throws ERemotableException for a fault and ESOAPError for anything that is not
+// Reads an answer; throws SoapFault for a fault and SoapError for anything that is not
 // a SOAP answer to the operation.
 InvokeResult ParseResponse(const PortTypeInfo& port, const OperationInfo& op, const std::string& body);
 

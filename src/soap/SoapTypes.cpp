@@ -12,8 +12,8 @@ XsType XsTypeOfName(const std::string& typeName) {
   static const std::map<std::string, XsType> kinds = {
       {"string", XsType::String},      {"WideString", XsType::WideString}, {"Integer", XsType::Integer},
       {"Int64", XsType::Int64},        {"SmallInt", XsType::SmallInt},     {"Byte", XsType::Byte},
-      {"Boolean", XsType::Boolean},    {"Double", XsType::Double},         {"TXSDateTime", XsType::DateTime},
-      {"TXSDecimal", XsType::Decimal}, {"StreamBody", XsType::Base64},     {"Variant", XsType::Variant}};
+      {"Boolean", XsType::Boolean},    {"Double", XsType::Double},         {"XsDateTime", XsType::DateTime},
+      {"XsDecimal", XsType::Decimal}, {"StreamBody", XsType::Base64},     {"Variant", XsType::Variant}};
   auto it = kinds.find(typeName);
   return it == kinds.end() ? XsType::Object : it->second;
 }
@@ -43,29 +43,28 @@ const char* XsdName(XsType t) {
   }
 }
 
-std::unique_ptr<TXSDateTime> TXSDateTime::FromDateTime(const QDateTime& dt) {
-  auto d = std::make_unique<TXSDateTime>();
+std::unique_ptr<XsDateTime> XsDateTime::FromDateTime(const QDateTime& dt) {
+  auto d = std::make_unique<XsDateTime>();
   d->XSToNative(dt.toString(Qt::ISODate).toStdString());
   return d;
 }
 
-void TXSDateTime::XSToNative(const std::string& text) {
+void XsDateTime::XSToNative(const std::string& text) {
   static const std::regex form(R"(-?\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})?)");
-  if (!std::regex_match(text, form)) throw ESOAPError("Data e hora inválida na mensagem SOAP: \"" + text + "\"");
+  if (!std::regex_match(text, form)) throw SoapError("Data e hora inválida na mensagem SOAP: \"" + text + "\"");
   text_ = text;
 }
 
-QDateTime TXSDateTime::AsDateTime() const { return QDateTime::fromString(QString::fromStdString(text_), Qt::ISODateWithMs); }
 
-std::unique_ptr<TXSDecimal> TXSDecimal::FromString(const std::string& digits) {
-  auto d = std::make_unique<TXSDecimal>();
+std::unique_ptr<XsDecimal> XsDecimal::FromString(const std::string& digits) {
+  auto d = std::make_unique<XsDecimal>();
   d->XSToNative(digits);
   return d;
 }
 
-void TXSDecimal::XSToNative(const std::string& text) {
+void XsDecimal::XSToNative(const std::string& text) {
   static const std::regex form(R"([+-]?(\d+(\.\d*)?|\.\d+))");
-  if (!std::regex_match(text, form)) throw ESOAPError("Número decimal inválido na mensagem SOAP: \"" + text + "\"");
+  if (!std::regex_match(text, form)) throw SoapError("Número decimal inválido na mensagem SOAP: \"" + text + "\"");
   text_ = text;
 }
 
@@ -99,14 +98,14 @@ Value Value::Double(double d) {
   return v;
 }
 
-Value Value::Object(std::unique_ptr<TRemotable> obj) {
+Value Value::Object(std::unique_ptr<Remotable> obj) {
   Value v;
   v.type_ = obj ? XsType::Object : XsType::Null;
   v.owned_ = std::move(obj);
   return v;
 }
 
-Value Value::Borrow(const TRemotable& obj) {
+Value Value::Borrow(const Remotable& obj) {
   Value v;
   v.type_ = XsType::Object;
   v.borrowed_ = &obj;
@@ -148,7 +147,7 @@ int64_t Value::AsInteger() const {
   const std::string s = AsString();
   int64_t n = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw ESOAPError("Valor não é um número inteiro: \"" + s + "\"");
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw SoapError("Valor não é um número inteiro: \"" + s + "\"");
   return n;
 }
 
@@ -163,16 +162,16 @@ double Value::AsFloat() const {
   const std::string s = AsString();
   double d = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), d);
-  if (r.ec != std::errc()) throw ESOAPError("Valor não é um número: \"" + s + "\"");
+  if (r.ec != std::errc()) throw SoapError("Valor não é um número: \"" + s + "\"");
   return d;
 }
 
-std::unique_ptr<TRemotable> Value::DetachObject() {
+std::unique_ptr<Remotable> Value::DetachObject() {
   auto obj = std::move(owned_);
   *this = Value();
   return obj;
 }
 
-Value ToValue(const TRemotable& obj) { return Value::Borrow(obj); }
+Value ToValue(const Remotable& obj) { return Value::Borrow(obj); }
 
 }  // namespace soap

@@ -11,7 +11,7 @@
 
 namespace soap {
 
-class TRemotable;
+class Remotable;
 
 // How a value is written on the wire. Text kinds keep UTF-8 in memory.
 enum class XsType {
@@ -33,31 +33,30 @@ enum class XsType {
   Array
 };
 
-// Maps a type name of the registrations ("string", "Integer", "WideString", "TXSDateTime", ...)
+// Maps a type name of the registrations ("string", "Integer", "WideString", "XsDateTime", ...)
 // to its kind; Object for every other name (remotable, array or enumeration, see the type registry).
 XsType XsTypeOfName(const std::string& typeName);
 // "xsd:int" and friends, for RPC-encoded messages.
 const char* XsdName(XsType t);
 
 // xs:dateTime held as its lexical form; owned by the remotable object that holds it.
-class TXSDateTime {
+class XsDateTime {
  public:
-  TXSDateTime() = default;
-  static std::unique_ptr<TXSDateTime> FromDateTime(const QDateTime& dt);
-  void XSToNative(const std::string& text);  // throws ESOAPError when not an xs:dateTime
+  XsDateTime() = default;
+  static std::unique_ptr<XsDateTime> FromDateTime(const QDateTime& dt);
+  void XSToNative(const std::string& text);  // throws SoapError when not an xs:dateTime
   std::string NativeToXS() const { return text_; }
-  QDateTime AsDateTime() const;
 
  private:
   std::string text_;
 };
 
 // xs:decimal kept as its digits so that no value changes on the way.
-class TXSDecimal {
+class XsDecimal {
  public:
-  TXSDecimal() = default;
-  static std::unique_ptr<TXSDecimal> FromString(const std::string& digits);
-  void XSToNative(const std::string& text);  // throws ESOAPError when not an xs:decimal
+  XsDecimal() = default;
+  static std::unique_ptr<XsDecimal> FromString(const std::string& digits);
+  void XSToNative(const std::string& text);  // throws SoapError when not an xs:decimal
   std::string DecimalString() const { return text_; }
 
  private:
@@ -65,15 +64,15 @@ class TXSDecimal {
 };
 
 // Misuse of the runtime, a transport failure or an answer that is not a SOAP message.
-class ESOAPError : public std::runtime_error {
+class SoapError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // The HTTP layer failed (no answer, or an error status without a SOAP fault).
-class ESOAPHTTPException : public ESOAPError {
+class SoapHttpError : public SoapError {
  public:
-  ESOAPHTTPException(const std::string& message, long status) : ESOAPError(message), status_(status) {}
+  SoapHttpError(const std::string& message, long status) : SoapError(message), status_(status) {}
   long StatusCode() const { return status_; }
 
  private:
@@ -81,10 +80,10 @@ class ESOAPHTTPException : public ESOAPError {
 };
 
 // A SOAP fault answered by the service.
-class ERemotableException : public ESOAPError {
+class SoapFault : public SoapError {
  public:
-  ERemotableException(std::string faultCode, std::string faultString, std::string faultDetail)
-      : ESOAPError(faultString), code_(std::move(faultCode)), detail_(std::move(faultDetail)) {}
+  SoapFault(std::string faultCode, std::string faultString, std::string faultDetail)
+      : SoapError(faultString), code_(std::move(faultCode)), detail_(std::move(faultDetail)) {}
   const std::string& FaultCode() const { return code_; }
   std::string FaultString() const { return what(); }
   const std::string& FaultDetail() const { return detail_; }
@@ -110,8 +109,8 @@ class Value {
   static Value Decimal(std::string digits) { return Text(std::move(digits), XsType::Decimal); }
   static Value Bytes(std::string raw) { return Text(std::move(raw), XsType::Base64); }
   static Value Enum(std::string member) { return Text(std::move(member), XsType::Enum); }
-  static Value Object(std::unique_ptr<TRemotable> obj);
-  static Value Borrow(const TRemotable& obj);
+  static Value Object(std::unique_ptr<Remotable> obj);
+  static Value Borrow(const Remotable& obj);
   static Value Array(std::vector<Value> items);
 
   XsType Type() const { return type_; }
@@ -121,13 +120,13 @@ class Value {
 
   // Lexical form of a simple value ("" for null, objects and arrays).
   std::string AsString() const;
-  int64_t AsInteger() const;  // throws ESOAPError when the text is not a whole number
+  int64_t AsInteger() const;  // throws SoapError when the text is not a whole number
   bool AsBoolean() const;
   double AsFloat() const;
-  const TRemotable* AsObject() const { return owned_ ? owned_.get() : borrowed_; }
-  TRemotable* AsObject() { return owned_.get(); }
+  const Remotable* AsObject() const { return owned_ ? owned_.get() : borrowed_; }
+  Remotable* AsObject() { return owned_.get(); }
   // Takes an owned object out; the value is null afterwards.
-  std::unique_ptr<TRemotable> DetachObject();
+  std::unique_ptr<Remotable> DetachObject();
   const std::vector<Value>& Items() const { return items_; }
   std::vector<Value>& Items() { return items_; }
 
@@ -137,8 +136,8 @@ class Value {
   int64_t int_ = 0;
   double double_ = 0;
   bool bool_ = false;
-  std::unique_ptr<TRemotable> owned_;
-  const TRemotable* borrowed_ = nullptr;
+  std::unique_ptr<Remotable> owned_;
+  const Remotable* borrowed_ = nullptr;
   std::vector<Value> items_;
 };
 
@@ -150,6 +149,6 @@ inline Value ToValue(bool b) { return Value::Bool(b); }
 inline Value ToValue(int n) { return Value::Int(n); }
 inline Value ToValue(int64_t n) { return Value::Int(n, XsType::Int64); }
 inline Value ToValue(double d) { return Value::Double(d); }
-Value ToValue(const TRemotable& obj);
+Value ToValue(const Remotable& obj);
 
 }  // namespace soap

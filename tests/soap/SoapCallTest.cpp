@@ -7,13 +7,13 @@
 #include <mutex>
 #include <thread>
 
-#include "soap/InvRegistry.h"
+#include "soap/CargoInsuranceClient.h"
+#include "soap/InvocationRegistry.h"
+#include "soap/PaymentCardClient.h"
+#include "soap/PostalCodeClient.h"
+#include "soap/RouteMonitoringClient.h"
 #include "soap/SoapClient.h"
 #include "soap/SoapRegistration.h"
-#include "soap/U_AverbacaoSeguroATM.h"
-#include "soap/WSIntegracaoRavex.h"
-#include "soap/WS_CEP.h"
-#include "soap/WS_PamCard.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ class SoapCall : public ::testing::Test {
  protected:
   void SetUp() override {
     soap::RegisterAll();
-    soap::GetInvRegistry().SetProviderHost("WS_PamCard", "http://webservice.cartao.example");
-    soap::GetInvRegistry().SetProviderHost("WSIntegracaoRavex", "http://ravex.example");
+    soap::Invocations().SetProviderHost("WS_PamCard", "http://webservice.cartao.example");
+    soap::Invocations().SetProviderHost("WSIntegracaoRavex", "http://ravex.example");
   }
 };
 
@@ -104,17 +104,17 @@ TEST_F(SoapCall, DocumentLiteralRequestAndTypedAnswer) {
   SoapServer server(Envelope(R"(<ns2:executeResponse xmlns:ns2="http://webservice.cartao.example"><return>)"
                              R"(<fields><key>mensagem.codigo</key><value>0</value></fields>)"
                              R"(<fields><key>mensagem.descricao</key></fields></return></ns2:executeResponse>)"));
-  soap::WS_PamCard::requestTO req;
+  soap::RequestTO req;
   req.Setcontext("FindCard");
-  std::vector<std::unique_ptr<soap::WS_PamCard::fieldTO>> fields;
-  fields.push_back(std::make_unique<soap::WS_PamCard::fieldTO>());
+  std::vector<std::unique_ptr<soap::FieldTO>> fields;
+  fields.push_back(std::make_unique<soap::FieldTO>());
   fields.back()->Setkey("viagem.cartao.numero");
   fields.back()->Setvalue("4321");
-  fields.push_back(std::make_unique<soap::WS_PamCard::fieldTO>());
+  fields.push_back(std::make_unique<soap::FieldTO>());
   fields.back()->Setkey("viagem.contratante.documento.numero");  // value never assigned
   req.Setfields(std::move(fields));
 
-  auto answer = soap::WS_PamCard::WSTransacional(server.Options()).execute(req);
+  auto answer = soap::PaymentCardClient(server.Options()).Execute(req);
 
   Seen seen = server.Last();
   EXPECT_EQ(seen.soapAction, "\"\"");
@@ -169,7 +169,7 @@ TEST_F(SoapCall, DataContractCallWithGenericAnswer) {
   EXPECT_STREQ(first.next_sibling().text().get(), "11");
 
   // RetornoOfint2 is registered by name only: its members come back in a generic object.
-  const auto* ret = dynamic_cast<const soap::TGenericRemotable*>(res.result.AsObject());
+  const auto* ret = dynamic_cast<const soap::GenericRemotable*>(res.result.AsObject());
   ASSERT_TRUE(ret);
   EXPECT_EQ(ret->ClassName(), "RetornoOfint2");
   EXPECT_EQ(ret->Get("Objeto")->AsInteger(), 77);
@@ -177,18 +177,72 @@ TEST_F(SoapCall, DataContractCallWithGenericAnswer) {
   EXPECT_EQ(ret->Get("Mensagem")->AsString(), "ok");
 }
 
+// One operation of each transport-management port type: the parameter element is in the service's
+// namespace, the members of its object (and the items of its array) in the type's data contract.
+TEST_F(SoapCall, TransportManagementMembersInTheirContractNamespaces) {
+  const std::string root = "http://schemas.datacontract.org/2004/07/";
+  struct Row {
+    const char* portType;
+    const char* op;
+    const char* param;
+    const char* className;
+    const char* item;  // non-empty: the parameter is a list, its items named so
+    const char* member;
+    const char* ns;
+  } rows[] = {
+      {"ICargas", "ConfirmarIntegracaoCarga", "protocolo", "Protocolos4", "", "protocoloIntegracaoCarga",
+       "Dominio.ObjetosDeValor.WebService.Carga"},
+      {"INFe", "InformarDadosContabeisNotaFiscal", "notasFiscais", "NotaFiscal2", "NotaFiscal", "Chave", "Dominio.ObjetosDeValor.Embarcador.NFe"},
+      {"ICTe", "GerarCCe", "camposCCe", "CamposCCe2", "", "Observacao", "Dominio.ObjetosDeValor.WebService.CTe"},
+      {"IMDFe", "SolicitarEmissaoMDFe", "mdfeManual", "MDFeManual2", "", "Observacao", "Dominio.ObjetosDeValor.WebService.MDFe"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.op);
+    const std::string op = r.op;
+    SoapServer server(Envelope("<" + op + R"(Response xmlns="http://tempuri.org/"><)" + op + "Result><Status>true</Status></" + op +
+                               "Result></" + op + "Response>"));
+    auto obj = std::make_unique<soap::GenericRemotable>(r.className);
+    obj->Set(r.member, soap::Value::Text("7"));
+    soap::Value arg = soap::Value::Object(std::move(obj));
+    if (*r.item) {
+      std::vector<soap::Value> items;
+      items.push_back(std::move(arg));
+      arg = soap::Value::Array(std::move(items));
+    }
+    std::vector<soap::NamedValue> args;
+    args.push_back({r.param, std::move(arg)});
+    soap::SoapClient(r.portType, server.Options()).InvokeNamed(op, std::move(args));
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(server.Last().body.c_str()));
+    auto param = Child(Operation(doc), r.param);
+    ASSERT_TRUE(param);
+    EXPECT_EQ(NamespaceOf(param), "http://tempuri.org/");
+    auto holder = param;
+    if (*r.item) {
+      holder = param.first_child();
+      EXPECT_EQ(LocalName(holder.name()), r.item);
+      EXPECT_EQ(NamespaceOf(holder), root + r.ns);
+    }
+    auto member = Child(holder, r.member);
+    ASSERT_TRUE(member);
+    EXPECT_EQ(NamespaceOf(member), root + r.ns);
+    EXPECT_STREQ(member.text().get(), "7");
+  }
+}
+
 TEST_F(SoapCall, OperationWithParametersOfTheProviderTakesNamedArguments) {
   SoapServer server(Envelope(R"(<BuscarCargaResponse xmlns="http://tempuri.org/"><BuscarCargaResult><Status>false</Status>)"
                              R"(</BuscarCargaResult></BuscarCargaResponse>)"));
   soap::SoapClient client("ICargas", server.Options());
-  EXPECT_THROW(client.Call("BuscarCarga", 1), soap::ESOAPError);
+  EXPECT_THROW(client.Call("BuscarCarga", 1), soap::SoapError);
   std::vector<soap::NamedValue> args;
   args.push_back({"protocolo", soap::Value::Int(5)});
   auto res = client.InvokeNamed("BuscarCarga", std::move(args));
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(server.Last().body.c_str()));
   EXPECT_STREQ(Child(Operation(doc), "protocolo").text().get(), "5");
-  EXPECT_FALSE(static_cast<const soap::TGenericRemotable*>(res.result.AsObject())->Get("Status")->AsBoolean());
+  EXPECT_FALSE(static_cast<const soap::GenericRemotable*>(res.result.AsObject())->Get("Status")->AsBoolean());
 }
 
 TEST_F(SoapCall, RpcRequestAndEncodedArrayAnswer) {
@@ -199,7 +253,7 @@ TEST_F(SoapCall, RpcRequestAndEncodedArrayAnswer) {
       R"(<endereco xsi:type="xsd:string">Rua São José</endereco><uf xsi:type="xsd:string">SC</uf>)"
       R"(<nome_munic xsi:type="xsd:string">Florianópolis</nome_munic><bairro xsi:type="xsd:string">Centro</bairro></item>)"
       R"(<item xsi:type="NS2:CepStruct"><cep xsi:type="xsd:string">88000001</cep></item></return></NS1:ConsultaCepResponse>)"));
-  auto ceps = soap::WS_CEP::ISDMCep(server.Options()).ConsultaCep("hash", "88000000", "info");
+  auto ceps = soap::PostalCodeClient(server.Options()).ConsultaCep("hash", "88000000", "info");
 
   Seen seen = server.Last();
   EXPECT_EQ(seen.soapAction, "\"urn:U_SDM-ISDMCep#ConsultaCep\"");
@@ -252,7 +306,7 @@ TEST_F(SoapCall, RpcInLatin1) {
                            .substr(std::strlen("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
   SoapServer server(answer, 200, "text/xml; charset=ISO-8859-1");
   std::string result =
-      soap::U_AverbacaoSeguroATM::ATMWebSvrPortType(server.Options()).averbaCTe("usuario", "senha", "cod", "<CTe>Conceição</CTe>");
+      soap::CargoInsuranceClient(server.Options()).AverbaCTe("usuario", "senha", "cod", "<CTe>Conceição</CTe>");
 
   Seen seen = server.Last();
   EXPECT_EQ(seen.contentType, "text/xml; charset=ISO-8859-1");
@@ -271,7 +325,7 @@ TEST_F(SoapCall, FaultsAndHttpErrorsRaise) {
     try {
       soap::SoapClient("ISDM", server.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
       ADD_FAILURE() << "no exception for status " << status;
-    } catch (const soap::ERemotableException& e) {
+    } catch (const soap::SoapFault& e) {
       EXPECT_EQ(e.FaultCode(), "soap:Server");
       EXPECT_STREQ(e.what(), "Token inválido");
       EXPECT_EQ(e.FaultDetail(), "<codigo>17</codigo>");
@@ -281,22 +335,22 @@ TEST_F(SoapCall, FaultsAndHttpErrorsRaise) {
   try {
     soap::SoapClient("ISDM", notFound.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
     ADD_FAILURE() << "no exception for 404";
-  } catch (const soap::ESOAPHTTPException& e) {
+  } catch (const soap::SoapHttpError& e) {
     EXPECT_EQ(e.StatusCode(), 404);
   }
   SoapServer notSoap("<html>ok</html>", 200, "text/html");
   EXPECT_THROW(soap::SoapClient("ISDM", notSoap.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k")),
-               soap::ESOAPError);
+               soap::SoapError);
 }
 
 TEST_F(SoapCall, CallerMistakesAreRefusedBeforeSending) {
   SoapServer server(Envelope("<x/>"));
   soap::SoapClient cep("ISDMCep", server.Options());
-  EXPECT_THROW(cep.Call("ConsultaCep", "a", "b"), soap::ESOAPError);  // one argument short
-  EXPECT_THROW(cep.Call("Inexistente"), soap::ESOAPError);            // no such operation
-  soap::WS_PamCard::requestTO req;
-  EXPECT_THROW(cep.Call("ConsultaCep", req, "b", "c"), soap::ESOAPError);  // object for a text
-  EXPECT_THROW(soap::SoapClient("NaoRegistrado", server.Options()), soap::ESOAPError);
+  EXPECT_THROW(cep.Call("ConsultaCep", "a", "b"), soap::SoapError);  // one argument short
+  EXPECT_THROW(cep.Call("Inexistente"), soap::SoapError);            // no such operation
+  soap::RequestTO req;
+  EXPECT_THROW(cep.Call("ConsultaCep", req, "b", "c"), soap::SoapError);  // object for a text
+  EXPECT_THROW(soap::SoapClient("NaoRegistrado", server.Options()), soap::SoapError);
   EXPECT_TRUE(server.Last().body.empty());
 }
 
@@ -307,7 +361,7 @@ TEST_F(SoapCall, HttpGetBindingSendsFormFieldsAndReadsTheDocument) {
   auto res = client.Call("Autenticar", "joão", "s&nha");
   EXPECT_EQ(server.Last().path, "/ws/Autenticar");
   EXPECT_EQ(server.Last().query, "joão|s&nha");
-  const auto* ret = dynamic_cast<const soap::WSIntegracaoRavex::Retorno*>(res.result.AsObject());
+  const auto* ret = dynamic_cast<const soap::Retorno*>(res.result.AsObject());
   ASSERT_TRUE(ret);
   EXPECT_EQ(ret->Id(), 3);
   EXPECT_EQ(ret->Mensagem(), "Autenticado");
@@ -321,51 +375,51 @@ TEST_F(SoapCall, ResultOwnsNestedObjectsAndArrays) {
       R"(<Anomalia><Id>1</Id><Itens><ItemAnomalia><Codigo>A</Codigo></ItemAnomalia><ItemAnomalia><Codigo>B</Codigo></ItemAnomalia></Itens></Anomalia>)"
       R"(<Anomalia><Id>2</Id><Motorista><Nome>Zé</Nome></Motorista></Anomalia>)"
       R"(</RetornarAnomaliasResult></RetornarAnomaliasResponse>)"));
-  const long before = soap::TRemotable::LiveCount();
-  std::unique_ptr<soap::TRemotable> kept;
+  const long before = soap::Remotable::LiveCount();
+  std::unique_ptr<soap::Remotable> kept;
   {
     soap::SoapClient client("SiviraFullWebServiceSoap", server.Options());
     auto res = client.Call("RetornarAnomalias", "l", "s", "cnpj", true, false, 24);
     ASSERT_TRUE(res.result.IsArray());
     ASSERT_EQ(res.result.Items().size(), 2u);
     // Two anomalies, two items inside the first, a driver inside the second.
-    EXPECT_EQ(soap::TRemotable::LiveCount() - before, 5);
-    auto* second = static_cast<soap::TGenericRemotable*>(res.result.Items()[1].AsObject());
+    EXPECT_EQ(soap::Remotable::LiveCount() - before, 5);
+    auto* second = static_cast<soap::GenericRemotable*>(res.result.Items()[1].AsObject());
     kept = second->Detach("Motorista").DetachObject();
   }
-  EXPECT_EQ(soap::TRemotable::LiveCount() - before, 1);
-  EXPECT_EQ(static_cast<soap::TGenericRemotable*>(kept.get())->Get("Nome")->AsString(), "Zé");
+  EXPECT_EQ(soap::Remotable::LiveCount() - before, 1);
+  EXPECT_EQ(static_cast<soap::GenericRemotable*>(kept.get())->Get("Nome")->AsString(), "Zé");
   kept.reset();
-  EXPECT_EQ(soap::TRemotable::LiveCount(), before);
+  EXPECT_EQ(soap::Remotable::LiveCount(), before);
 
   // A typed object frees its date-time and decimal objects and its array items.
   {
-    soap::WSIntegracaoRavex::programacao prog;
-    prog.SetvlPeso(soap::TXSDecimal::FromString("12500.50"));
-    prog.SetdtConfirmacao(soap::TXSDateTime::FromDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC)));
-    std::vector<std::unique_ptr<soap::WSIntegracaoRavex::DestinatarioProgramacao>> dest;
-    dest.push_back(std::make_unique<soap::WSIntegracaoRavex::DestinatarioProgramacao>());
+    soap::Programacao prog;
+    prog.SetvlPeso(soap::XsDecimal::FromString("12500.50"));
+    prog.SetdtConfirmacao(soap::XsDateTime::FromDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC)));
+    std::vector<std::unique_ptr<soap::DestinatarioProgramacao>> dest;
+    dest.push_back(std::make_unique<soap::DestinatarioProgramacao>());
     dest.back()->Set("CNPJ", soap::Value::Text("123"));
     prog.Setdestinatarios(std::move(dest));
-    EXPECT_EQ(soap::TRemotable::LiveCount() - before, 2);
+    EXPECT_EQ(soap::Remotable::LiveCount() - before, 2);
   }
-  EXPECT_EQ(soap::TRemotable::LiveCount(), before);
+  EXPECT_EQ(soap::Remotable::LiveCount(), before);
 }
 
 TEST_F(SoapCall, TypedObjectWithDatesDecimalsAndWrappedArray) {
   SoapServer server(
       Envelope(R"(<sgrAdicionarProgramacaoResponse xmlns="http://ravex.example/sivirafull/Service.asmx">)"
                R"(<sgrAdicionarProgramacaoResult><Codigo>0</Codigo></sgrAdicionarProgramacaoResult></sgrAdicionarProgramacaoResponse>)"));
-  soap::WSIntegracaoRavex::programacao prog;
+  soap::Programacao prog;
   prog.SetnrProgramacao("P-1");
-  prog.SetvlPeso(soap::TXSDecimal::FromString("12500.50"));
-  prog.SetdtPrevIniCarreg(soap::TXSDateTime::FromDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC)));
-  std::vector<std::unique_ptr<soap::WSIntegracaoRavex::DestinatarioProgramacao>> dest;
-  dest.push_back(std::make_unique<soap::WSIntegracaoRavex::DestinatarioProgramacao>());
+  prog.SetvlPeso(soap::XsDecimal::FromString("12500.50"));
+  prog.SetdtPrevIniCarreg(soap::XsDateTime::FromDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC)));
+  std::vector<std::unique_ptr<soap::DestinatarioProgramacao>> dest;
+  dest.push_back(std::make_unique<soap::DestinatarioProgramacao>());
   dest.back()->Set("CNPJ", soap::Value::Text("12345678000199"));
   prog.Setdestinatarios(std::move(dest));
 
-  soap::WSIntegracaoRavex::SiviraFullWebServiceSoap(server.Options()).sgrAdicionarProgramacao("l", "s", "cnpj", 7, prog);
+  soap::RouteMonitoringClient(server.Options()).AdicionarProgramacao("l", "s", "cnpj", 7, prog);
 
   Seen seen = server.Last();
   EXPECT_EQ(seen.soapAction, "\"http://ravex.example/sivirafull/Service.asmx/sgrAdicionarProgramacao\"");

@@ -2,15 +2,15 @@
 // XML names, SOAP actions.
 #include <gtest/gtest.h>
 
-#include "soap/InvRegistry.h"
-#include "soap/RemClassRegistry.h"
-#include "soap/SGTTipos.h"
+#include "soap/InvocationRegistry.h"
+#include "soap/RemotableTypeRegistry.h"
 #include "soap/SoapRegistration.h"
+#include "soap/TransportManagementTypes.h"
 
 namespace {
 
-using soap::GetInvRegistry;
-using soap::GetRemClassRegistry;
+using soap::Invocations;
+using soap::RemotableTypes;
 using soap::TypeKind;
 
 struct PortCount {
@@ -44,7 +44,7 @@ class SoapRegistry : public ::testing::Test {
 };
 
 TEST_F(SoapRegistry, KnowsEveryPortTypeWithItsOperationCount) {
-  auto all = GetInvRegistry().PortTypes();
+  auto all = Invocations().PortTypes();
   ASSERT_EQ(all.size(), std::size(kCatalog));
   for (size_t i = 0; i < all.size(); ++i) {
     // Registration runs in unit order.
@@ -55,19 +55,19 @@ TEST_F(SoapRegistry, KnowsEveryPortTypeWithItsOperationCount) {
       EXPECT_EQ(std::count_if(all[i]->operations.begin(), all[i]->operations.end(), [&](const auto& o) { return o.name == op.name; }), 1)
           << op.name;
   }
-  EXPECT_EQ(GetInvRegistry().Find("ISMP", "ApisulLog")->guid, GetInvRegistry().Find("ISMP", "ApisulLogProd")->guid);
-  EXPECT_NE(GetInvRegistry().Find("ICargas")->guid, GetInvRegistry().Find("INFe")->guid);
+  EXPECT_EQ(Invocations().Find("ISMP", "ApisulLog")->guid, Invocations().Find("ISMP", "ApisulLogProd")->guid);
+  EXPECT_NE(Invocations().Find("ICargas")->guid, Invocations().Find("INFe")->guid);
 }
 
 TEST_F(SoapRegistry, SecondRegistrationChangesNothing) {
   soap::RegisterAll();
-  soap::SGTTipos::Register();
-  EXPECT_EQ(GetInvRegistry().PortTypes().size(), std::size(kCatalog));
-  EXPECT_EQ(GetRemClassRegistry().Count(soap::SGTTipos::kUnit, TypeKind::Class), 586u);
+  soap::RegisterTransportManagementTypes();
+  EXPECT_EQ(Invocations().PortTypes().size(), std::size(kCatalog));
+  EXPECT_EQ(RemotableTypes().Count(soap::kTransportManagementUnit, TypeKind::Class), 586u);
 }
 
 TEST_F(SoapRegistry, ParametersInOrderWithTypesAndDirections) {
-  const auto* cargas = GetInvRegistry().Find("ICargas");
+  const auto* cargas = Invocations().Find("ICargas");
   const auto* op = cargas->FindOperation("BuscarCargasPendentesIntegracao");
   ASSERT_TRUE(op);
   ASSERT_EQ(op->params.size(), 4u);
@@ -77,22 +77,23 @@ TEST_F(SoapRegistry, ParametersInOrderWithTypesAndDirections) {
   EXPECT_EQ(op->returnName, "BuscarCargasPendentesIntegracaoResult");
   // The other operations take their parameters from the provider's description.
   EXPECT_FALSE(cargas->FindOperation("GerarEncaixeRetira")->paramsKnown);
-  EXPECT_EQ(cargas->FindOperation("AdicionarCarga")->params[0].ns, "http://schemas.datacontract.org/2004/07/SGT.WebService");
+  EXPECT_EQ(cargas->FindOperation("AdicionarCarga")->params[0].ns,
+            "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.WebService.Carga");
 
-  const auto* getRecords = GetInvRegistry().Find("ISDMCep")->FindOperation("AS_GetRecords");
+  const auto* getRecords = Invocations().Find("ISDMCep")->FindOperation("AS_GetRecords");
   ASSERT_EQ(getRecords->params.size(), 7u);
   EXPECT_EQ(getRecords->params[4].direction, soap::ParamDirection::InOut);
   EXPECT_EQ(getRecords->params[6].direction, soap::ParamDirection::Out);
   EXPECT_EQ(getRecords->params[6].name, "RecsOut");
 
-  EXPECT_EQ(GetInvRegistry().Find("ATMWebSvrPortType")->FindOperation("averbaATM")->params.size(), 49u);
-  const auto* httpGet = GetInvRegistry().Find("SiviraFullWebServiceHttpGet")->FindOperation("RetornarAnomalias");
+  EXPECT_EQ(Invocations().Find("ATMWebSvrPortType")->FindOperation("averbaATM")->params.size(), 49u);
+  const auto* httpGet = Invocations().Find("SiviraFullWebServiceHttpGet")->FindOperation("RetornarAnomalias");
   EXPECT_EQ(httpGet->params[3].type, "string");  // a Boolean in the SOAP binding
   EXPECT_EQ(httpGet->returnType, "ArrayOfAnomalia");
 }
 
 TEST_F(SoapRegistry, ClassesOfEachUnit) {
-  auto& reg = GetRemClassRegistry();
+  auto& reg = RemotableTypes();
   struct Row {
     const char* unit;
     size_t classes, arrays;
@@ -107,6 +108,42 @@ TEST_F(SoapRegistry, ClassesOfEachUnit) {
   EXPECT_EQ(reg.ItemNameOf("programacao", "destinatarios"), "DestinatarioProgramacao");
   EXPECT_EQ(reg.Find("TipoDocumentoRetorno")->kind, TypeKind::Enum);
   EXPECT_EQ(reg.Find("RetornoInsereSMP2", "ApisulLog")->ns, "http://schemas.datacontract.org/2004/07/ApisulLog.Integracao.Modelo.Retorno");
+}
+
+// The transport-management family registers each parameter with its type's data-contract namespace,
+// looked up among the family's own classes.
+TEST_F(SoapRegistry, TransportManagementParametersInTheirContractNamespaces) {
+  const std::string root = "http://schemas.datacontract.org/2004/07/";
+  struct Row {
+    const char* portType;
+    const char* op;
+    size_t param;
+    const char* ns;
+  } rows[] = {
+      {"INFe", "InformarNotasFiscaisPorNumeroControle", 0, "Dominio.ObjetosDeValor.Embarcador.NFe"},
+      {"INFe", "InformarDadosContabeisNotaFiscal", 0, "Dominio.ObjetosDeValor.Embarcador.NFe"},
+      {"INFe", "IntegrarDadosNotasFiscais", 1, "Dominio.ObjetosDeValor.Embarcador.NFe"},
+      {"INFe", "IntegrarDadosNotasFiscais", 0, "Dominio.ObjetosDeValor.WebService.Carga"},
+      {"INFe", "RemoverNotaFiscal", 0, "Dominio.ObjetosDeValor.WebService.Carga"},
+      {"INFe", "IntegrarNotasFiscaisComAverbacaoeValePedagio", 2, "Dominio.ObjetosDeValor.Embarcador.Carga"},
+      {"ICargas", "ConfirmarIntegracaoCarga", 0, "Dominio.ObjetosDeValor.WebService.Carga"},
+      {"ICTe", "BuscarCTes", 0, "Dominio.ObjetosDeValor.WebService.Carga"},
+      {"ICTe", "BuscarCTes", 1, "Dominio.ObjetosDeValor.Embarcador.Enumeradores"},
+      {"ICTe", "GerarCCe", 0, "Dominio.ObjetosDeValor.WebService.CTe"},
+      {"ICTe", "EnviarCTe", 0, "Dominio.ObjetosDeValor.Embarcador.CTe"},
+      {"ICTe", "IntegrarCTesAnteriores", 1, "Dominio.ObjetosDeValor.Embarcador.CTe"},
+      {"IMDFe", "SolicitarEmissaoMDFe", 0, "Dominio.ObjetosDeValor.WebService.MDFe"},
+      {"IMDFe", "AtualizarSituacaoMDFeAquaviario", 1, "Dominio.Enumeradores"},
+  };
+  for (const auto& r : rows) {
+    const auto* op = Invocations().Find(r.portType)->FindOperation(r.op);
+    ASSERT_TRUE(op) << r.op;
+    ASSERT_LT(r.param, op->params.size()) << r.op;
+    EXPECT_EQ(op->params[r.param].ns, root + r.ns) << r.op << " " << op->params[r.param].name;
+  }
+  // Arrays of simple values stay in the serialisation-arrays namespace.
+  EXPECT_EQ(Invocations().Find("ICargas")->FindOperation("AgruparCargas")->params[0].ns,
+            "http://schemas.microsoft.com/2003/10/Serialization/Arrays");
 }
 
 TEST_F(SoapRegistry, XmlNamesFollowTheSuffixRule) {
@@ -129,11 +166,11 @@ TEST_F(SoapRegistry, XmlNamesFollowTheSuffixRule) {
       {"ApisulLog", "SMPModeloIntegracao2", "SMPModeloIntegracao"},
   };
   for (const auto& r : rows) {
-    const auto* t = GetRemClassRegistry().Find(r.name, r.unit);
+    const auto* t = RemotableTypes().Find(r.name, r.unit);
     ASSERT_TRUE(t) << r.name;
     EXPECT_EQ(t->xmlName, r.xml) << r.name;
   }
-  const auto* anomalias = GetRemClassRegistry().Find("ArrayOfAnomalia2", "WSIntegracaoRavex");
+  const auto* anomalias = RemotableTypes().Find("ArrayOfAnomalia2", "WSIntegracaoRavex");
   EXPECT_EQ(anomalias->kind, TypeKind::Array);
   EXPECT_EQ(anomalias->itemName, "Anomalia");
 }
@@ -155,14 +192,14 @@ TEST_F(SoapRegistry, SoapActionsFromTheirPatterns) {
       {"WSTransacional", "execute", ""},
       {"LeitorCarnesWS", "xml", ""},
   };
-  for (const auto& r : rows) EXPECT_EQ(GetInvRegistry().Find(r.portType)->SoapActionOf(r.op), r.action) << r.portType;
+  for (const auto& r : rows) EXPECT_EQ(Invocations().Find(r.portType)->SoapActionOf(r.op), r.action) << r.portType;
 
-  EXPECT_FALSE(GetInvRegistry().Find("SiviraFullWebServiceSoap")->NamespaceResolved());
-  GetInvRegistry().SetProviderHost("WSIntegracaoRavex", "https://ravex.example.com.br/");
-  const auto* ravex = GetInvRegistry().Find("SiviraFullWebServiceSoap");
+  EXPECT_FALSE(Invocations().Find("SiviraFullWebServiceSoap")->NamespaceResolved());
+  Invocations().SetProviderHost("WSIntegracaoRavex", "https://ravex.example.com.br/");
+  const auto* ravex = Invocations().Find("SiviraFullWebServiceSoap");
   EXPECT_EQ(ravex->ns, "https://ravex.example.com.br/sivirafull/Service.asmx");
   EXPECT_EQ(ravex->SoapActionOf("Autenticar"), "https://ravex.example.com.br/sivirafull/Service.asmx/Autenticar");
-  EXPECT_EQ(GetInvRegistry().Find("ATMWebSvrPortType")->encoding, "ISO-8859-1");
+  EXPECT_EQ(Invocations().Find("ATMWebSvrPortType")->encoding, "ISO-8859-1");
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// Pix operations of the boleto title: each call makes its own component and provider, configures
+// them, calls the provider and releases both. Only bank 341 (Itaú) is served; any other bank code
+// gives empty results without a call.
+#include <QDate>
+#include <QDateTime>
+#include <string>
+
+#include "pix/ItauPixProvider.h"
+#include "pix/PixClient.h"
+
+namespace pix {
+
+inline constexpr const char* kMsgDevedorSemDocumento = "Caso o Nome do Devedor seja Informado, é necessário informar CPF ou CNPJ";
+
+struct PixConfiguration {
+  std::string ChavePIX, RecebedorNome, RecebedorCEP, RecebedorCidade, RecebedorUF;
+  int Ambiente = ambTeste;
+  int TimeOut = 0;
+  double CodigoBanco = 0;
+  std::string ClientID, ClientSecret;
+  std::string ArqChavePrivada, ArqCertificado;
+};
+
+// The charge's own data; the title publishes it under the same names.
+struct ChargeData {
+  std::string CompradorDocumento, CompradorNome;
+  QDate Vencimento;
+  int DiasPagarAposVenc = 0;
+  double ValorOriginal = 0;
+  int MultaModaliade = 0;
+  double MultaValorPerc = 0;
+  int JurosModaliade = 0;
+  double JurosValorPerc = 0;
+  int DescontoModaliade = 0;
+  double DescontoValorPerc = 0;
+  int TempoExpiracao = 0;
+  bool AlterarValor = false;
+};
+
+struct Charge : ChargeData {
+  std::string QR_TXID, QR_IDLOCATION, QR_LOCATION;  // stored from an earlier call
+};
+
+struct QrCodeData {
+  std::string idLocation, Location, QrCode, IdTX;
+};
+
+struct PaymentData {
+  std::string endToEndId;
+  double Valor = 0;
+  QDateTime DataHora;
+  int Status = 0;       // PixChargeStatus
+  std::string Retorno;  // the charge as JSON
+};
+
+// A new txid: 32 hexadecimal characters.
+std::string NovoTxId();
+// The debtor of a charge; throws PixError with kMsgDevedorSemDocumento for a name without CPF/CNPJ.
+PixDebtor DevedorDaCobranca(const ChargeData& cobranca);
+
+bool ConfigurarPSP(const PixConfiguration& config, PixClient& pixCD, ItauPixProvider& psp);
+
+QrCodeData CriarLocationPix(const PixConfiguration& config, const Charge& cobranca);
+QrCodeData ConsultarLocationPix(const PixConfiguration& config, const Charge& cobranca);
+QrCodeData CriarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca);
+QrCodeData CriarCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca);
+bool RemoverCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca);
+bool ConsultarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca, PaymentData& pagamento,
+                                  PixCharge& cobConsultada);
+QrCodeData QrCodeCobrancaExistente(const PixConfiguration& config, const Charge& cobranca);
+QrCodeData QrCodeLocationArmazenada(const PixConfiguration& config, const Charge& cobranca);
+
+}  // namespace pix

@@ -1,0 +1,143 @@
+#pragma once
+// Pix charge component: receiver data, environment, time-out, the provider (PSP) with its OAuth2
+// client-credentials login over mutual TLS, and the endpoints /loc, /cob and /cobv of the
+// published Pix API.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pix/PixError.h"
+#include "pix/PixSchemas.h"
+#include "platform/http/HttpClient.h"
+
+namespace pix {
+
+class PixClient;
+class PixProvider;
+
+constexpr int kTimeOutPadrao = 90000;  // ms, when the caller gives none
+
+// Environments of the component (`Ambiente`).
+enum PixEnvironment { ambTeste = 0, ambProducao = 1, ambPreProducao = 2 };
+std::string NomeAmbiente(int ambiente);  // the settings' suffix: "teste", "producao", "preproducao"
+
+struct PixReceiver {
+  std::string Nome, CEP, Cidade, UF;
+};
+
+// One endpoint of the API: a path under the provider's address and the problem of the last error answer.
+class PixEndpoint {
+ public:
+  PixEndpoint(PixProvider& psp, std::string caminho) : psp_(psp), path_(std::move(caminho)) {}
+  virtual ~PixEndpoint() = default;
+  PixProblem Problema;
+
+ protected:
+  // The answer's JSON when the status is the expected one; otherwise the problem is filled.
+  std::optional<Json> Executar(const std::string& metodo, const std::string& parametro, const std::string& corpo, long statusEsperado,
+                               const std::string& consulta = {});
+  void RegistrarLog(const std::string& operacao, const std::string& argumento) const;
+  PixProvider& psp_;
+
+ private:
+  std::string path_;
+};
+
+class LocationEndpoint : public PixEndpoint {
+ public:
+  explicit LocationEndpoint(PixProvider& psp) : PixEndpoint(psp, "/loc") {}
+  PixLocationRequest LocSolicitada;
+  PixLocation LocCompleta;
+  std::string CopiaECola;
+
+  bool CriarLocation(const std::string& TxId);  // TxId only names the call in the log
+  bool ConsultarLocation(const std::string& idLocation);
+};
+
+class ChargeEndpoint : public PixEndpoint {
+ public:
+  explicit ChargeEndpoint(PixProvider& psp) : PixEndpoint(psp, "/cob") {}
+  PixChargeRequest CobSolicitada;
+  PixCharge CobGerada, CobCompleta;
+
+  bool CriarCobrancaImediata(const std::string& TxId);
+  bool ConsultarCobrancaImediata(const std::string& TxId, int Revisao = 0);
+};
+
+class DueDateChargeEndpoint : public PixEndpoint {
+ public:
+  explicit DueDateChargeEndpoint(PixProvider& psp) : PixEndpoint(psp, "/cobv") {}
+  PixDueDateChargeRequest CobVSolicitada;
+  PixCharge CobVGerada, CobVRevisada;
+
+  bool CriarCobranca(const std::string& TxId);
+  bool RevisarCobranca(const std::string& TxId, PixChargeStatus Status);
+};
+
+// Where and how a provider is reached in one environment; read from the installation settings.
+struct ProviderAccess {
+  std::string URLToken, URLPix;
+  std::string ArqCA;              // extra CA file for the provider's server certificate
+  std::string SenhaChavePrivada;  // password of ArqChavePrivada, when it is encrypted
+};
+
+class PixProvider {
+ public:
+  PixProvider();
+  virtual ~PixProvider();
+  PixProvider(const PixProvider&) = delete;
+  PixProvider& operator=(const PixProvider&) = delete;
+
+  std::string ChavePIX, ClientID, ClientSecret;
+  std::string ArqChavePrivada, ArqCertificado;
+
+  LocationEndpoint& Loc() { return *loc_; }
+  ChargeEndpoint& Cob() { return *cob_; }
+  DueDateChargeEndpoint& CobV() { return *cobV_; }
+  PixClient& PixCD() const;
+
+  // An authenticated call of the API; `caminho` is relative to the provider's API address.
+  // Throws PixError when the provider cannot be reached or refuses the login.
+  http::Response Acessar(const std::string& metodo, const std::string& caminho, const std::string& corpo);
+
+ protected:
+  virtual ProviderAccess Acesso(int ambiente) const = 0;
+  virtual void Autenticar();
+  http::Request NovaRequisicao(const std::string& metodo, const std::string& url) const;
+  http::Response Enviar(const http::Request& req, bool registrarCorpo) const;
+
+ private:
+  friend class PixClient;
+  PixClient* client_ = nullptr;
+  std::string token_;
+  std::chrono::steady_clock::time_point tokenExpiry_;
+  std::unique_ptr<LocationEndpoint> loc_;
+  std::unique_ptr<ChargeEndpoint> cob_;
+  std::unique_ptr<DueDateChargeEndpoint> cobV_;
+};
+
+class PixClient {
+ public:
+  PixClient() = default;
+  ~PixClient() { SetPSP(nullptr); }
+  PixClient(const PixClient&) = delete;
+  PixClient& operator=(const PixClient&) = delete;
+
+  PixReceiver Recebedor;
+  int Ambiente = ambTeste;
+  int TimeOut = kTimeOutPadrao;  // ms, connect and read
+  int NivelLog = 1;              // above 1: operations; above 2: requests; above 3: API bodies
+
+  void SetPSP(PixProvider* psp);  // borrowed; nullptr detaches
+  PixProvider* PSP() const { return psp_; }
+
+  // The dynamic BR Code of a location with the receiver's data. Throws PixError when data is missing.
+  std::string GerarQRCodeDinamico(const std::string& location, const std::string& txid = {}) const;
+  void RegistrarLog(const std::string& linha, int nivel) const;
+
+ private:
+  PixProvider* psp_ = nullptr;
+};
+
+}  // namespace pix
