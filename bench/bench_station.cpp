@@ -12,7 +12,7 @@
 #include <map>
 
 #include "PlanosEstacao.h"
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 #include "platform/ui/Dialogs.h"
 #include "station/PesagemAbateView.h"
 #include "station/U_PesagemAbateNovo.h"
@@ -58,7 +58,7 @@ class Bancada {
     if (!conninfo) throw std::runtime_error("PA_BENCH_CONNINFO is not set (bench/run.sh sets it)");
     setenv("ClientName", kEstacao, 1);
     ui::SetCurrent(&dialogos);
-    dm.Database1.OpenConnInfo(conninfo);
+    dm.Database().OpenConnInfo(conninfo);
     SemeiaEstacao();
     estacao = std::make_unique<TF_PesagemAbateNovo>(visao);
     estacao->FormCreate();
@@ -73,7 +73,7 @@ class Bancada {
     ui::SetCurrent(nullptr);
   }
 
-  db::Connection& Conexao() { return dm.Database1; }
+  db::Connection& Conexao() { return dm.Database(); }
 
   // One generic frame (STX, 'E' stable / 'O' moving, 7 digits with one decimal, " kg\r\n").
   void Pesa(double kg, bool estavel) {
@@ -84,7 +84,7 @@ class Bancada {
 
   // Gives back to the queue every half this workstation recorded.
   void RefazFila() {
-    dm.Database1.ExecuteSimple(R"(
+    dm.Database().ExecuteSimple(R"(
 UPDATE orvex_pec.registro_abate SET data_pesagem_banda_a = NULL, data_pesagem_banda_b = NULL, id_carcaca_pesagem = NULL
  WHERE id_carcaca_pesagem IN (SELECT id_carcaca_pesagem FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01');
 DELETE FROM orvex_pec.carcaca_pesagem_log_balanca
@@ -96,19 +96,19 @@ DELETE FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01';)");
   // The trimming above rewrites hundreds of rows; the dead versions would weigh on the queue's
   // index scan until autovacuum passes, which a plant's server does between such changes.
   void Vacuum() {
-    dm.Database1.ExecuteSimple("RESET ROLE");
-    dm.Database1.ExecuteSimple("VACUUM (ANALYZE) orvex_pec.registro_abate");
-    dm.Database1.ExecuteSimple("SET ROLE orvex_user");
+    dm.Database().ExecuteSimple("RESET ROLE");
+    dm.Database().ExecuteSimple("VACUUM (ANALYZE) orvex_pec.registro_abate");
+    dm.Database().ExecuteSimple("SET ROLE orvex_user");
   }
 
-  TDataModule_Library dm;
+  session::SharedSession dm;
   ui::RecordingDialogs dialogos;
   VisaoMuda visao;
   std::unique_ptr<TF_PesagemAbateNovo> estacao;
 
  private:
   void SemeiaEstacao() {
-    dm.Database1.ExecuteSimple(R"(
+    dm.Database().ExecuteSimple(R"(
 INSERT INTO orvex_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES (9001, 'Genérica', 'G') ON CONFLICT DO NOTHING;
 DELETE FROM orvex_pcp.parametro_balanca_item WHERE id_parametro_balanca = 9001;
 DELETE FROM orvex_pcp.parametro_balanca WHERE id_parametro_balanca = 9001;

@@ -1,6 +1,6 @@
 #pragma once
 // Labels look values up with the module's global routines, on the shared connection.
-#include "module/U_RotinasGlobais.h"
+#include "session/GlobalRoutines.h"
 
 namespace labels {
 

@@ -22,11 +22,11 @@ std::optional<ParametroLayout> SoModelo(TipoLayout t, std::optional<ParametroLay
 db::Value EmpresaDaEtiqueta(const TEtiqueta& e, TipoLayout t) {
   if (e.idLinhaProducao == 0) return e.codigoEmpresa;
   db::Value v =
-      BuscaValor("ORVEX_PCP.LINHA_PRODUCAO", "CODIGO_EMPRESA", "ID_LINHA_PRODUCAO", db::Value(static_cast<double>(e.idLinhaProducao)));
+      session::LookupValue("ORVEX_PCP.LINHA_PRODUCAO", "CODIGO_EMPRESA", "ID_LINHA_PRODUCAO", db::Value(static_cast<double>(e.idLinhaProducao)));
   return t == TipoLayout::Colunas && v.AsString().empty() ? e.codigoEmpresa : v;
 }
 
-db::Value Maquina() { return BuscaValor("ORVEX_PCP.PARAMETRO_BALANCA", "ID_PARAMETRO_BALANCA", "upper(ESTACAO)", Upper(NomeTerminal())); }
+db::Value Maquina() { return session::LookupValue("ORVEX_PCP.PARAMETRO_BALANCA", "ID_PARAMETRO_BALANCA", "upper(ESTACAO)", Upper(session::WorkstationName())); }
 
 struct Entrada {
   const char* nome;
@@ -65,7 +65,7 @@ const Entrada kRegras[] = {
   {"ID_CARCACA_PESAGEM", [](const TEtiqueta& e, TipoLayout) { return Real(e.idCarcacaPesagem); }},
   {"CRACHA", [](const TEtiqueta& e, TipoLayout) { return Texto(e.cracha); }},
   {"DATA_ABATE", [](const TEtiqueta& e, TipoLayout) { return DataHora(e.dataAbate); }},
-  {"EMPRESA_CONECTADA", [](const TEtiqueta&, TipoLayout) { return Real(EmpresaAtual()); }},
+  {"EMPRESA_CONECTADA", [](const TEtiqueta&, TipoLayout) { return Real(session::CurrentEmpresa()); }},
   {"ID_PALLET", [](const TEtiqueta& e, TipoLayout) { return Real(e.idPallet); }},
   {"ID_GANCHEIRA", [](const TEtiqueta& e, TipoLayout) { return Real(e.idGancheira); }},
   {"BANDA", [](const TEtiqueta& e, TipoLayout) { return std::optional<ParametroLayout>({TFieldType::ftInteger, e.banda}); }},

@@ -24,7 +24,7 @@ std::string ResolucaoEstacao() {
   db::Query q(kDataBase,
               "select B.RESOLUCAO_IMPRESSORA_ZEBRA from orvex_pcp.parametro_balanca b where b.codigo_empresa = :codigo_empresa and "
               "b.estacao = :estacao");
-  q.Bind("codigo_empresa", ::EmpresaAtual()).Bind("estacao", ::NomeTerminal()).Open();
+  q.Bind("codigo_empresa", session::CurrentEmpresa()).Bind("estacao", session::WorkstationName()).Open();
   return q.IsEmpty() ? "1" : q.FieldByName("RESOLUCAO_IMPRESSORA_ZEBRA").AsString();
 }
 
@@ -70,7 +70,7 @@ std::string PreencherModelo(const std::string& modelo, const db::DataSet& linha)
     const std::string valor = linha.Field(i).AsString();
     const QString simples = "<<" + nome + ">>", unicode = "<<UNICODE " + nome + ">>";
     if (texto.contains(simples)) texto.replace(simples, QString::fromStdString(valor), Qt::CaseInsensitive);
-    if (texto.contains(unicode)) texto.replace(unicode, QString::fromStdString(::HexParaTexto(valor)), Qt::CaseInsensitive);
+    if (texto.contains(unicode)) texto.replace(unicode, QString::fromStdString(session::HexToText(valor)), Qt::CaseInsensitive);
   }
   return texto.toStdString();
 }
@@ -131,7 +131,7 @@ bool TParametrosEtiquetaList::ImprimirLayoutZPL(const std::string& Porta, const 
   dados.Open();
   for (; !dados.Eof(); dados.Next()) {
     EnviarEtiquetaImpressora(PreencherModelo(layout.modelo, dados), Porta);
-    ::MarcaUsoLayout(kDataBase, std::llround(IdLayout));
+    session::MarkLayoutUsed(kDataBase, std::llround(IdLayout));
   }
   return true;
 }

@@ -107,7 +107,7 @@ std::string TextoUnicode(const db::DataSet& saida) {
     for (int c = 0; c < saida.FieldCount(); ++c) {
       const std::string valor = row[static_cast<size_t>(c)].AsString();
       const bool unicode = labels::Upper(saida.Fields()[static_cast<size_t>(c)].name).find("UNICODE") != std::string::npos;
-      texto += unicode ? ::HexParaTexto(valor) : valor;
+      texto += unicode ? session::HexToText(valor) : valor;
     }
   return texto;
 }
@@ -337,7 +337,7 @@ bool TImprimeEtqClass::ImprimirLayoutColunas(const TEtiqueta& etiqueta, const db
 
 bool TImprimeEtqClass::Encerrar(const TEtiqueta& etiqueta, const std::string& arquivo, bool unicode) {
   FimImpressao fim{arquivo, Impressaodll};
-  if (etiqueta.idLayoutImpressao != 0) ::MarcaUsoLayout(kDataBase, std::llround(etiqueta.idLayoutImpressao));
+  if (etiqueta.idLayoutImpressao != 0) session::MarkLayoutUsed(kDataBase, std::llround(etiqueta.idLayoutImpressao));
   if (etiqueta.setaImpressaoClassificacaoFinalRastreabilidade && !Blank(etiqueta.cracha)) RegistrarImpressao(etiqueta);
   return unicode || EnviarArquivoImpressora(arquivo, etiqueta.portaImpressora) == 1;
 }
@@ -361,7 +361,7 @@ void TImprimeEtqClass::imprimirEtiquetas(const std::string& pCodigoBarras, bool,
                                 " WHERE ORIGEM IN (" + ListaPecas(entrada.Pecas) + ")           ";
     etiqueta.banda = pbanda;
     etiqueta.cracha = Trim(pCodigoBarras);
-    etiqueta.codigoEmpresa = ::EmpresaAtual();
+    etiqueta.codigoEmpresa = session::CurrentEmpresa();
     etiqueta.dataBaseName = FDataBaseImpressaoEtiqueta;
     etiqueta.setaImpressaoClassificacaoFinalRastreabilidade = i == 0;
     imprimirEtiqueta(etiqueta);

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <cmath>
 
-#include "module/U_RotinasGlobais.h"
+#include "session/GlobalRoutines.h"
 #include "platform/Log.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
@@ -72,7 +72,7 @@ TF_PesagemAbateNovo::~TF_PesagemAbateNovo() {
 
 void TF_PesagemAbateNovo::FormCreate() {
   pausa_leitura = true;
-  vCodigoEmpresa = EmpresaAtual();
+  vCodigoEmpresa = session::CurrentEmpresa();
   Q_Parametro.Bind("codigo_empresa", vCodigoEmpresa).Open();
   if (Q_Parametro.FieldByName("modo_classificacao_final").AsInteger() != 0) {
     ui::Current().Message("Operação não permitida! É necessário informar modo de classificação antes do abate!", ui::Icon::Error,
@@ -93,8 +93,8 @@ void TF_PesagemAbateNovo::FormCreate() {
 void TF_PesagemAbateNovo::FormShow() {
   vConfirmouPesagem = false;
   ExibeMensagem(false, "");
-  vNomeTerminal = QString::fromStdString(NomeTerminal()).toUpper().toStdString();
-  vDataAbate = DataHoraServidor().date;
+  vNomeTerminal = QString::fromStdString(session::WorkstationName()).toUpper().toStdString();
+  vDataAbate = session::ServerDateTime().date;
   Q_Parametro_Balanca.Bind("CODIGO_EMPRESA", vCodigoEmpresa).Bind("ESTACAO", vNomeTerminal).Open();
   if (Q_Parametro_Balanca.IsEmpty())
     ExibeMensagem(true, "Parâmetros do Terminal não encontrado para esssa estação (" + vNomeTerminal + ") e Empresa (" +
@@ -474,7 +474,7 @@ void TF_PesagemAbateNovo::GravaPesagem() {
     const bool nova = Q_GravaPesagem.IsEmpty();
     if (nova) {
       Q_GravaPesagem.Append();
-      Q_GravaPesagem.SetField("ID_CARCACA_PESAGEM", ProximoSequencial("ORVEX_PEC.SQ_CARCACA_PESAGEM"));
+      Q_GravaPesagem.SetField("ID_CARCACA_PESAGEM", session::NextSequenceValue("ORVEX_PEC.SQ_CARCACA_PESAGEM"));
       Q_GravaPesagem.SetField("ID_LOTE_ABATE", CampoLoteAtual("ID_LOTE_ABATE"));
       Q_GravaPesagem.SetField("IMPRESSO", 0);
       for (const char* c : {"ID_ESPECIE_GADO", "ID_IDADE", "ID_TIPIFICACAO_CARCACA"})
@@ -566,7 +566,7 @@ void TF_PesagemAbateNovo::FalhaGravacao(const std::string& texto) {
 
 void TF_PesagemAbateNovo::GravaLogBalanca(const std::vector<std::string>& lista, int banda, int64_t idCarcaca) {
   auto executa = [&](const std::string& texto) {
-    const int64_t logId = ProximoSequencial("orvex_pec.sq_carcaca_pesagem_log_balanca");
+    const int64_t logId = session::NextSequenceValue("orvex_pec.sq_carcaca_pesagem_log_balanca");
     db::Query q(kDataBase, sql::Q_LogBalanca());
     q.Bind("p_log", texto).Bind("p_id_carcaca_pesagem_log_balanca", logId).Bind("p_id_carcaca_pesagem", idCarcaca).Bind("p_banda", banda);
     q.ExecSQL();
@@ -578,7 +578,7 @@ void TF_PesagemAbateNovo::GravaLogBalanca(const std::vector<std::string>& lista,
     if (n > 0)
       executa(texto);
     else
-      (void)ProximoSequencial("orvex_pec.sq_carcaca_pesagem_log_balanca");
+      (void)session::NextSequenceValue("orvex_pec.sq_carcaca_pesagem_log_balanca");
   } catch (const std::exception& e) {
     executa(e.what());
   }

@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "module/U_RotinasGlobais.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/ExceptionHandler.h"
+#include "session/GlobalRoutines.h"
 #include "station/FormataNumero.h"
+#include "ui/ToolBar.h"
 
 namespace {
 
@@ -41,20 +42,20 @@ const auto kCentro = Qt::AlignCenter;
 
 }  // namespace
 
-TF_PesagemAbateNovoJanela::TF_PesagemAbateNovoJanela(QWidget* parent) : TF_Single_Form5(parent) {
+TF_PesagemAbateNovoJanela::TF_PesagemAbateNovoJanela(QWidget* parent) : ui::SingleWindowForm(parent) {
   setObjectName("F_PesagemAbateNovo");
   setWindowTitle("Pesagem Abate");
   setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   resize(1089, 532);
   setMinimumSize(900, 500);
 
-  auto* margem = new QWidget(ToolBar1);  // the tool bar's first place: a small left margin
+  auto* margem = new QWidget(ToolBar());  // the tool bar's first place: a small left margin
   margem->resize(6, 28);
-  SetTag(margem, 0);
-  pnlIniciar = new QFrame(ToolBar1);
+  ui::SetToolBarOrder(margem, 0);
+  pnlIniciar = new QFrame(ToolBar());
   pnlIniciar->setObjectName("pnlIniciar");
   pnlIniciar->resize(160, 28);
-  SetTag(pnlIniciar, 1);
+  ui::SetToolBarOrder(pnlIniciar, 1);
   btnIniciarPesagem = new QPushButton("&Iniciar Pesagem", pnlIniciar);
   btnIniciarPesagem->setObjectName("btnIniciarPesagem");
   btnIniciarPesagem->setToolTip("Iniciar Pesagem");
@@ -63,12 +64,12 @@ TF_PesagemAbateNovoJanela::TF_PesagemAbateNovoJanela(QWidget* parent) : TF_Singl
   auto* l = new QHBoxLayout(pnlIniciar);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(btnIniciarPesagem);
-  btnEstornar = NovoBotaoToolBar(ToolBar1, "&Estornar", "Estornar Ultima Pesagem", 2);
+  btnEstornar = ui::NewToolBarButton(ToolBar(), "&Estornar", "Estornar Ultima Pesagem", 2);
   btnEstornar->setObjectName("btnEstornar");
-  Panel_Separator_1 = new QFrame(ToolBar1);
+  Panel_Separator_1 = new QFrame(ToolBar());
   Panel_Separator_1->setFrameShape(QFrame::VLine);
   Panel_Separator_1->resize(6, 28);
-  SetTag(Panel_Separator_1, 3);
+  ui::SetToolBarOrder(Panel_Separator_1, 3);
   ExibeLeitura(false);
 
   DS_ProxRegistroAbate = new ui::DataSetModel({{"NUMERO_LOTE", "Lote", {}, kCentro},
@@ -95,8 +96,8 @@ TF_PesagemAbateNovoJanela::TF_PesagemAbateNovoJanela(QWidget* parent) : TF_Singl
   destaque(DS_ProxRegistroAbate, false);
   destaque(DS_GridPrincipal, true);
 
-  ClientLayout->setSpacing(4);
-  ClientLayout->addWidget(CriaCabecalho());
+  ClientLayout()->setSpacing(4);
+  ClientLayout()->addWidget(CriaCabecalho());
   auto* meio = new QHBoxLayout();
   auto* esquerda = new QVBoxLayout();
   esquerda->addWidget(Titulo("Carcaças Classificadas e não Pesadas", this));
@@ -107,17 +108,17 @@ TF_PesagemAbateNovoJanela::TF_PesagemAbateNovoJanela(QWidget* parent) : TF_Singl
   meio->addLayout(esquerda, 3);
   meio->addWidget(CriaBalanca(), 4);
   meio->addLayout(direita, 3);
-  ClientLayout->addLayout(meio, 3);
-  ClientLayout->addWidget(CriaResumo(), 2);
+  ClientLayout()->addLayout(meio, 3);
+  ClientLayout()->addWidget(CriaResumo(), 2);
 
   estacao_ = std::make_unique<TF_PesagemAbateNovo>(*this);
   connect(btnIniciarPesagem, &QPushButton::clicked, this, ui::Guarded([this](bool) { estacao_->btnIniciarPesagemClick(); }));
   connect(btnEstornar, &QPushButton::clicked, this, ui::Guarded([this](bool) { estacao_->btnEstornarClick(); }));
-  disconnect(B_Sair, &QPushButton::clicked, this, nullptr);
-  connect(B_Sair, &QPushButton::clicked, this, ui::Guarded([this](bool) { estacao_->B_SairClick(); }));
+  disconnect(ExitButton(), &QPushButton::clicked, this, nullptr);
+  connect(ExitButton(), &QPushButton::clicked, this, ui::Guarded([this](bool) { estacao_->B_SairClick(); }));
   connect(grdPrincipal, &QTableView::clicked, this,
           ui::Guarded([this](const QModelIndex& i) { estacao_->grdPrincipalDBTableView1CellClick(i.row()); }));
-  OrganizaToolBar(ToolBar1);
+  ui::ArrangeToolBar(ToolBar());
   estacao_->FormCreate();
 }
 
@@ -269,7 +270,7 @@ void TF_PesagemAbateNovoJanela::showEvent(QShowEvent* e) {
     const QSize tela = screen()->availableGeometry().size();
     resize(std::min(tela.width(), 1366), std::min(tela.height(), 768));
   }
-  TF_Single_Form5::showEvent(e);
+  ui::SingleWindowForm::showEvent(e);
   if (mostrada_) return;
   mostrada_ = true;
   ui::Guarded([this] { estacao_->FormShow(); })();

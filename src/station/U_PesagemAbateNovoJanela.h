@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <memory>
 
-#include "module/U_Single_Form5.h"
+#include "ui/SingleWindowForm.h"
 #include "station/PesagemAbateView.h"
 #include "station/U_PesagemAbateNovo.h"
 
@@ -15,7 +15,7 @@ namespace ui {
 class DataSetModel;
 }
 
-class TF_PesagemAbateNovoJanela : public TF_Single_Form5, public station::TPesagemAbateView {
+class TF_PesagemAbateNovoJanela : public ui::SingleWindowForm, public station::TPesagemAbateView {
  public:
   explicit TF_PesagemAbateNovoJanela(QWidget* parent = nullptr);
   ~TF_PesagemAbateNovoJanela() override;

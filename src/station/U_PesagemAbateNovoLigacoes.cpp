@@ -2,7 +2,7 @@
 // every reversal cancels its weight at the service.
 #include <QString>
 
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 #include "platform/Log.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
@@ -50,7 +50,7 @@ void TF_PesagemAbateNovo::IniciaRastreabilidade() {
 void TF_PesagemAbateNovo::DBEcotraceAfterConnect(db::Connection& conexao) { PreparaSessaoRastreabilidade(conexao, vCodigoEmpresa); }
 
 // The station's company, not the connection's DEFAULT COMPANY.
-void TF_PesagemAbateNovo::PreparaSessaoRastreabilidade(db::Connection& conexao, int empresa) { PreparaSessao(conexao, empresa); }
+void TF_PesagemAbateNovo::PreparaSessaoRastreabilidade(db::Connection& conexao, int empresa) { session::PrepareSession(conexao, empresa); }
 
 bool TF_PesagemAbateNovo::IntegracaoCadastrada() {
   if (!Q_TestaMetodo.Active()) Q_TestaMetodo.Open();

@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 #include "support/PgTestDb.h"
 
 void Estacao::SetUp() {
   testsupport::PgTestDb::Instance().Truncate();
   setenv("ClientName", "TESTE01", 1);
   ui::SetCurrent(&dialogos);
-  dm = std::make_unique<TDataModule_Library>();
-  dm->Database1.OpenConnInfo(testsupport::PgTestDb::Instance().ConnInfo());  // runs the after-connect statements
+  dm = std::make_unique<session::SharedSession>();
+  dm->Database().OpenConnInfo(testsupport::PgTestDb::Instance().ConnInfo());  // runs the after-connect statements
   hoje = Valor("select to_char(localtimestamp, 'yyyy-mm-dd')").AsString();
   Exec(R"(
 INSERT INTO orvex_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Teste'), (2, 'Outra Empresa');
@@ -46,10 +46,10 @@ void Estacao::TearDown() {
   unsetenv("ClientName");
 }
 
-void Estacao::Exec(const std::string& sql) { dm->Database1.ExecuteSimple(sql); }
+void Estacao::Exec(const std::string& sql) { dm->Database().ExecuteSimple(sql); }
 
 db::Value Estacao::Valor(const std::string& sql) {
-  db::Query q(dm->Database1, sql);
+  db::Query q(dm->Database(), sql);
   q.Open();
   return q.Eof() ? db::Value() : q.Field(0);
 }
@@ -96,7 +96,7 @@ void Estacao::Pesa(double kg, bool estavel, int vezes) {
 }
 
 db::DataSet Estacao::Carcacas() {
-  db::Query q(dm->Database1,
+  db::Query q(dm->Database(),
               "select c.*, r.sequencia_abate, r.data_pesagem_banda_a, r.data_pesagem_banda_b from orvex_pec.carcaca_pesagem c "
               "left join orvex_pec.registro_abate r on r.id_carcaca_pesagem = c.id_carcaca_pesagem order by c.id_carcaca_pesagem");
   q.Open();

@@ -13,7 +13,9 @@
 #include "station/PesagemAbateView.h"
 #include "station/U_PesagemAbateNovo.h"
 
-class TDataModule_Library;
+namespace session {
+class SharedSession;
+}
 
 struct VisaoGravada : station::TPesagemAbateView {
   std::vector<std::pair<std::string, bool>> mensagens;
@@ -62,7 +64,7 @@ class Estacao : public ::testing::Test {
   // The carcass rows of the day, ordered by id.
   db::DataSet Carcacas();
 
-  std::unique_ptr<TDataModule_Library> dm;
+  std::unique_ptr<session::SharedSession> dm;
   ui::RecordingDialogs dialogos;
   VisaoGravada visao;
   std::unique_ptr<TF_PesagemAbateNovo> estacao;

@@ -1,5 +1,5 @@
 #include "EstacaoFixture.h"
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 
 namespace {
 

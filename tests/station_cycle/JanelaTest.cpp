@@ -6,7 +6,7 @@
 #include <QTableView>
 
 #include "EstacaoFixture.h"
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 #include "platform/ui/DataSetModel.h"
 #include "station/U_PesagemAbateNovoJanela.h"
 #include "support/Wait.h"

@@ -7,7 +7,7 @@
 
 #include "EcoTraceSim.h"
 #include "EstacaoFixture.h"
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ class Ligacoes : public Estacao {
  protected:
   void Integracao(const std::string& url) {
     Exec("update orvex_fis.empresa set cgc = '12.345.678/0001-95' where codigo_empresa = 1");
-    db::Query(dm->Database1, "insert into orvex_mat.integracao_api values (10, 'ECOTRACE', :u, :s, :url)")
+    db::Query(dm->Database(), "insert into orvex_mat.integracao_api values (10, 'ECOTRACE', :u, :s, :url)")
         .Bind("u", kCredenciais.email)
         .Bind("s", kCredenciais.password)
         .Bind("url", url)
         .ExecSQL();
     int id = 100;
     for (const char* nome : {"AtualizaPeso", "AtualizaPesoResgate", "CancelaPeso"})
-      db::Query(dm->Database1, "insert into orvex_mat.integracao_recurso values (:id, 10, :nome, :ep)")
+      db::Query(dm->Database(), "insert into orvex_mat.integracao_recurso values (:id, 10, :nome, :ep)")
           .Bind("id", id++)
           .Bind("nome", nome)
           .Bind("ep", url + "/Ecotrace/" + nome)
@@ -164,7 +164,7 @@ TEST_F(Ligacoes, SingleLabelGoesToThePrinterWithTheRecordedHalf) {
     QObject::connect(s, &QTcpSocket::readyRead, s, [&recebido, s] { recebido += s->readAll(); });
   });
   db::Query(
-      dm->Database1,
+      dm->Database(),
       "insert into orvex_ven.layout_exp (id_layout_exp, descricao, novo_layout, ativo, sql, layout_etiqueta) values (902, 'Carcaça', 1, 1, "
       "'select r.sequencia_abate as seq, case when :BANDA = 1 then c.peso1 else c.peso2 end as peso from orvex_pec.carcaca_pesagem c "
       "join orvex_pec.registro_abate r on r.id_carcaca_pesagem = c.id_carcaca_pesagem where c.id_carcaca_pesagem = :ID_CARCACA_PESAGEM', "
