@@ -55,9 +55,10 @@ AccountingInconsistencyReport::AccountingInconsistencyReport(QWidget* parent) : 
   total_ = new QLabel(ClientArea());
   ClientLayout()->addWidget(total_);
 
+  // Only this session's rows: other workstations record and clear their own at the same time.
   query_.SetSQL(
-      "select i.*, substr(i.descricao_erro, 1, 250) as descricao from orvex_fis.inconsistencia_contabilizacao i order by i.data, "
-      "i.especie");
+      "select i.*, substr(i.descricao_erro, 1, 250) as descricao from orvex_fis.inconsistencia_contabilizacao i "
+      "where i.sessao = (select orvex_fis.pkg_inconsistencia_contabil__sessao()) order by i.data, i.especie");
   empresaCaption_ = session::EmpresaName(session::CurrentEmpresa());
   const QString from = ShortDate(session::ServerDateTime());
   periodCaption_ = (from + " a " + ShortDate(session::ServerDateTime())).toStdString();

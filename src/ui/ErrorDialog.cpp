@@ -135,7 +135,10 @@ void ErrorDialog::ListAccountingInconsistencies() {
     auto& c = db::Session::Default().Get(kDataBase);
     db::Transaction tx(c);
     db::Query(c, "select orvex_fis.pkg_inconsistencia_contabil__zera_inconsistencia()").Open();
-    db::Query(c, "delete from orvex_fis.inconsistencia_contabilizacao").ExecSQL();
+    db::Query(c,
+              "delete from orvex_fis.inconsistencia_contabilizacao "
+              "where sessao = (select orvex_fis.pkg_inconsistencia_contabil__sessao())")
+        .ExecSQL();
     tx.Commit();
   });
 }

@@ -87,6 +87,33 @@ TEST_F(ErrorDialog, AccountingMarkerListsInconsistenciesAndClearsThem) {
   EXPECT_TRUE(dialog.TechnicalMessage().empty()) << "the raw text is neither shown nor kept";
 }
 
+// Two workstations post at once: each lists and clears only the inconsistencies its own session
+// recorded, as with a per-session table.
+TEST_F(ErrorDialog, AccountingListBelongsToTheSessionThatRecordedIt) {
+  auto other = testsupport::PgTestDb::Instance().Connect("OutraEstacao");
+  db::Query(*other, "select orvex.pkg_orvex__set_empresa(2)").Open();
+  PendingPosting(2);
+  db::Query(*other, "select orvex_fis.pkg_inconsistencia_contabil__grava_inconsistencia()").Open();
+  auto othersRows = [&] {
+    db::Query q(*other, "select count(*) as n from orvex_fis.inconsistencia_contabilizacao where codigo_empresa = 2");
+    q.Open();
+    return q.FieldByName("n").AsInteger();
+  };
+  ASSERT_EQ(othersRows(), 1);
+
+  db::Query("Data_Base", "select orvex.pkg_orvex__set_empresa(1)").Open();
+  PendingPosting(1);
+  std::vector<std::string> empresas;
+  auto listed = testsupport::CloseNextModal([&](QWidget* w) {
+    const QAbstractItemModel* m = w->findChild<QTableView*>("cxGrid1")->model();
+    for (int r = 0; r < m->rowCount(); ++r) empresas.push_back(m->index(r, 0).data().toString().toStdString());
+  });
+  dialog.Report(std::make_exception_ptr(db::Error("ORA-20000: CTB_ONLINE lançamento inconsistente")));
+  EXPECT_TRUE(listed->Done());
+  EXPECT_EQ(empresas, std::vector<std::string>{"1"}) << "the other workstation's rows are not listed";
+  EXPECT_EQ(othersRows(), 1) << "nor cleared";
+}
+
 TEST_F(ErrorDialog, AccountingMarkerWithoutInconsistenciesShowsNothing) {
   auto shown = testsupport::CloseNextModal({}, 300);
   dialog.Report(std::make_exception_ptr(db::Error("CTB_ONLINE")));
