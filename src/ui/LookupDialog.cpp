@@ -69,6 +69,12 @@ db::Query& LookupDialog::Query() {
   return *query_;
 }
 
+std::string LookupDialog::ResultFieldName(const std::string& name) {
+  const db::Query& q = Query();
+  const int i = q.FindField(name);
+  return i < 0 ? name : q.Fields()[static_cast<size_t>(i)].name;
+}
+
 int LookupDialog::CurrentRow() const {
   const QModelIndex i = grid_->currentIndex();
   if (i.isValid()) return i.row();

@@ -36,6 +36,9 @@ class LookupDialog : public BaseForm {
   db::Query& Query();
 
  protected:
+  // The name of the query's field `name` as the result spells it (found without regard to case);
+  // `name` itself when the result has no such field.
+  std::string ResultFieldName(const std::string& name);
   int CurrentRow() const;
   void SelectRow(int row);
   // Closes the query, lets `prepare` set its text and parameters, and opens it again inside a model

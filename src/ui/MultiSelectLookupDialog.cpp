@@ -98,10 +98,7 @@ QVariant MultiSelectLookupDialog::RowStyle(int row, int role) const {
 std::string MultiSelectLookupDialog::ActiveFilter() {
   if (activePanel_->isHidden() || activeCheck_->isChecked() == inactiveCheck_->isChecked()) return {};
   // The flag column as the result names it; the caller gives it in upper case.
-  const db::Query& q = Query();
-  const std::string name = activeField_ >= 0 && activeField_ < q.FieldCount() ? q.Fields()[static_cast<size_t>(activeField_)].name
-                                                                            : parameters_.activeFlagField;
-  return " AND " + db::QuoteIdentifier(name) + (activeCheck_->isChecked() ? " = 1 " : " = 0 ");
+  return " AND " + db::QuoteIdentifier(ResultFieldName(parameters_.activeFlagField)) + (activeCheck_->isChecked() ? " = 1 " : " = 0 ");
 }
 
 void MultiSelectLookupDialog::Search(bool acceptSingle) {

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "platform/db/SqlText.h"
+#include "platform/text/Text.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "ui/LookupModel.h"
 #include "ui/ToolBar.h"
@@ -39,8 +40,14 @@ db::Value SortedLookupDialog::Open(const std::string& sql, int resultField, int 
   CloseQuery();
   searchValue_.reset();
   statement_.Build("SELECT * FROM (", sql, ") T");
-  const QString order = QString::fromStdString(orderField).trimmed();
-  if (!order.isEmpty()) statement_.Add("ORDER BY " + db::QuoteIdentifier(order.toStdString()));
+  const std::string order = text::Trim(orderField);
+  if (!order.empty()) {
+    // The result's own spelling of the field (callers write it in upper case): an empty listing
+    // first names the fields.
+    statement_.ReplaceOrder("LIMIT 0");
+    ReopenStatement();
+    statement_.ReplaceOrder("ORDER BY " + db::QuoteIdentifier(ResultFieldName(order)));
+  }
   ReopenStatement();
   const bool search = style == LookupStyle::WordSearch;
   findButton_->setVisible(search);

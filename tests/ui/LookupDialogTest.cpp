@@ -218,6 +218,24 @@ TEST_F(Pesquisa, Versao5HidesRowidAndSingleStyleOpensOnTheGrid) {
   EXPECT_EQ(colunas, QStringList{"nome"});
 }
 
+// Callers write the sort field in upper case, as the statement's author knows it; the result
+// names it as the database does.
+TEST_F(Pesquisa, SortedLookupOrdersByItsFieldWhateverTheCase) {
+  struct Case {
+    const char* orderField;
+    V ids;
+  } cases[] = {{"id", {"1", "2", "3", "4", "5"}}, {"NOME", {"5", "2", "3", "1", "4"}}, {" Nome ", {"5", "2", "3", "1", "4"}}};
+  for (const auto& c : cases) {
+    ui::SortedLookupDialog d;
+    V ids;
+    auto w = Quando([&](QDialog*) { ids = Coluna(d, 0); });
+    EXPECT_NO_THROW(d.Open(kPessoas, 1, 2, 3, ui::LookupStyle::WordSearch, c.orderField)) << c.orderField;
+    EXPECT_TRUE(w->Done()) << c.orderField;
+    EXPECT_EQ(ids, c.ids) << c.orderField;
+  }
+  EXPECT_TRUE(erros.empty());
+}
+
 TEST_F(Pesquisa, OpenFailuresOfTheFirstVersionsGoToTheCaller) {
   ui::ColumnLookupDialog d2;
   EXPECT_THROW(d2.Open("select nada from lugar_nenhum", 1, 1, 1, ui::LookupStyle::WordSearch), db::Error);
