@@ -33,7 +33,7 @@ AccountingInconsistencyReport::AccountingInconsistencyReport(QWidget* parent) : 
 
   QPushButton* print = NewToolBarButton(ToolBar(), "&Imprime", "Imprimir o relatório", 0);
   print->setObjectName("B_Imprime");
-  connect(print, &QPushButton::clicked, this, Guarded([this](bool) { PrintReport(); }));
+  connect(print, &QPushButton::clicked, this, Guarded([this] { PrintReport(); }));
   ArrangeToolBar(ToolBar());
 
   const auto right = Qt::AlignRight | Qt::AlignVCenter;

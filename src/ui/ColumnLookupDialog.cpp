@@ -18,7 +18,7 @@ ColumnLookupDialog::ColumnLookupDialog(QWidget* parent)
   searchButton_->setObjectName("B_Pesquisa");
   searchButton_->setAutoDefault(false);
   searchLayout_->addWidget(searchButton_);
-  connect(searchButton_, &QPushButton::clicked, this, Guarded([this](bool) { Search(); }));
+  connect(searchButton_, &QPushButton::clicked, this, Guarded([this] { Search(); }));
 
   QMenu* mainMenu = MainMenu(
       "&Pesquisar", [this] { Search(); }, &searchItem_);

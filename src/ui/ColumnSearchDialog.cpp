@@ -89,7 +89,7 @@ QPushButton* ColumnSearchDialog::NewFindButton(std::function<void()> action) {
   b->setEnabled(false);
   ArrangeToolBar(ToolBar());
   connect(valueBox_, &QLineEdit::textChanged, b, [b](const QString& t) { b->setEnabled(!t.isEmpty()); });
-  connect(b, &QPushButton::clicked, this, Guarded([action = std::move(action)](bool) { action(); }));
+  connect(b, &QPushButton::clicked, this, Guarded([action = std::move(action)] { action(); }));
   return b;
 }
 

@@ -62,9 +62,9 @@ ErrorDialog::ErrorDialog(QWidget* parent) : QDialog(parent) {
   closeItem->setShortcutContext(Qt::WindowShortcut);
   addAction(closeItem);
 
-  connect(ok, &QPushButton::clicked, this, Guarded([this](bool) { accept(); }));
-  connect(closeItem, &QAction::triggered, this, Guarded([this](bool) { accept(); }));
-  connect(copyItem, &QAction::triggered, this, Guarded([this](bool) { CopyTechnicalInformation(); }));
+  connect(ok, &QPushButton::clicked, this, Guarded([this] { accept(); }));
+  connect(closeItem, &QAction::triggered, this, Guarded([this] { accept(); }));
+  connect(copyItem, &QAction::triggered, this, Guarded([this] { CopyTechnicalInformation(); }));
   connect(memo_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { menu_->popup(memo_->mapToGlobal(p)); });
 }
 

@@ -45,12 +45,14 @@ LookupDialog::LookupDialog(QWidget* parent) : BaseForm(parent) {
   grid_->setModel(model_);
   ClientLayout()->addWidget(grid_, 1);
 
-  connect(ok, &QPushButton::clicked, this, Guarded([this](bool) { accept(); }));
-  connect(cancel, &QPushButton::clicked, this, Guarded([this](bool) { reject(); }));
-  connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, Guarded([this](int c) { SortByTitle(c); }));
-  connect(grid_, &QAbstractItemView::doubleClicked, this, Guarded([this](const QModelIndex& i) {
-            if (i.isValid()) AcceptRow(i.row());
-          }));
+  connect(ok, &QPushButton::clicked, this, Guarded([this] { accept(); }));
+  connect(cancel, &QPushButton::clicked, this, Guarded([this] { reject(); }));
+  // Slots taking the signal's argument are guarded from inside: clang cannot tell how many
+  // arguments Qt should pass to the variadic guard.
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { Guarded([this, c] { SortByTitle(c); })(); });
+  connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+    if (i.isValid()) Guarded([this, row = i.row()] { AcceptRow(row); })();
+  });
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { FollowCurrentRow(); });
   qApp->installEventFilter(this);
 }
@@ -128,7 +130,7 @@ std::vector<QKeySequence> LookupDialog::EnterKeys() { return {QKeySequence(Qt::K
 QAction* LookupDialog::MenuItem(QMenu* menu, const QString& caption, std::vector<QKeySequence> keys, std::function<void()> action) {
   auto* a = menu->addAction(keys.empty() ? caption : caption + "\t" + keys.front().toString(QKeySequence::NativeText));
   menuKeys_[a] = std::move(keys);
-  connect(a, &QAction::triggered, this, Guarded([action = std::move(action)](bool) { action(); }));
+  connect(a, &QAction::triggered, this, Guarded([action = std::move(action)] { action(); }));
   return a;
 }
 

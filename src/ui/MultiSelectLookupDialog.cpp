@@ -57,8 +57,8 @@ MultiSelectLookupDialog::MultiSelectLookupDialog(QWidget* parent)
   situations->addWidget(activeCheck_);
   situations->addWidget(inactiveCheck_);
   searchLayout_->addWidget(activePanel_);
-  connect(activeCheck_, &QCheckBox::clicked, this, Guarded([this](bool) { Search(true); }));
-  connect(inactiveCheck_, &QCheckBox::clicked, this, Guarded([this](bool) { Search(true); }));
+  connect(activeCheck_, &QCheckBox::clicked, this, Guarded([this] { Search(true); }));
+  connect(inactiveCheck_, &QCheckBox::clicked, this, Guarded([this] { Search(true); }));
 
   selectionPanel_ = new QFrame(ClientArea());
   selectionPanel_->setObjectName("pnlMultiplasSelecao");
@@ -70,9 +70,9 @@ MultiSelectLookupDialog::MultiSelectLookupDialog(QWidget* parent)
   for (QWidget* b : {tickAll, untickAll, invert}) selection->addWidget(b);
   selection->addStretch(1);
   ClientLayout()->addWidget(selectionPanel_);
-  connect(tickAll, &QPushButton::clicked, this, Guarded([this](bool) { TickEach([](bool) { return true; }); }));
-  connect(untickAll, &QPushButton::clicked, this, Guarded([this](bool) { TickEach([](bool) { return false; }); }));
-  connect(invert, &QPushButton::clicked, this, Guarded([this](bool) { TickEach([](bool ticked) { return !ticked; }); }));
+  connect(tickAll, &QPushButton::clicked, this, Guarded([this] { TickEach([](bool) { return true; }); }));
+  connect(untickAll, &QPushButton::clicked, this, Guarded([this] { TickEach([](bool) { return false; }); }));
+  connect(invert, &QPushButton::clicked, this, Guarded([this] { TickEach([](bool ticked) { return !ticked; }); }));
 
   // Selected row white on dark blue, in and out of focus.
   QPalette colours = grid_->palette();

@@ -17,7 +17,7 @@ SingleWindowForm::SingleWindowForm(QWidget* parent) : BaseForm(parent) {
   exitButton_ = NewToolBarButton(ToolBar(), "&Sair", "Fechar a tela", 4);
   exitButton_->move(120, 0);  // its design place, kept when the tool bar has fewer than five children
   exitButton_->setObjectName("B_Sair");
-  connect(exitButton_, &QPushButton::clicked, this, Guarded([this](bool) { close(); }));
+  connect(exitButton_, &QPushButton::clicked, this, Guarded([this] { close(); }));
 
   auto* exit = new QAction("&Sair", this);
   exit->setShortcut(Qt::Key_Escape);

@@ -73,7 +73,7 @@ void SortedLookupDialog::AfterReopen() {
 }
 
 void SortedLookupDialog::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);  // this one opens where it was, not centred
+  QDialog::showEvent(e);  // NOLINT(bugprone-parent-virtual-call): this one opens where it was, not centred
   if (opensOnValue_) {
     valueBox_->setFocus();
     valueBox_->selectAll();

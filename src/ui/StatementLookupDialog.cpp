@@ -83,7 +83,7 @@ StatementLookupDialog::StatementLookupDialog(QWidget* parent) : LookupDialog(par
   searchButton->setAutoDefault(false);
   for (QWidget* w : std::initializer_list<QWidget*>{modeLabel, containsMode_, startsMode_, endsMode_, valueBox_, searchButton})
     layout->addWidget(w, w == valueBox_ ? 1 : 0);
-  connect(searchButton, &QPushButton::clicked, this, Guarded([this](bool) { Search(); }));
+  connect(searchButton, &QPushButton::clicked, this, Guarded([this] { Search(); }));
 
   QMenu* mainMenu = MainMenu(
       "&Pesquisar", [this] { Search(); }, &searchItem_);
