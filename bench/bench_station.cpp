@@ -13,7 +13,7 @@
 
 #include "StationPlans.h"
 #include "platform/db/Query.h"
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 #include "platform/ui/Dialogs.h"
 #include "peripherals/ReplayScaleLink.h"
 #include "station/StationController.h"
@@ -61,9 +61,9 @@ class Bancada {
     if (!conninfo) throw std::runtime_error("PA_BENCH_CONNINFO is not set (bench/run.sh sets it)");
     setenv("ClientName", kEstacao, 1);
     ui::SetCurrent(&dialogos);
-    dm.Database1.OpenConnInfo(conninfo);
+    dm.Database().OpenConnInfo(conninfo);
     SemeiaEstacao();
-    estacao = std::make_unique<station::StationController>(visao, dm.Database1, [this](const auto&, const auto&) {
+    estacao = std::make_unique<station::StationController>(visao, dm.Database(), [this](const auto&, const auto&) {
       auto link = std::make_unique<peripherals::ReplayScaleLink>();
       balanca = link.get();
       return link;
@@ -80,7 +80,7 @@ class Bancada {
     ui::SetCurrent(nullptr);
   }
 
-  db::Connection& Conexao() { return dm.Database1; }
+  db::Connection& Conexao() { return dm.Database(); }
 
   // One generic frame (STX, 'E' stable / 'O' moving, 7 digits with one decimal, " kg\r\n").
   void Pesa(double kg, bool estavel) {
@@ -91,7 +91,7 @@ class Bancada {
 
   // Gives back to the queue every half this workstation recorded.
   void RefazFila() {
-    dm.Database1.ExecuteSimple(R"(
+    dm.Database().ExecuteSimple(R"(
 UPDATE orvex_pec.registro_abate SET data_pesagem_banda_a = NULL, data_pesagem_banda_b = NULL, id_carcaca_pesagem = NULL
  WHERE id_carcaca_pesagem IN (SELECT id_carcaca_pesagem FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01');
 DELETE FROM orvex_pec.carcaca_pesagem_log_balanca
@@ -103,12 +103,12 @@ DELETE FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01';)");
   // The trimming above rewrites hundreds of rows; the dead versions would weigh on the queue's
   // index scan until autovacuum passes, which a plant's server does between such changes.
   void Vacuum() {
-    dm.Database1.ExecuteSimple("RESET ROLE");
-    dm.Database1.ExecuteSimple("VACUUM (ANALYZE) orvex_pec.registro_abate");
-    dm.Database1.ExecuteSimple("SET ROLE orvex_user");
+    dm.Database().ExecuteSimple("RESET ROLE");
+    dm.Database().ExecuteSimple("VACUUM (ANALYZE) orvex_pec.registro_abate");
+    dm.Database().ExecuteSimple("SET ROLE orvex_user");
   }
 
-  TDataModule_Library dm;
+  session::SharedSession dm;
   ui::RecordingDialogs dialogos;
   BenchView visao;
   std::unique_ptr<station::StationController> estacao;
@@ -116,7 +116,7 @@ DELETE FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01';)");
 
  private:
   void SemeiaEstacao() {
-    dm.Database1.ExecuteSimple(R"(
+    dm.Database().ExecuteSimple(R"(
 INSERT INTO orvex_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES (9001, 'Genérica', 'G') ON CONFLICT DO NOTHING;
 DELETE FROM orvex_pcp.parametro_balanca_item WHERE id_parametro_balanca = 9001;
 DELETE FROM orvex_pcp.parametro_balanca WHERE id_parametro_balanca = 9001;

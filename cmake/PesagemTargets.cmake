@@ -13,3 +13,9 @@ function(pa_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   pa_warnings(${name})
 endfunction()
+
+# Stricter warnings for code where a silent narrowing or a hidden name is a real risk (the weighing
+# core's arithmetic): shadowed names and implicit conversions that may lose value.
+function(pa_strict_warnings target)
+  target_compile_options(${target} PRIVATE -Wshadow -Wconversion)
+endfunction()

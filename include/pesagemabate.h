@@ -12,7 +12,12 @@
  * Failures that the module does not handle itself (reading the session rows, creating the station,
  * reading the server time) are thrown through the export as C++ exceptions derived from
  * std::exception: a C++ host must call the exports inside try/catch.
- * The module never closes the host's PGconn*.
+ * The PGconn* handed to DBSync is borrowed. It must stay open from DBSync until the host calls
+ * DBSync with another handle or calls LibExit; in between, every export and every event of an open
+ * station may use it. The module never closes it, and from the moment the host replaces it (the
+ * next DBSync) or releases the module (LibExit) the module never touches it again, so the host may
+ * PQfinish its old session before handing over a new one or before unloading. Statements the
+ * module prepared in a session (named pa_<n>) stay in it until that session ends.
  */
 #ifndef PESAGEMABATE_H
 #define PESAGEMABATE_H

@@ -94,7 +94,7 @@ std::string UnicodeText(const db::DataSet& output) {
     for (int c = 0; c < output.FieldCount(); ++c) {
       const std::string value = row[static_cast<size_t>(c)].AsString();
       const bool unicode = text::ToUpper(output.Fields()[static_cast<size_t>(c)].name).find("UNICODE") != std::string::npos;
-      text += unicode ? ::HexParaTexto(value) : value;
+      text += unicode ? session::HexToText(value) : value;
     }
   return text;
 }
@@ -312,7 +312,7 @@ bool CarcassLabelPrinter::PrintColumnLayout(const LabelRequest& request, const d
 
 bool CarcassLabelPrinter::Finish(const LabelRequest& request, const std::string& file, bool unicode) {
   PrintEnd end{file, unicodeOutput_};
-  if (request.layoutId != 0) ::MarcaUsoLayout(kDataBase, std::llround(request.layoutId));
+  if (request.layoutId != 0) session::MarkLayoutUsed(kDataBase, std::llround(request.layoutId));
   if (request.registerPrint && !text::IsBlank(request.cracha)) RegisterPrint(request);
   return unicode || SendPrintFile(file, request.printerPort) == 1;
 }
@@ -334,7 +334,7 @@ void CarcassLabelPrinter::PrintBadge(const std::string& cracha, const std::strin
                          " WHERE ORIGEM IN (" + PieceList(printer.pieces) + ")           ";
     request.banda = banda;
     request.cracha = text::Trim(cracha);
-    request.companyCode = ::EmpresaAtual();
+    request.companyCode = session::CurrentEmpresa();
     request.registerPrint = i == 0;
     Print(request);
   }

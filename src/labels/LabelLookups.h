@@ -1,7 +1,6 @@
 #pragma once
-// Labels look values up with the module's global routines (BuscaValor, EmpresaAtual, NomeTerminal,
-// HexParaTexto, MarcaUsoLayout), on the shared connection.
-#include "module/U_RotinasGlobais.h"
+// Labels look values up with the session's global routines, on the shared connection.
+#include "session/GlobalRoutines.h"
 
 namespace labels {
 

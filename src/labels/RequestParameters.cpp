@@ -19,12 +19,12 @@ std::optional<TypedValue> TemplateOnly(LayoutKind k, std::optional<TypedValue> p
 // the request's company when the line has none.
 db::Value RequestCompany(const LabelRequest& r, LayoutKind k) {
   if (r.productionLineId == 0) return r.companyCode;
-  db::Value v = BuscaValor("ORVEX_PCP.LINHA_PRODUCAO", "CODIGO_EMPRESA", "ID_LINHA_PRODUCAO", db::Value(r.productionLineId));
+  db::Value v = session::LookupValue("ORVEX_PCP.LINHA_PRODUCAO", "CODIGO_EMPRESA", "ID_LINHA_PRODUCAO", db::Value(r.productionLineId));
   return k == LayoutKind::Columns && v.AsString().empty() ? r.companyCode : v;
 }
 
 db::Value StationParameterId() {
-  return BuscaValor("ORVEX_PCP.PARAMETRO_BALANCA", "ID_PARAMETRO_BALANCA", "upper(ESTACAO)", text::ToUpper(NomeTerminal()));
+  return session::LookupValue("ORVEX_PCP.PARAMETRO_BALANCA", "ID_PARAMETRO_BALANCA", "upper(ESTACAO)", text::ToUpper(session::WorkstationName()));
 }
 
 struct Entry {
@@ -64,7 +64,7 @@ const Entry kRules[] = {
   {"ID_CARCACA_PESAGEM", [](const LabelRequest& r, LayoutKind) { return Real(r.carcassWeighingId); }},
   {"CRACHA", [](const LabelRequest& r, LayoutKind) { return Text(r.cracha); }},
   {"DATA_ABATE", [](const LabelRequest& r, LayoutKind) { return DateTime(r.slaughterDate); }},
-  {"EMPRESA_CONECTADA", [](const LabelRequest&, LayoutKind) { return Real(EmpresaAtual()); }},
+  {"EMPRESA_CONECTADA", [](const LabelRequest&, LayoutKind) { return Real(session::CurrentEmpresa()); }},
   {"ID_PALLET", [](const LabelRequest& r, LayoutKind) { return Real(r.palletId); }},
   {"ID_GANCHEIRA", [](const LabelRequest& r, LayoutKind) { return Real(r.hookRackId); }},
   {"BANDA", [](const LabelRequest& r, LayoutKind) { return std::optional<TypedValue>({ParameterType::Integer, r.banda}); }},

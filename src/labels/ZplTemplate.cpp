@@ -18,7 +18,7 @@ std::string StationResolution() {
   db::Query q(kDataBase,
               "select B.RESOLUCAO_IMPRESSORA_ZEBRA from orvex_pcp.parametro_balanca b where b.codigo_empresa = :codigo_empresa and "
               "b.estacao = :estacao");
-  q.Bind("codigo_empresa", ::EmpresaAtual()).Bind("estacao", ::NomeTerminal()).Open();
+  q.Bind("codigo_empresa", session::CurrentEmpresa()).Bind("estacao", session::WorkstationName()).Open();
   return q.IsEmpty() ? "1" : q.FieldByName("RESOLUCAO_IMPRESSORA_ZEBRA").AsString();
 }
 
@@ -66,7 +66,7 @@ std::string ZplTemplate::Fill(const db::DataSet& row) const {
     const std::string value = ValueText(row.Field(i));
     const QString plain = "<<" + name + ">>", unicode = "<<UNICODE " + name + ">>";
     if (label.contains(plain)) label.replace(plain, QString::fromStdString(value), Qt::CaseInsensitive);
-    if (label.contains(unicode)) label.replace(unicode, QString::fromStdString(::HexParaTexto(value)), Qt::CaseInsensitive);
+    if (label.contains(unicode)) label.replace(unicode, QString::fromStdString(session::HexToText(value)), Qt::CaseInsensitive);
   }
   return label.toStdString();
 }
@@ -88,7 +88,7 @@ bool PrintZplLayout(const LayoutParameters& parameters, const std::string& port,
   data.Open();
   for (; !data.Eof(); data.Next()) {
     SendLabel(zpl.Fill(data), port);
-    ::MarcaUsoLayout(kDataBase, std::llround(layoutId));
+    session::MarkLayoutUsed(kDataBase, std::llround(layoutId));
   }
   return true;
 }

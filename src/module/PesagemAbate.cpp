@@ -2,20 +2,25 @@
 // host as exceptions thrown through the export.
 #include "pesagemabate.h"
 
-#include "module/Modulo.h"
+#include "module/Lifecycle.h"
+#include "session/SharedSession.h"
 #include "soap/SoapRegistration.h"
 #include "peripherals/ScaleLinks.h"
-#include "platform/db/Session.h"
 #include "ui/StationWindow.h"
 
 namespace {
 // Library initialisation runs at load when the host already has its QApplication; otherwise at
 // the first export call.
-__attribute__((constructor)) void AoCarregar() {
+__attribute__((constructor)) void LoadWithLibrary() {
   soap::RegisterAll();  // the outside services' bindings, for callers elsewhere in the system
-  module::SetFabricaEstacao([] { return new StationWindow(db::Session::Default().Get("Data_Base"), [](const auto& p, const auto& port) { return peripherals::MakeScaleLink(p, port); }); });
+  // The station window, on the shared session's connection and the workstation's own scale link.
+  module::SetStationFactory([] {
+    return new ui::StationWindow(module::Session()->Database(), [](const auto& parameters, const auto& port) {
+      return peripherals::MakeScaleLink(parameters, port);
+    });
+  });
   try {
-    module::Inicializa();
+    module::Load();
   } catch (...) {
   }
 }
@@ -23,12 +28,12 @@ __attribute__((constructor)) void AoCarregar() {
 
 extern "C" {
 
-void DBSync(int32_t, void* pgconn, int32_t) { module::DBSync(pgconn); }
+void DBSync(int32_t, void* pgconn, int32_t) { module::SyncDatabase(pgconn); }
 
 void Ex_F_PesagemAbateNovo(int32_t, int32_t modal) {
-  module::Inicializa();
-  module::Ex_F_PesagemAbateNovo((modal & 0xFF) != 0);
+  module::Load();
+  module::OpenStation((modal & 0xFF) != 0);
 }
 
-void LibExit(void) { module::LibExit(); }
+void LibExit(void) { module::Release(); }
 }

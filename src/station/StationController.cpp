@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "module/U_RotinasGlobais.h"
+#include "session/GlobalRoutines.h"
 #include "platform/Log.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
@@ -72,7 +72,7 @@ void StationController::Open() {
 void StationController::Show() {
   justRecorded_ = false;
   ShowStatus("");
-  terminal_ = text::ToUpper(NomeTerminal());
+  terminal_ = text::ToUpper(session::WorkstationName());
   day_ = store_.ServerDate();
   stationPort_ = store_.LoadStationPort(companyCode_, terminal_);
   if (!stationPort_)
@@ -86,7 +86,7 @@ void StationController::Show() {
     parser_.SetLayout(peripherals_.frame);
   scale_ = makeScaleLink_(peripherals_, stationPort_.value_or(serial::SerialSettings{}));
   connect(scale_.get(), &peripherals::ScaleLink::Received, this,
-          ui::Guarded([this](const std::string& characters) { TakeCharacters(characters); }));
+          [this](const std::string& characters) { ui::Guarded([this, &characters] { TakeCharacters(characters); })(); });
   ReloadQueue();
   factors_ = store_.LoadFactors(header_ ? header_->accessorEntity : 0);
   ReloadWeighed();

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 #include "platform/Log.h"
 #include "platform/ui/Dialogs.h"
 #include "traceability/IntegrationCredentials.h"
@@ -48,7 +48,7 @@ void StationLinks::StartTraceability(bool registered) {
   if (!registered) return;
   traceabilityDb_.SetParams(database_.Params());
   // The station's company, not the connection's DEFAULT COMPANY.
-  traceabilityDb_.SetAfterConnect([this](db::Connection& c) { PreparaSessao(c, company_); });
+  traceabilityDb_.SetAfterConnect([this](db::Connection& c) { session::PrepareSession(c, company_); });
   traceabilityDb_.Open();
   credentials_ = std::make_unique<traceability::IntegrationCredentials>(&traceabilityDb_, company_, "ECOTRACE", 0);
   const QString port = QString::fromStdString(credentials_->Port()).trimmed();

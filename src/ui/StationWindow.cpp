@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "module/U_RotinasGlobais.h"
+#include "session/GlobalRoutines.h"
+#include "ui/ToolBar.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "station/NumberFormat.h"
@@ -41,21 +42,23 @@ const auto kCentre = Qt::AlignCenter;
 
 }  // namespace
 
+namespace ui {
+
 StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory makeScaleLink, QWidget* parent)
-    : TF_Single_Form5(parent) {
+    : ui::SingleWindowForm(parent) {
   setObjectName("F_PesagemAbateNovo");
   setWindowTitle("Pesagem Abate");
   setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   resize(1089, 532);
   setMinimumSize(900, 500);
 
-  auto* margem = new QWidget(ToolBar1);  // the tool bar's first place: a small left margin
-  margem->resize(6, 28);
-  SetTag(margem, 0);
-  startPanel_ = new QFrame(ToolBar1);
+  auto* margin = new QWidget(ToolBar());  // the tool bar's first place: a small left margin
+  margin->resize(6, 28);
+  ui::SetToolBarOrder(margin, 0);
+  startPanel_ = new QFrame(ToolBar());
   startPanel_->setObjectName("pnlIniciar");
   startPanel_->resize(160, 28);
-  SetTag(startPanel_, 1);
+  ui::SetToolBarOrder(startPanel_, 1);
   startButton_ = new QPushButton("&Iniciar Pesagem", startPanel_);
   startButton_->setObjectName("btnIniciarPesagem");
   startButton_->setToolTip("Iniciar Pesagem");
@@ -64,12 +67,12 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   auto* l = new QHBoxLayout(startPanel_);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(startButton_);
-  reverseButton_ = NovoBotaoToolBar(ToolBar1, "&Estornar", "Estornar Ultima Pesagem", 2);
+  reverseButton_ = ui::NewToolBarButton(ToolBar(), "&Estornar", "Estornar Ultima Pesagem", 2);
   reverseButton_->setObjectName("btnEstornar");
-  auto* separator = new QFrame(ToolBar1);
+  auto* separator = new QFrame(ToolBar());
   separator->setFrameShape(QFrame::VLine);
   separator->resize(6, 28);
-  SetTag(separator, 3);
+  ui::SetToolBarOrder(separator, 3);
   ShowReading(false);
 
   queueModel_ = new ui::DataSetModel({{"NUMERO_LOTE", "Lote", {}, kCentre},
@@ -96,8 +99,8 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   highlight(queueModel_, false);
   highlight(weighedModel_, true);
 
-  ClientLayout->setSpacing(4);
-  ClientLayout->addWidget(BuildHeader());
+  ClientLayout()->setSpacing(4);
+  ClientLayout()->addWidget(BuildHeader());
   auto* meio = new QHBoxLayout();
   auto* esquerda = new QVBoxLayout();
   esquerda->addWidget(Title("Carcaças Classificadas e não Pesadas", this));
@@ -110,17 +113,17 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   meio->addLayout(esquerda, 3);
   meio->addWidget(BuildScale(), 4);
   meio->addLayout(direita, 3);
-  ClientLayout->addLayout(meio, 3);
-  ClientLayout->addWidget(BuildSummary(), 2);
+  ClientLayout()->addLayout(meio, 3);
+  ClientLayout()->addWidget(BuildSummary(), 2);
 
   controller_ = std::make_unique<station::StationController>(*this, database, std::move(makeScaleLink));
-  connect(startButton_, &QPushButton::clicked, this, ui::Guarded([this](bool) { controller_->ToggleReading(); }));
-  connect(reverseButton_, &QPushButton::clicked, this, ui::Guarded([this](bool) { controller_->ReverseLastWeighing(); }));
-  disconnect(B_Sair, &QPushButton::clicked, this, nullptr);
-  connect(B_Sair, &QPushButton::clicked, this, ui::Guarded([this](bool) { controller_->Exit(); }));
+  connect(startButton_, &QPushButton::clicked, this, ui::Guarded([this] { controller_->ToggleReading(); }));
+  connect(reverseButton_, &QPushButton::clicked, this, ui::Guarded([this] { controller_->ReverseLastWeighing(); }));
+  disconnect(ExitButton(), &QPushButton::clicked, this, nullptr);
+  connect(ExitButton(), &QPushButton::clicked, this, ui::Guarded([this] { controller_->Exit(); }));
   connect(weighedGrid_, &QTableView::clicked, this,
-          ui::Guarded([this](const QModelIndex& i) { controller_->SelectWeighedRow(i.row()); }));
-  OrganizaToolBar(ToolBar1);
+          [this](const QModelIndex& i) { ui::Guarded([this, row = i.row()] { controller_->SelectWeighedRow(row); })(); });
+  ui::ArrangeToolBar(ToolBar());
   controller_->Open();
 }
 
@@ -275,7 +278,7 @@ void StationWindow::showEvent(QShowEvent* e) {
     const QSize tela = screen()->availableGeometry().size();
     resize(std::min(tela.width(), 1366), std::min(tela.height(), 768));
   }
-  TF_Single_Form5::showEvent(e);
+  ui::SingleWindowForm::showEvent(e);
   if (shown_) return;
   shown_ = true;
   ui::Guarded([this] { controller_->Show(); })();
@@ -372,3 +375,5 @@ void StationWindow::PaintNow() {
 }
 
 void StationWindow::Close() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
+
+}  // namespace ui

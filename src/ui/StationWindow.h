@@ -8,15 +8,15 @@
 #include <QTableView>
 #include <memory>
 
-#include "module/U_Single_Form5.h"
+#include "ui/SingleWindowForm.h"
 #include "station/StationController.h"
 #include "station/StationView.h"
 
 namespace ui {
-class DataSetModel;
-}
 
-class StationWindow : public TF_Single_Form5, public station::StationView {
+class DataSetModel;
+
+class StationWindow : public SingleWindowForm, public station::StationView {
  public:
   StationWindow(db::Connection& database, station::ScaleLinkFactory makeScaleLink, QWidget* parent = nullptr);
   ~StationWindow() override;
@@ -70,3 +70,5 @@ class StationWindow : public TF_Single_Form5, public station::StationView {
   bool shown_ = false;
   bool justRecorded_ = false;
 };
+
+}  // namespace ui

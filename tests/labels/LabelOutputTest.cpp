@@ -60,10 +60,10 @@ TEST(PortNames, SocketPortsAreRecognisedAndOtherNamesAreNot) {
 }
 
 TEST(HexText, DecodesWholeUtf16CharactersAndKeepsWhatPrecedesBadDigits) {
-  EXPECT_EQ(::HexParaTexto("4100420043"), "AB");
-  EXPECT_EQ(::HexParaTexto("4100E700AC20"), "Aç€");
-  EXPECT_EQ(::HexParaTexto("4100zz00"), "A");
-  EXPECT_EQ(::HexParaTexto(""), "");
+  EXPECT_EQ(session::HexToText("4100420043"), "AB");
+  EXPECT_EQ(session::HexToText("4100E700AC20"), "Aç€");
+  EXPECT_EQ(session::HexToText("4100zz00"), "A");
+  EXPECT_EQ(session::HexToText(""), "");
 }
 
 TEST_F(Ports, PortsThatCannotBeOpenedOrWrittenRaiseThePrinterErrorText) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <memory>
 
 #include "HostSession.h"
 #include "pesagemabate.h"
@@ -48,6 +49,41 @@ TEST(Exports, HostWalksTheFixedOrder) {
   libExit();  // the second call frees nothing and does not fail
   EXPECT_EQ(PQstatus(host.conn), CONNECTION_OK) << "the module never closes the host's handle";
   EXPECT_EQ(host.Exec("select 1"), "1");
+  dlclose(lib);
+}
+
+// The host's handle is borrowed only while it is the current one: a host that finishes its old
+// session before handing over a new one, or before unloading, must not have the module reach into
+// the freed handle (AddressSanitizer reports any such use in this build).
+TEST(Exports, HostMayFinishAHandleItHasReplaced) {
+  testsupport::PgTestDb::Instance().Truncate();
+  void* lib = dlopen(PA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto dbSync = reinterpret_cast<PesagemAbate_DBSync>(dlsym(lib, "DBSync"));
+  auto libExit = reinterpret_cast<PesagemAbate_LibExit>(dlsym(lib, "LibExit"));
+  ASSERT_TRUE(dbSync && libExit);
+
+  auto sync = [&](HostSession& host) {
+    host.Exec("begin");
+    host.WriteRows({{"*BDE*DEFAULT COMPANY", "3", 1}});
+    dbSync(0, host.conn, 0);  // reads and deletes the rows through prepared statements
+    host.Exec("commit");
+  };
+  auto ourStatements = [](HostSession& host) { return std::stoi(host.Exec("select count(*) from pg_prepared_statements where name like 'pa\\_%'")); };
+  auto first = std::make_unique<HostSession>();
+  sync(*first);
+  sync(*first);  // the same session again: its statements of the first hand-over do not get in the way
+  const int prepared = ourStatements(*first);
+  ASSERT_GT(prepared, 0);
+
+  auto second = std::make_unique<HostSession>();
+  sync(*second);
+  EXPECT_EQ(ourStatements(*first), prepared) << "nothing is sent through a handle the host has replaced";
+  first.reset();  // PQfinish: the replaced handle is freed
+  sync(*second);
+  EXPECT_EQ(second->Exec("select orvex.pkg_orvex__get_empresa()"), "3") << "the module works on the new session";
+  second.reset();
+  libExit();  // the released shared session forgets the freed handle without touching it
   dlclose(lib);
 }
 

@@ -1,5 +1,5 @@
 #include "StationFixture.h"
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "EcoTraceSim.h"
 #include "StationFixture.h"
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST_F(Links, SingleLabelGoesToThePrinterWithTheRecordedHalf) {
     QObject::connect(s, &QTcpSocket::readyRead, s, [&recebido, s] { recebido += s->readAll(); });
   });
   db::Query(
-      dm->Database1,
+      dm->Database(),
       "insert into orvex_ven.layout_exp (id_layout_exp, descricao, novo_layout, ativo, sql, layout_etiqueta) values (902, 'Carcaça', 1, 1, "
       "'select r.sequencia_abate as seq, case when :BANDA = 1 then c.peso1 else c.peso2 end as peso from orvex_pec.carcaca_pesagem c "
       "join orvex_pec.registro_abate r on r.id_carcaca_pesagem = c.id_carcaca_pesagem where c.id_carcaca_pesagem = :ID_CARCACA_PESAGEM', "

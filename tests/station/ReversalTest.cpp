@@ -1,6 +1,6 @@
 #include "EcoTraceSim.h"
 #include "StationFixture.h"
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 
 namespace {
 

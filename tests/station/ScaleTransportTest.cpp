@@ -7,7 +7,7 @@
 #include <random>
 
 #include "StationFixture.h"
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 #include "support/PgTestDb.h"
 #include "support/Wait.h"
 
@@ -127,7 +127,7 @@ CREATE TRIGGER corta_conexao BEFORE UPDATE ON orvex_pec.registro_abate FOR EACH 
       station->ToggleReading();
     }
     if (sorte() % 4 == 0) {
-      testsupport::PgTestDb::Instance().CutConnection(dm->Database1);
+      testsupport::PgTestDb::Instance().CutConnection(dm->Database());
       ++cortesEntreTextos;
     }
     Weigh(0.0);
@@ -135,7 +135,7 @@ CREATE TRIGGER corta_conexao BEFORE UPDATE ON orvex_pec.registro_abate FOR EACH 
   }
   admin->ExecuteSimple("UPDATE orvex_pec.falha_teste SET probabilidade = 0");
   EXPECT_GT(falhas, 0) << "the fault must have struck for the test to mean anything";
-  EXPECT_GT(dm->Database1.Reconnects(), 0u);
+  EXPECT_GT(dm->Database().Reconnects(), 0u);
 
   db::Query q(*admin, R"(
 SELECT count(*) AS animais,

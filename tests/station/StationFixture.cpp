@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 #include "peripherals/ReplayScaleLink.h"
 #include "peripherals/ScaleLinks.h"
 #include "support/PgTestDb.h"
@@ -11,8 +11,8 @@ void StationTest::SetUp() {
   testsupport::PgTestDb::Instance().Truncate();
   setenv("ClientName", "TESTE01", 1);
   ui::SetCurrent(&dialogs);
-  dm = std::make_unique<TDataModule_Library>();
-  dm->Database1.OpenConnInfo(testsupport::PgTestDb::Instance().ConnInfo());  // runs the after-connect statements
+  dm = std::make_unique<session::SharedSession>();
+  dm->Database().OpenConnInfo(testsupport::PgTestDb::Instance().ConnInfo());  // runs the after-connect statements
   today = Value("select to_char(localtimestamp, 'yyyy-mm-dd')").AsString();
   Exec(R"(
 INSERT INTO orvex_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Teste'), (2, 'Outra Empresa');
@@ -49,10 +49,10 @@ void StationTest::TearDown() {
   unsetenv("ClientName");
 }
 
-void StationTest::Exec(const std::string& sql) { dm->Database1.ExecuteSimple(sql); }
+void StationTest::Exec(const std::string& sql) { dm->Database().ExecuteSimple(sql); }
 
 db::Value StationTest::Value(const std::string& sql) {
-  db::Query q(dm->Database1, sql);
+  db::Query q(dm->Database(), sql);
   q.Open();
   return q.Eof() ? db::Value() : q.Field(0);
 }
@@ -84,14 +84,14 @@ void StationTest::Workstation(const std::string& communication, int port) {
 
 void StationTest::RegisterTraceability(const std::string& url, const std::string& email, const std::string& password) {
   Exec("update orvex_fis.empresa set cgc = '12.345.678/0001-95' where codigo_empresa = 1");
-  db::Query(dm->Database1, "insert into orvex_mat.integracao_api values (10, 'ECOTRACE', :u, :s, :url)")
+  db::Query(dm->Database(), "insert into orvex_mat.integracao_api values (10, 'ECOTRACE', :u, :s, :url)")
       .Bind("u", email)
       .Bind("s", password)
       .Bind("url", url)
       .ExecSQL();
   int id = 100;
   for (const char* name : {"AtualizaPeso", "AtualizaPesoResgate", "CancelaPeso"})
-    db::Query(dm->Database1, "insert into orvex_mat.integracao_recurso values (:id, 10, :nome, :ep)")
+    db::Query(dm->Database(), "insert into orvex_mat.integracao_recurso values (:id, 10, :nome, :ep)")
         .Bind("id", id++)
         .Bind("nome", name)
         .Bind("ep", url + "/Ecotrace/" + name)
@@ -112,7 +112,7 @@ void StationTest::Open(Scale scale) {
     };
   }
   station.reset();
-  station = std::make_unique<station::StationController>(view, dm->Database1, std::move(makeScaleLink));
+  station = std::make_unique<station::StationController>(view, dm->Database(), std::move(makeScaleLink));
   station->Open();
   station->Show();
 }
@@ -128,7 +128,7 @@ void StationTest::Weigh(double kg, bool stable, int times) {
 }
 
 db::DataSet StationTest::Carcasses() {
-  db::Query q(dm->Database1,
+  db::Query q(dm->Database(),
               "select c.*, r.sequencia_abate, r.data_pesagem_banda_a, r.data_pesagem_banda_b from orvex_pec.carcaca_pesagem c "
               "left join orvex_pec.registro_abate r on r.id_carcaca_pesagem = c.id_carcaca_pesagem order by c.id_carcaca_pesagem");
   q.Open();

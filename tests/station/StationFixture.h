@@ -13,7 +13,9 @@
 #include "station/StationController.h"
 #include "station/StationView.h"
 
-class TDataModule_Library;
+namespace session {
+class SharedSession;
+}
 
 namespace peripherals {
 class ReplayScaleLink;
@@ -78,7 +80,7 @@ class StationTest : public ::testing::Test {
   // The carcass rows of the day, ordered by id.
   db::DataSet Carcasses();
 
-  std::unique_ptr<TDataModule_Library> dm;
+  std::unique_ptr<session::SharedSession> dm;
   ui::RecordingDialogs dialogs;
   RecordedView view;
   std::unique_ptr<station::StationController> station;

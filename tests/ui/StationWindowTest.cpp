@@ -6,7 +6,7 @@
 #include <QTableView>
 
 #include "StationFixture.h"
-#include "module/U_Datamodule_Library.h"
+#include "session/SharedSession.h"
 #include "platform/ui/DataSetModel.h"
 #include "peripherals/ScaleLinks.h"
 #include "platform/db/Session.h"
@@ -59,8 +59,8 @@ class StationWindowTest : public StationTest {
     StationTest::TearDown();
   }
   // The window as the module opens it: on the session's connection, with the workstation's real scale link.
-  std::unique_ptr<StationWindow> OpenWindow() {
-    return std::make_unique<StationWindow>(dm->Database1, [](const peripherals::PeripheralParameters& p, const serial::SerialSettings& port) {
+  std::unique_ptr<ui::StationWindow> OpenWindow() {
+    return std::make_unique<ui::StationWindow>(dm->Database(), [](const peripherals::PeripheralParameters& p, const serial::SerialSettings& port) {
       return peripherals::MakeScaleLink(p, port);
     });
   }
@@ -82,7 +82,7 @@ TEST_F(StationWindowTest, RecordsAHalfFromTheScaleAndReversesIt) {
   ASSERT_GT(port, 0);
   Workstation("I", port);
   auto windowOwner = OpenWindow();
-  StationWindow& window = *windowOwner;
+  ui::StationWindow& window = *windowOwner;
   window.show();
   ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
   EXPECT_EQ(window.windowTitle(), "Pesagem Abate");
@@ -119,7 +119,7 @@ TEST_F(StationWindowTest, OnlyTheLotTotalsPanelWhenNoSummaryIsChosen) {
   Animal(1, "10:00:00");
   Workstation();
   auto windowOwner = OpenWindow();
-  StationWindow& window = *windowOwner;
+  ui::StationWindow& window = *windowOwner;
   window.show();
   for (const char* name : {"pnlClassificacao", "pnlEspecie", "pnlNomenclatura", "pnlTipificacao", "pnlSexo"}) {
     QWidget* p = Child<QWidget>(window, name);

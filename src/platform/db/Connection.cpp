@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -162,11 +163,9 @@ void Connection::Adopt(pg_conn* handle) {
 }
 
 void Connection::Close() {
+  // A borrowed handle may already be gone (the host finished it before handing over a new one):
+  // it is forgotten, never touched. Our statements stay in the host's session until it ends.
   if (conn_ && owned_) PQfinish(conn_);
-  if (conn_ && !owned_) {
-    // The host keeps using its handle: leave no statements of ours behind in its session.
-    for (const auto& [sql, stmt] : prepared_) PQclear(PQexec(conn_, ("DEALLOCATE " + stmt).c_str()));
-  }
   conn_ = nullptr;
   owned_ = false;
   txDepth_ = 0;
@@ -220,7 +219,10 @@ std::unique_ptr<Connection::Result> Connection::Run(const std::string& sql, cons
   PGresult* r = nullptr;
   auto it = prepared_.find(sql);
   if (it == prepared_.end() && prepared_.size() < kMaxPreparedStatements) {
-    std::string stmt = "pa_" + std::to_string(prepared_.size() + 1);
+    // Unique in the process: a host session handed over again still holds the statements of
+    // its earlier hand-over under their names.
+    static std::atomic<uint64_t> statements{0};
+    std::string stmt = "pa_" + std::to_string(++statements);
     ++roundTrips_;
     ResultGuard prep{PQprepare(conn_, stmt.c_str(), sql.c_str(), n, nullptr)};
     if (PQresultStatus(prep.r) != PGRES_COMMAND_OK) {

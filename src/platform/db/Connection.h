@@ -39,9 +39,10 @@ class Connection {
   // Opens an owned connection from the parameters (or a conninfo string) and runs the after-connect hook.
   void Open();
   void OpenConnInfo(const std::string& conninfo);
-  // Adopts a foreign handle (the host's). It is never closed by us.
+  // Adopts a foreign handle (the host's). It is never closed by us, and once given up (Close,
+  // another Adopt, destruction) never touched again: the host may already have finished it.
   void Adopt(pg_conn* handle);
-  // Gives up the handle without closing it when borrowed; closes it when owned.
+  // Gives up the handle without closing or using it when borrowed; closes it when owned.
   void Close();
   bool Connected() const;
   bool Owned() const { return owned_; }

@@ -1,0 +1,159 @@
+#include "module/Lifecycle.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <cmath>
+
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionHandler.h"
+#include "session/GlobalRoutines.h"
+#include "session/SharedSession.h"
+#include "ui/ColumnLookupDialog.h"
+#include "ui/ErrorDialog.h"
+#include "ui/MultiSelectLookupDialog.h"
+#include "ui/QtDialogs.h"
+#include "ui/SortedLookupDialog.h"
+#include "ui/StatementLookupDialog.h"
+#include "ui/StationWindows.h"
+
+namespace module {
+namespace {
+
+// Modeless stations belong to the application object: freed with it, or at release.
+ui::StationWindows& Stations() {
+  static ui::StationWindows s;
+  return s;
+}
+
+std::function<db::DateTime()>& LocalClock() {
+  static std::function<db::DateTime()> r = [] {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return db::DateTime{{d.year(), d.month(), d.day()}, t.hour(), t.minute(), t.second(), t.msec()};
+  };
+  return r;
+}
+
+// Undone at release: the host may unload the library long before its application object goes.
+QMetaObject::Connection& ReleaseWithApplication() {
+  static QMetaObject::Connection c;
+  return c;
+}
+
+// The report lookup dialog's tie to the application object. Cut when the library unloads, so the
+// application object never calls into code that is gone.
+struct OwnerTie {
+  QMetaObject::Connection connection;
+  ~OwnerTie() { QObject::disconnect(connection); }
+};
+
+OwnerTie& MultiSelectLookupOwner() {
+  static OwnerTie t;
+  return t;
+}
+
+ModuleObjects& MutableObjects() {
+  static ModuleObjects o;
+  return o;
+}
+
+void CreateMultiSelectLookup(ModuleObjects& m) {
+  if (m.multiSelectLookup) return;  // outlives Release: a new load reuses it
+  m.multiSelectLookup = std::make_unique<ui::MultiSelectLookupDialog>();
+  MultiSelectLookupOwner().connection =
+      QObject::connect(QCoreApplication::instance(), &QObject::destroyed, QCoreApplication::instance(), [] { MutableObjects().multiSelectLookup.reset(); });
+}
+
+constexpr double kClockTolerance = 0.125;  // three hours, in days
+
+}  // namespace
+
+const ModuleObjects& Objects() { return MutableObjects(); }
+
+session::SharedSession* Session() { return MutableObjects().session.get(); }
+QDialog* CurrentStation() { return Stations().Newest(); }
+
+void SetStationFactory(std::function<QDialog*()> factory) { Stations().SetFactory(std::move(factory)); }
+void SetLocalClock(std::function<db::DateTime()> clock) { LocalClock() = std::move(clock); }
+
+void Load() {
+  auto& m = MutableObjects();
+  if (m.session) return;
+  if (!QCoreApplication::instance() || !QCoreApplication::instance()->inherits("QApplication")) throw std::runtime_error("pesagemabate: the host must create its QApplication before loading the module");
+  static ui::QtDialogs qtDialogs;
+  if (!ui::HasCurrent()) ui::SetCurrent(&qtDialogs);  // tests install their recording dialogs first
+  m.statementLookup = std::make_unique<ui::StatementLookupDialog>();
+  m.columnLookup = std::make_unique<ui::ColumnLookupDialog>();
+  m.sortedLookup = std::make_unique<ui::SortedLookupDialog>();
+  CreateMultiSelectLookup(m);
+  m.errorDialog = std::make_unique<ui::ErrorDialog>();
+  m.session = std::make_unique<session::SharedSession>();
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));  // short date dd/mm/yyyy
+  // Module objects must go before the application object does.
+  ReleaseWithApplication() = QObject::connect(QCoreApplication::instance(), &QObject::destroyed, QCoreApplication::instance(), [] { Release(); });
+}
+
+void SyncDatabase(void* pgconn) {
+  Load();
+  auto& m = MutableObjects();
+  ui::ErrorDialog* errorDialog = m.errorDialog.get();
+  ui::SetExceptionHandler([errorDialog](const std::exception_ptr& e) { errorDialog->Report(e); });
+  db::Connection& c = m.session->Database();
+  const db::ParamList previous = c.Params();
+  c.Close();
+  c.Adopt(static_cast<pg_conn*>(pgconn));
+  std::string lines;
+  try {
+    lines = session::ReadSessionParameters();
+  } catch (...) {
+    c.SetParams(previous);  // stays attached with its previous parameters
+    throw;
+  }
+  c.Close();
+  c.SetParams(db::ParseParamLines(lines));
+  c.Adopt(static_cast<pg_conn*>(pgconn));
+  session::PrepareSession(c, session::DefaultEmpresa(c));
+  bool ok = false;
+  const int language = QString::fromStdString(c.Param("LANGUAGE").value_or("")).trimmed().toInt(&ok);
+  m.session->Languages().SetActiveLanguage(ok ? language : 1);
+}
+
+void OpenStation(bool modal) {
+  if (!Session() || !Session()->Database().Handle())
+    throw db::Error("Database(): a conexão com o banco de dados não foi sincronizada (DBSync)", "08003");
+  if (!Stations().HasFactory()) throw std::runtime_error("pesagemabate: station window not available");
+  Stations().Open(modal, [modal] {
+    const db::DateTime server = session::ServerDateTime();
+    const db::DateTime local = LocalClock()();
+    if (!modal) return true;  // no comparison
+    const double s = db::ToSerial(server), l = db::ToSerial(local);
+    // Compare in whole milliseconds so that exactly three hours is accepted.
+    const auto ms = [](double days) { return std::llround(days * 86400000.0); };
+    if (ms(l) >= ms(s - kClockTolerance) && ms(l) <= ms(s + kClockTolerance)) return true;
+    ui::Current().Message("Data/hora do servidor é muito diferente do computador local.", ui::Icon::Warning, ui::Buttons::Ok);
+    return false;
+  });
+}
+
+void Release() {
+  QObject::disconnect(ReleaseWithApplication());
+  Stations().Release();
+  auto& m = MutableObjects();
+  ui::SetExceptionHandler({});
+  // Each reference is null before its object goes, so a second call frees nothing twice.
+  auto statementLookup = std::move(m.statementLookup);
+  statementLookup.reset();
+  auto columnLookup = std::move(m.columnLookup);
+  columnLookup.reset();
+  auto sortedLookup = std::move(m.sortedLookup);
+  sortedLookup.reset();
+  auto errorDialog = std::move(m.errorDialog);
+  errorDialog.reset();
+  auto sharedSession = std::move(m.session);
+  sharedSession.reset();
+}
+
+}  // namespace module

@@ -1,0 +1,40 @@
+#pragma once
+// The module-wide error dialog: every exception that leaves an event handler ends here. The
+// operator's wording comes from the database; the raw text stays behind the context menu.
+#include <QDialog>
+#include <deque>
+#include <exception>
+#include <string>
+
+class QMenu;
+class QPlainTextEdit;
+
+namespace ui {
+
+class ErrorDialog : public QDialog {
+ public:
+  explicit ErrorDialog(QWidget* parent = nullptr);
+
+  // The application's exception handler. Never throws.
+  void Report(const std::exception_ptr& e) noexcept;
+  // An error text that carries "CTB_ONLINE" lists the accounting inconsistencies instead.
+  void ReportText(const std::string& text);
+  // "Copiar informações técnicas": the operator message and the raw text, on the clipboard.
+  void CopyTechnicalInformation();
+
+  QString ShownMessage() const;
+  // The raw text of the error shown last.
+  const std::string& TechnicalMessage() const { return technicalMessage_; }
+
+ private:
+  std::string OperatorMessage(const std::string& raw);
+  void ListAccountingInconsistencies();
+  void ShowPending();
+
+  QPlainTextEdit* memo_;
+  QMenu* menu_;
+  std::string technicalMessage_;
+  std::deque<std::string> pending_;  // errors that arrived while the dialog was on the screen
+};
+
+}  // namespace ui

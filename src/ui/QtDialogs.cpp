@@ -1,0 +1,29 @@
+#include "ui/QtDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+
+namespace ui {
+
+ui::Answer QtDialogs::Message(const std::string& text, ui::Icon icon, ui::Buttons buttons, const std::string& caption) {
+  static const QMessageBox::Icon kIcons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Question};
+  static const char* const kCaptions[] = {"Informação", "Aviso", "Erro", "Confirmação"};
+  const auto i = static_cast<size_t>(icon);
+  QMessageBox box(kIcons[i], caption.empty() ? kCaptions[i] : QString::fromStdString(caption), QString::fromStdString(text),
+                  buttons == ui::Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, QApplication::activeWindow());
+  if (buttons == ui::Buttons::YesNo) {
+    box.button(QMessageBox::Yes)->setText("&Sim");
+    box.button(QMessageBox::No)->setText("&Não");
+  }
+  const int r = box.exec();
+  if (buttons == ui::Buttons::Ok) return ui::Answer::Ok;
+  return r == QMessageBox::Yes ? ui::Answer::Yes : ui::Answer::No;
+}
+
+void QtDialogs::Beep() { QApplication::beep(); }
+void QtDialogs::ErrorBeep() { QApplication::beep(); }
+void QtDialogs::SetClipboard(const std::string& text) { QApplication::clipboard()->setText(QString::fromStdString(text)); }
+
+}  // namespace ui

@@ -1,0 +1,52 @@
+#pragma once
+// The lookup whose caller writes the statement itself (with the parameter WordSearch when the
+// search panel is offered) and chooses the result column, then calls Open. A title click sorts by
+// that column, toggling the direction on repeated clicks.
+#include <string>
+#include <vector>
+
+#include "ui/LookupDialog.h"
+
+class QLineEdit;
+class QRadioButton;
+
+namespace ui {
+
+class StatementLookupDialog : public LookupDialog {
+ public:
+  explicit StatementLookupDialog(QWidget* parent = nullptr);
+
+  // 1-based column returned by Open.
+  void SetResultField(int field) { resultField_ = field; }
+  // Offer the search panel; the statement must then use the parameter WordSearch.
+  void SetWordSearch(bool on) { wordSearch_ = on; }
+
+  // Shows the dialog: the value of the result column of the accepted row, or Null.
+  db::Value Open();
+  // Column `index` (1-based) of the last accepted row; Null outside them.
+  db::Value Result(int index) const;
+
+ protected:
+  void SortByTitle(int column) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void Prepare();
+  void Search();
+  std::string WordSearchValue() const;
+
+  int resultField_ = 1;
+  bool wordSearch_ = false;
+  std::vector<db::Value> results_;  // every column of the last accepted row
+  QRadioButton* containsMode_;
+  QRadioButton* startsMode_;
+  QRadioButton* endsMode_;
+  QLineEdit* valueBox_;
+  QAction* searchItem_;
+};
+
+// The statement re-sorted by `column` as a title click does: the filter kept, the direction
+// toggled when the same column was sorted ascending before.
+std::string ResortedStatement(const std::string& sql, const std::string& column);
+
+}  // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+// The station windows the module opens: each opening makes a new one; a modal one is freed when
+// its opening returns, modeless ones stay until released (closing only hides them).
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class QDialog;
+
+namespace ui {
+
+class StationWindows {
+ public:
+  using Factory = std::function<QDialog*()>;
+
+  void SetFactory(Factory factory) { factory_ = std::move(factory); }
+  bool HasFactory() const { return static_cast<bool>(factory_); }
+
+  // A new window from the factory, then `check` (its failure frees the window and propagates).
+  // Modal: shown and waited for only when `check` says so. Modeless: shown whatever it says.
+  void Open(bool modal, const std::function<bool()>& check);
+  // The newest window; null once it is gone.
+  QDialog* Newest() const { return newest_.data(); }
+  // Frees the modeless windows still open.
+  void Release();
+
+ private:
+  Factory factory_;
+  QPointer<QDialog> newest_;
+  std::vector<QPointer<QDialog>> modeless_;
+};
+
+}  // namespace ui

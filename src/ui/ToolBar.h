@@ -1,0 +1,18 @@
+#pragma once
+// The module's tool bars: children carry their place as the dynamic property "Tag" and are laid
+// out from the left in that order.
+#include <QString>
+
+class QPushButton;
+class QWidget;
+
+namespace ui {
+
+// Sets the place (the "Tag") of a tool bar child.
+void SetToolBarOrder(QWidget* child, int order);
+// Lays the tool bar's direct children out from the left in "Tag" order.
+void ArrangeToolBar(QWidget* toolBar);
+// A tool bar button of the module's forms (flat, bold text), `width` pixels wide, at place `order`.
+QPushButton* NewToolBarButton(QWidget* toolBar, const QString& caption, const QString& hint, int order, int width = 116);
+
+}  // namespace ui

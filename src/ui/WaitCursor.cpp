@@ -1,0 +1,10 @@
+#include "ui/WaitCursor.h"
+
+#include <QApplication>
+
+namespace ui {
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+}  // namespace ui
