@@ -15,8 +15,8 @@
 #include "StationPlans.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
-#include "station/StationStore.h"
 #include "station/StationSql.h"
+#include "station/StationStore.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ void BM_PreparedSelectRoundTrip(benchmark::State& state) {
     q.Bind("id", i++).Open();
     benchmark::DoNotOptimize(q.FieldByName("n").AsInteger());
   }
-  state.counters["round_trips_per_call"] = benchmark::Counter(static_cast<double>(conn.RoundTrips() - before) / static_cast<double>(state.iterations()));
+  state.counters["round_trips_per_call"] =
+      benchmark::Counter(static_cast<double>(conn.RoundTrips() - before) / static_cast<double>(state.iterations()));
   state.SetLabel("unix socket, prepared once");
 }
 BENCHMARK(BM_PreparedSelectRoundTrip)->Unit(benchmark::kMicrosecond);

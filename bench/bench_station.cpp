@@ -12,10 +12,10 @@
 #include <map>
 
 #include "StationPlans.h"
-#include "platform/db/Query.h"
-#include "session/SharedSession.h"
-#include "platform/ui/Dialogs.h"
 #include "peripherals/ReplayScaleLink.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+#include "session/SharedSession.h"
 #include "station/StationController.h"
 #include "station/StationView.h"
 
@@ -278,10 +278,10 @@ int main(int argc, char** argv) {
     bancada = &b;
     const std::vector<benchbase::Statement> instrucoes = benchbase::CycleStatements(b.Conexao(), 1);
     for (const auto& i : instrucoes)
-      if (i.read)
-        benchmark::RegisterBenchmark(("BM_Instrucao/" + i.name).c_str(), BM_Instrucao, i)->Unit(benchmark::kMillisecond);
+      if (i.read) benchmark::RegisterBenchmark(("BM_Instrucao/" + i.name).c_str(), BM_Instrucao, i)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
-    if (const char* planos = std::getenv("PA_BENCH_PLANS"); planos && *planos) benchbase::WritePlans(b.Conexao(), instrucoes, msPorInstrucao, planos);
+    if (const char* planos = std::getenv("PA_BENCH_PLANS"); planos && *planos)
+      benchbase::WritePlans(b.Conexao(), instrucoes, msPorInstrucao, planos);
     bancada = nullptr;
   } catch (const std::exception& ex) {
     std::fprintf(stderr, "bench_station: %s\n", ex.what());

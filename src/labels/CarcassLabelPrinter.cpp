@@ -330,8 +330,8 @@ void CarcassLabelPrinter::PrintBadge(const std::string& cracha, const std::strin
     request.slaughterDate = slaughterDate_;
     request.layoutId = layoutId_;
     request.printerPort = printer.port;
-    request.fixedQuery = "SELECT T.*                                          FROM (" + sql + " ) T           " +
-                         " WHERE ORIGEM IN (" + PieceList(printer.pieces) + ")           ";
+    request.fixedQuery = "SELECT T.*                                          FROM (" + sql + " ) T           " + " WHERE ORIGEM IN (" +
+                         PieceList(printer.pieces) + ")           ";
     request.banda = banda;
     request.cracha = text::Trim(cracha);
     request.companyCode = session::CurrentEmpresa();

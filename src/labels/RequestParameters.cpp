@@ -24,7 +24,8 @@ db::Value RequestCompany(const LabelRequest& r, LayoutKind k) {
 }
 
 db::Value StationParameterId() {
-  return session::LookupValue("ORVEX_PCP.PARAMETRO_BALANCA", "ID_PARAMETRO_BALANCA", "upper(ESTACAO)", text::ToUpper(session::WorkstationName()));
+  return session::LookupValue("ORVEX_PCP.PARAMETRO_BALANCA", "ID_PARAMETRO_BALANCA", "upper(ESTACAO)",
+                              text::ToUpper(session::WorkstationName()));
 }
 
 struct Entry {

@@ -63,8 +63,8 @@ ModuleObjects& MutableObjects() {
 void CreateMultiSelectLookup(ModuleObjects& m) {
   if (m.multiSelectLookup) return;  // outlives Release: a new load reuses it
   m.multiSelectLookup = std::make_unique<ui::MultiSelectLookupDialog>();
-  MultiSelectLookupOwner().connection =
-      QObject::connect(QCoreApplication::instance(), &QObject::destroyed, QCoreApplication::instance(), [] { MutableObjects().multiSelectLookup.reset(); });
+  MultiSelectLookupOwner().connection = QObject::connect(QCoreApplication::instance(), &QObject::destroyed, QCoreApplication::instance(),
+                                                         [] { MutableObjects().multiSelectLookup.reset(); });
 }
 
 constexpr double kClockTolerance = 0.125;  // three hours, in days
@@ -82,7 +82,8 @@ void SetLocalClock(std::function<db::DateTime()> clock) { LocalClock() = std::mo
 void Load() {
   auto& m = MutableObjects();
   if (m.session) return;
-  if (!QCoreApplication::instance() || !QCoreApplication::instance()->inherits("QApplication")) throw std::runtime_error("pesagemabate: the host must create its QApplication before loading the module");
+  if (!QCoreApplication::instance() || !QCoreApplication::instance()->inherits("QApplication"))
+    throw std::runtime_error("pesagemabate: the host must create its QApplication before loading the module");
   static ui::QtDialogs qtDialogs;
   if (!ui::HasCurrent()) ui::SetCurrent(&qtDialogs);  // tests install their recording dialogs first
   m.statementLookup = std::make_unique<ui::StatementLookupDialog>();
@@ -93,7 +94,8 @@ void Load() {
   m.session = std::make_unique<session::SharedSession>();
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));  // short date dd/mm/yyyy
   // Module objects must go before the application object does.
-  ReleaseWithApplication() = QObject::connect(QCoreApplication::instance(), &QObject::destroyed, QCoreApplication::instance(), [] { Release(); });
+  ReleaseWithApplication() =
+      QObject::connect(QCoreApplication::instance(), &QObject::destroyed, QCoreApplication::instance(), [] { Release(); });
 }
 
 void SyncDatabase(void* pgconn) {

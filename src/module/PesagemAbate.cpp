@@ -3,9 +3,9 @@
 #include "pesagemabate.h"
 
 #include "module/Lifecycle.h"
+#include "peripherals/ScaleLinks.h"
 #include "session/SharedSession.h"
 #include "soap/SoapRegistration.h"
-#include "peripherals/ScaleLinks.h"
 #include "ui/StationWindow.h"
 
 namespace {
@@ -15,9 +15,8 @@ __attribute__((constructor)) void LoadWithLibrary() {
   soap::RegisterAll();  // the outside services' bindings, for callers elsewhere in the system
   // The station window, on the shared session's connection and the workstation's own scale link.
   module::SetStationFactory([] {
-    return new ui::StationWindow(module::Session()->Database(), [](const auto& parameters, const auto& port) {
-      return peripherals::MakeScaleLink(parameters, port);
-    });
+    return new ui::StationWindow(module::Session()->Database(),
+                                 [](const auto& parameters, const auto& port) { return peripherals::MakeScaleLink(parameters, port); });
   });
   try {
     module::Load();

@@ -15,17 +15,17 @@ class DataSet;
 namespace peripherals {
 
 struct PeripheralParameters {
-  bool configured = false;            // a parameter row was found
-  int64_t scaleItem = 0;              // the scale item the row came from; 0: the station row alone
-  std::string scaleRoutine;           // reading routine; "G": generic scale
-  std::string communication;          // "S": serial port; anything else: TCP
-  serial::SerialSettings serial;      // port name upper-cased
-  std::string host;                   // a network scale's address
-  uint16_t tcpPort = 0;               // and its port
-  int waitMs = 0;                     // pause before each frame; the indicator's polling interval
-  int weighingInterval = 0;           // rounding step of the recorded weight (1, 2 or 5)
+  bool configured = false;        // a parameter row was found
+  int64_t scaleItem = 0;          // the scale item the row came from; 0: the station row alone
+  std::string scaleRoutine;       // reading routine; "G": generic scale
+  std::string communication;      // "S": serial port; anything else: TCP
+  serial::SerialSettings serial;  // port name upper-cased
+  std::string host;               // a network scale's address
+  uint16_t tcpPort = 0;           // and its port
+  int waitMs = 0;                 // pause before each frame; the indicator's polling interval
+  int weighingInterval = 0;       // rounding step of the recorded weight (1, 2 or 5)
   ScaleFrameLayout frame;
-  bool difTerminal = false;           // the station is reserved for the DIF weighing
+  bool difTerminal = false;  // the station is reserved for the DIF weighing
   std::string labelPrinter1, labelPrinter2;
 };
 

@@ -104,8 +104,7 @@ void PolledIndicatorLink::Close() {
 // ---------------------------------------------------------------------------------------------
 // Network scale
 
-TcpScaleLink::TcpScaleLink(std::string host, uint16_t port, QObject* parent)
-    : ScaleLink(parent), host_(std::move(host)), port_(port) {
+TcpScaleLink::TcpScaleLink(std::string host, uint16_t port, QObject* parent) : ScaleLink(parent), host_(std::move(host)), port_(port) {
   connect(&socket_, &serial::ClientSocket::Read, this, [this] {
     const std::string received = socket_.ReceiveText();
     if (!received.empty()) Q_EMIT Received(received);

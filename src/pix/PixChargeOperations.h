@@ -66,8 +66,7 @@ QrCodeData ConsultarLocationPix(const PixConfiguration& config, const Charge& co
 QrCodeData CriarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca);
 QrCodeData CriarCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca);
 bool RemoverCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca);
-bool ConsultarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca, PaymentData& pagamento,
-                                  PixCharge& cobConsultada);
+bool ConsultarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca, PaymentData& pagamento, PixCharge& cobConsultada);
 QrCodeData QrCodeCobrancaExistente(const PixConfiguration& config, const Charge& cobranca);
 QrCodeData QrCodeLocationArmazenada(const PixConfiguration& config, const Charge& cobranca);
 

@@ -32,7 +32,7 @@ std::string NomeAmbiente(int ambiente) {
 // ---- endpoints ----
 
 std::optional<Json> PixEndpoint::Executar(const std::string& metodo, const std::string& parametro, const std::string& corpo,
-                                           long statusEsperado, const std::string& consulta) {
+                                          long statusEsperado, const std::string& consulta) {
   Problema.Clear();
   std::string caminho = path_;
   if (!parametro.empty()) caminho += "/" + http::UrlEncode(parametro);  // caller data never changes the path

@@ -43,7 +43,7 @@ constexpr PortTypeRow kATMWebSvrPortType = {"ATMWebSvrPortType",
 }  // namespace
 
 std::string CargoInsuranceClient::Averba(const char* op, const std::string& usuario, const std::string& senha, const std::string& codatm,
-                                      const std::string& xml) {
+                                         const std::string& xml) {
   return client_.Call(op, Value::Wide(usuario), Value::Wide(senha), Value::Wide(codatm), Value::Wide(xml)).result.AsString();
 }
 

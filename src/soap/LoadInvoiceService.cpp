@@ -46,8 +46,7 @@ constexpr OperationRow kOperations[] = {
     {"BuscarCanhotoPorChaveNFe", "chaveNFe:string", "RetornoOfCanhotoNotaFiscal6G1AQy_Sx2"},
     {"SolicitarCancelamentoDoPedido", "protocoloIntegracaoPedido:Integer;motivoDoCancelamento:string",
      "RetornoOfRetornoSolicitacaoCancelamentoTRAZTvlX2"},
-    {"EnvioNFeColeta",
-     "numeroOS:string;numeroContainer:string;taraContainer:XsDecimal;listaLacres:ArrayOfstring;listaChaves:ArrayOfstring",
+    {"EnvioNFeColeta", "numeroOS:string;numeroContainer:string;taraContainer:XsDecimal;listaLacres:ArrayOfstring;listaChaves:ArrayOfstring",
      "RetornoOfboolean2"},
     {"BuscarNotasPorNumeroCarga",
      "numerosCarga:ArrayOfstring;dataCriacaoCargaInicial:string;dataCriacaoCargaFinal:string;codigoIntegracaoFilial:string;destinatario:"

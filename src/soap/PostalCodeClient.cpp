@@ -36,7 +36,8 @@ CepStructArray PostalCodeClient::ConsultaCep(const std::string& pHashAut, const 
 }
 
 CepStructArray PostalCodeClient::ConsultaEndereco(const std::string& pHashAut, const std::string& endereco, const std::string& bairro,
-                                         const std::string& nome_munic, const std::string& uf, int limit, const std::string& pInfo) {
+                                                  const std::string& nome_munic, const std::string& uf, int limit,
+                                                  const std::string& pInfo) {
   auto res = client_.Call("ConsultaEndereco", Value::Wide(pHashAut), Value::Wide(endereco), Value::Wide(bairro), Value::Wide(nome_munic),
                           Value::Wide(uf), limit, Value::Wide(pInfo));
   return TakeArray<CepStruct>(res.result);

@@ -34,8 +34,9 @@ uint8_t ReceivedInvoiceClient::XmlArmazenado(const std::string& grupo, const std
   return static_cast<uint8_t>(res.result.AsInteger());
 }
 
-NFeStructArray ReceivedInvoiceClient::ConsultaNotasDestinadas(const std::string& grupo, const std::string& cnpj, const std::string& datainicial,
-                                             const std::string& datafinal, int limit, const std::string& customwhere) {
+NFeStructArray ReceivedInvoiceClient::ConsultaNotasDestinadas(const std::string& grupo, const std::string& cnpj,
+                                                              const std::string& datainicial, const std::string& datafinal, int limit,
+                                                              const std::string& customwhere) {
   auto res = client_.Call("ConsultaNotasDestinadas", Value::Wide(grupo), Value::Wide(cnpj), Value::Wide(datainicial),
                           Value::Wide(datafinal), limit, Value::Wide(customwhere));
   return TakeArray<NFeStruct>(res.result);

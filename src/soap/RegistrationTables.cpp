@@ -92,17 +92,16 @@ void RegisterClassNames(const std::string& unit, std::span<const char* const> na
 void RegisterArrays(const std::string& unit, std::span<const ArrayRow> rows) {
   for (const auto& r : rows)
     RemotableTypes().Add({.unit = unit,
-                                          .name = r.name,
-                                          .xmlName = r.xmlName,
-                                          .ns = r.ns,
-                                          .kind = TypeKind::Array,
-                                          .itemType = r.itemType,
-                                          .itemName = r.itemName});
+                          .name = r.name,
+                          .xmlName = r.xmlName,
+                          .ns = r.ns,
+                          .kind = TypeKind::Array,
+                          .itemType = r.itemType,
+                          .itemName = r.itemName});
 }
 
 void RegisterEnum(const std::string& unit, const std::string& name, const std::string& ns) {
-  RemotableTypes().Add(
-      {.unit = unit, .name = name, .xmlName = name, .ns = ns, .kind = TypeKind::Enum});
+  RemotableTypes().Add({.unit = unit, .name = name, .xmlName = name, .ns = ns, .kind = TypeKind::Enum});
 }
 
 }  // namespace soap

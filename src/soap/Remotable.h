@@ -176,16 +176,16 @@ class GenericRemotable : public Remotable {
   const Type& Name() const { return Name##_; } \
   void Set##Name(Type v) { Name##_ = std::move(v); }
 
-#define SOAP_OPTIONAL(Type, Name)                               \
- private:                                                       \
-  Type Name##_{};                                               \
+#define SOAP_OPTIONAL(Type, Name)                            \
+ private:                                                    \
+  Type Name##_{};                                            \
   bool Name##Specified_ = false;                             \
-                                                                \
- public:                                                        \
-  const Type& Name() const { return Name##_; }                  \
+                                                             \
+ public:                                                     \
+  const Type& Name() const { return Name##_; }               \
   bool Name##_Specified() const { return Name##Specified_; } \
-  void Set##Name(Type v) {                                      \
-    Name##_ = std::move(v);                                     \
+  void Set##Name(Type v) {                                   \
+    Name##_ = std::move(v);                                  \
     Name##Specified_ = true;                                 \
   }
 
@@ -202,20 +202,20 @@ class GenericRemotable : public Remotable {
 #define SOAP_OPTIONAL_ARRAY(Type, Name)                                      \
  private:                                                                    \
   std::vector<std::unique_ptr<Type>> Name##_;                                \
-  bool Name##Specified_ = false;                                          \
+  bool Name##Specified_ = false;                                             \
                                                                              \
  public:                                                                     \
   const std::vector<std::unique_ptr<Type>>& Name() const { return Name##_; } \
-  bool Name##_Specified() const { return Name##Specified_; }              \
+  bool Name##_Specified() const { return Name##Specified_; }                 \
   void Set##Name(std::vector<std::unique_ptr<Type>> v) {                     \
     Name##_ = std::move(v);                                                  \
-    Name##Specified_ = true;                                              \
+    Name##Specified_ = true;                                                 \
   }                                                                          \
   std::vector<std::unique_ptr<Type>> Detach##Name() { return std::exchange(Name##_, {}); }
 
 // A class registered by name whose members follow the provider's service description.
-#define SOAP_GENERIC_CLASS(Name)                  \
+#define SOAP_GENERIC_CLASS(Name)                 \
   class Name : public ::soap::GenericRemotable { \
-   public:                                        \
+   public:                                       \
     Name() : ::soap::GenericRemotable(#Name) {}  \
   };

@@ -23,8 +23,8 @@ struct TypeInfo {
   // Empty: the target namespace of the port type in use (the service's own schema).
   std::string ns;
   TypeKind kind = TypeKind::Class;
-  std::string itemType, itemName;                        // arrays
-  std::string aliasOf;                                   // simple aliases ("string")
+  std::string itemType, itemName;                       // arrays
+  std::string aliasOf;                                  // simple aliases ("string")
   std::function<std::unique_ptr<Remotable>()> factory;  // classes; null: a generic object
 };
 

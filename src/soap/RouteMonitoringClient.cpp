@@ -20,8 +20,7 @@ constexpr OperationRow kSoapOperations[] = {
      "sgrCancelaProgramacaoResult2"},
     {"sgrEditarProgramacao", "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;programacao:programacao",
      "sgrEditarProgramacaoResult"},
-    {"sgrRetornaReservasCliente",
-     "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;dtInicial:XsDateTime;dtFinal:XsDateTime",
+    {"sgrRetornaReservasCliente", "Login:string;Senha:string;CNPJUnidade:string;IdUnidade:Integer;dtInicial:XsDateTime;dtFinal:XsDateTime",
      "sgrRetornaReservasClienteResult2"},
     {"Autenticar", "Login:string;Senha:string", "Retorno2"},
     {"ImportarViagem", "Login:string;Senha:string;Viagem:Viagem", "Retorno2"},
@@ -202,7 +201,7 @@ std::unique_ptr<Retorno2> RouteMonitoringClient::Autenticar(const std::string& l
 }
 
 Value RouteMonitoringClient::AdicionarProgramacao(const std::string& login, const std::string& senha, const std::string& cnpjUnidade,
-                                                        int idUnidade, const Programacao& prog) {
+                                                  int idUnidade, const Programacao& prog) {
   return std::move(client_.Call("sgrAdicionarProgramacao", login, senha, cnpjUnidade, idUnidade, prog).result);
 }
 

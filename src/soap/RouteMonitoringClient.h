@@ -88,7 +88,7 @@ class RouteMonitoringClient {
   explicit RouteMonitoringClient(ClientOptions options) : client_("SiviraFullWebServiceSoap", std::move(options), "WSIntegracaoRavex") {}
   std::unique_ptr<Retorno2> Autenticar(const std::string& login, const std::string& senha);
   Value AdicionarProgramacao(const std::string& login, const std::string& senha, const std::string& cnpjUnidade, int idUnidade,
-                                const Programacao& prog);
+                             const Programacao& prog);
   SoapClient& Client() { return client_; }
 
  private:

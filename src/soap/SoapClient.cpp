@@ -75,7 +75,8 @@ InvokeResult SoapClient::Invoke(const std::string& op, std::vector<Value> args) 
   if (inputs.size() != args.size()) throw SoapError("Número de argumentos errado para " + op);
   std::vector<NamedValue> named;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (!Fits(*inputs[i], args[i], port_->typeUnit)) throw SoapError("Argumento " + inputs[i]->name + " de " + op + " não é do tipo " + inputs[i]->type);
+    if (!Fits(*inputs[i], args[i], port_->typeUnit))
+      throw SoapError("Argumento " + inputs[i]->name + " de " + op + " não é do tipo " + inputs[i]->type);
     named.push_back({inputs[i]->name, std::move(args[i])});
   }
   return Send(info, named);

@@ -366,7 +366,7 @@ class Reader {
 
   static std::string XsdToName(const std::string& xsd) {
     static const std::map<std::string, std::string> names = {
-        {"int", "Integer"},   {"long", "Int64"},           {"short", "SmallInt"},     {"unsignedByte", "Byte"},      {"boolean", "Boolean"},
+        {"int", "Integer"},   {"long", "Int64"},          {"short", "SmallInt"},    {"unsignedByte", "Byte"},      {"boolean", "Boolean"},
         {"double", "Double"}, {"dateTime", "XsDateTime"}, {"decimal", "XsDecimal"}, {"base64Binary", "StreamBody"}};
     auto it = names.find(xsd);
     return it == names.end() ? "string" : it->second;

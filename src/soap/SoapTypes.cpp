@@ -10,9 +10,9 @@ namespace soap {
 
 XsType XsTypeOfName(const std::string& typeName) {
   static const std::map<std::string, XsType> kinds = {
-      {"string", XsType::String},      {"WideString", XsType::WideString}, {"Integer", XsType::Integer},
-      {"Int64", XsType::Int64},        {"SmallInt", XsType::SmallInt},     {"Byte", XsType::Byte},
-      {"Boolean", XsType::Boolean},    {"Double", XsType::Double},         {"XsDateTime", XsType::DateTime},
+      {"string", XsType::String},     {"WideString", XsType::WideString}, {"Integer", XsType::Integer},
+      {"Int64", XsType::Int64},       {"SmallInt", XsType::SmallInt},     {"Byte", XsType::Byte},
+      {"Boolean", XsType::Boolean},   {"Double", XsType::Double},         {"XsDateTime", XsType::DateTime},
       {"XsDecimal", XsType::Decimal}, {"StreamBody", XsType::Base64},     {"Variant", XsType::Variant}};
   auto it = kinds.find(typeName);
   return it == kinds.end() ? XsType::Object : it->second;
@@ -54,7 +54,6 @@ void XsDateTime::XSToNative(const std::string& text) {
   if (!std::regex_match(text, form)) throw SoapError("Data e hora inválida na mensagem SOAP: \"" + text + "\"");
   text_ = text;
 }
-
 
 std::unique_ptr<XsDecimal> XsDecimal::FromString(const std::string& digits) {
   auto d = std::make_unique<XsDecimal>();

@@ -602,9 +602,11 @@ constexpr ArrayRow kArrays[] = {
      "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.NFe"},
     {"ArrayOfNotaFiscalChave", "ArrayOfNotaFiscalChave", "NotaFiscalChave2", "NotaFiscalChave",
      "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.NFe"},
-    {"ArrayOfTokenNF", "ArrayOfTokenNF", "TokenNF2", "TokenNF", "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.NFe"},
+    {"ArrayOfTokenNF", "ArrayOfTokenNF", "TokenNF2", "TokenNF",
+     "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.NFe"},
     {"ArrayOfCTe2", "ArrayOfCTe", "CTe2", "CTe", "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.CTe"},
-    {"ArrayOfTokenCte", "ArrayOfTokenCte", "TokenCte2", "TokenCte", "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.CTe"},
+    {"ArrayOfTokenCte", "ArrayOfTokenCte", "TokenCte2", "TokenCte",
+     "http://schemas.datacontract.org/2004/07/Dominio.ObjetosDeValor.Embarcador.CTe"},
 };
 
 // Data-contract namespace of each class the family's typed operations take, as the provider's

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "session/GlobalRoutines.h"
 #include "platform/Log.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionHandler.h"
+#include "session/GlobalRoutines.h"
 
 namespace station {
 
@@ -76,9 +76,9 @@ void StationController::Show() {
   day_ = store_.ServerDate();
   stationPort_ = store_.LoadStationPort(companyCode_, terminal_);
   if (!stationPort_)
-    ShowStatus("Parâmetros do Terminal não encontrado para esssa estação (" + terminal_ + ") e Empresa (" + std::to_string(companyCode_) +
-                   ")",
-               true);
+    ShowStatus(
+        "Parâmetros do Terminal não encontrado para esssa estação (" + terminal_ + ") e Empresa (" + std::to_string(companyCode_) + ")",
+        true);
   peripherals_ = peripherals::LoadStationParameters(store_.Connection(), companyCode_, terminal_);
   if (peripherals_.scaleRoutine != "G")
     ShowStatus("É Necessário parametrizar a estação de trabalho como balança genérica", true);
@@ -159,8 +159,12 @@ void StationController::ProcessText(const std::string& text) {
     if (const int wait = peripherals::BoundedWaitMs(peripherals_.waitMs); wait > 0) QThread::msleep(static_cast<unsigned long>(wait));
     parser_.Parse(text);
     if (!parser_.Parsed()) return;
-    const WeighingRules rules{tara_, minimumWeight_, factors_, queue_.next ? queue_.next->sexo : std::string(),
-                              peripherals_.frame.decimals, peripherals_.weighingInterval};
+    const WeighingRules rules{tara_,
+                              minimumWeight_,
+                              factors_,
+                              queue_.next ? queue_.next->sexo : std::string(),
+                              peripherals_.frame.decimals,
+                              peripherals_.weighingInterval};
     const WeighingStep step = core_.Take({static_cast<double>(parser_.Weight()), parser_.IsStable()}, rules);
     view_.ShowWeight(step.netText, step.taraText);
     view_.ShowWeightColour(step.colour);
@@ -252,9 +256,7 @@ void StationController::SelectWeighedRow(int row) {
   ShowLot(weighed->lote.AsInteger(), false);
 }
 
-std::string StationController::LoteEcotrace() const {
-  return currentLot_ ? currentLot_->ordemCompra + "-" + currentLot_->sequencia : "-";
-}
+std::string StationController::LoteEcotrace() const { return currentLot_ ? currentLot_->ordemCompra + "-" + currentLot_->sequencia : "-"; }
 
 // ---------------------------------------------------------------------------------------------
 // Recording

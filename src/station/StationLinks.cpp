@@ -2,11 +2,11 @@
 
 #include <QString>
 
-#include "session/SharedSession.h"
 #include "platform/Log.h"
 #include "platform/ui/Dialogs.h"
-#include "traceability/IntegrationCredentials.h"
+#include "session/SharedSession.h"
 #include "traceability/EcoTraceClient.h"
+#include "traceability/IntegrationCredentials.h"
 
 namespace station {
 
@@ -64,23 +64,21 @@ void StationLinks::StartTraceability(bool registered) {
 
 void StationLinks::Identify(const WeightMessage& m) {
   client_->SetIdentifier("Lote " + m.loteEcotrace + " - Banda " + std::to_string(m.banda) + " - Sequência " +
-                            std::to_string(m.sequenciaAbate));
+                         std::to_string(m.sequenciaAbate));
 }
 
 void StationLinks::SendWeight(const WeightMessage& m) {
   if (!client_) return;
   db::DataSet record = MessageRecord(m, true);
   Identify(m);
-  if (!client_->SendWeight(&record))
-    qCInfo(lcTrace).noquote() << "weight not accepted by the service:" << client_->Identifier().c_str();
+  if (!client_->SendWeight(&record)) qCInfo(lcTrace).noquote() << "weight not accepted by the service:" << client_->Identifier().c_str();
 }
 
 void StationLinks::SendCancel(const WeightMessage& m) {
   if (!client_) return;
   db::DataSet record = MessageRecord(m, false);
   Identify(m);
-  if (!client_->CancelWeight(&record))
-    qCInfo(lcTrace).noquote() << "cancel not accepted by the service:" << client_->Identifier().c_str();
+  if (!client_->CancelWeight(&record)) qCInfo(lcTrace).noquote() << "cancel not accepted by the service:" << client_->Identifier().c_str();
 }
 
 void StationLinks::ConfigurePrinters(const CompanyParameters& company) {

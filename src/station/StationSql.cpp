@@ -229,7 +229,7 @@ PA_STATEMENT(WeightClass, std::string(R"(SELECT id_classificacao_pesagem, descri
 
 // Halves weighed in the same second: B was hung after A.
 PA_STATEMENT(LastWeighings, "SELECT u.* FROM (\n" + RamoUltimoPeso('A') + "\nUNION ALL\n" + RamoUltimoPeso('B') +
-                               "\n) u\nORDER BY u.data_pesagem DESC, u.banda DESC, u.id_registro_abate DESC")
+                                "\n) u\nORDER BY u.data_pesagem DESC, u.banda DESC, u.id_registro_abate DESC")
 
 PA_STATEMENT(Weighed,
              "SELECT g.*, TO_CHAR(g.data_pesagem, 'hh24:mi:ss') AS hora_pesagem,"
@@ -326,15 +326,15 @@ PA_STATEMENT(DayTotals, std::string(R"(SELECT d.cabecas, d.pesadas, d.graxaria, 
 PA_STATEMENT(LotByTyping, R"(SELECT tg.descricao AS "Tipificação", SUM(0.5) AS "Cabeças", SUM(h.peso) AS "Total",
        ROUND(SUM(h.peso) / SUM(0.5), 2) AS "Média"
   FROM ()" + MeiasTipificacao('1', "c.id_tipificacao_gado", "r.data_pesagem_banda_a") +
-                                "\nUNION ALL\n" + MeiasTipificacao('2', "c.id_tipificacao_gado_b", "r.data_pesagem_banda_b") + R"() h
+                              "\nUNION ALL\n" + MeiasTipificacao('2', "c.id_tipificacao_gado_b", "r.data_pesagem_banda_b") + R"() h
   JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = h.id_tipificacao
  GROUP BY tg.descricao
  ORDER BY tg.descricao)")
 
 PA_STATEMENT(LotByClass, std::string(R"(SELECT cl.descricao AS "Classificação", SUM()") + kCabecas +
-                                  R"() AS "Cabeças", SUM(c.peso1 + c.peso2) AS "Total",
+                             R"() AS "Cabeças", SUM(c.peso1 + c.peso2) AS "Total",
        CASE WHEN SUM()" + kCabecas +
-                                  R"() = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / SUM()" + kCabecas + R"(), 2) END AS "Média"
+                             R"() = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / SUM()" + kCabecas + R"(), 2) END AS "Média"
   FROM orvex_pec.carcaca_pesagem c
   JOIN orvex_pec.classificacao_pesagem cl ON cl.id_classificacao_pesagem = c.id_classificacao_pesagem
  WHERE c.id_lote_abate = :id_lote_abate
@@ -362,16 +362,16 @@ PA_STATEMENT(LotAveragesBySex, std::string(R"(SELECT m.descricao, m.sexo, m.cabe
        CASE WHEN m.cabecas = 0 THEN 0 ELSE ROUND(m.kg / m.cabecas, 2) END AS media_kg,
        CASE WHEN m.cabecas = 0 THEN 0 ELSE ROUND(m.kg / m.cabecas / 15, 2) END AS media_arroba
   FROM (SELECT 0 AS ordem, esp.descricao, esp.sexo, SUM()") +
-                              kCabecas +
-                              R"() AS cabecas, SUM(c.peso1 + c.peso2) AS kg
+                                   kCabecas +
+                                   R"() AS cabecas, SUM(c.peso1 + c.peso2) AS kg
           FROM orvex_pec.carcaca_pesagem c
           JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = c.id_especie_gado
          WHERE c.id_lote_abate = :id_lote_abate
          GROUP BY esp.descricao, esp.sexo
         UNION ALL
         SELECT 1, 'Média Geral', NULL, SUM()" +
-                              kCabecas +
-                              R"(), SUM(c.peso1 + c.peso2)
+                                   kCabecas +
+                                   R"(), SUM(c.peso1 + c.peso2)
           FROM orvex_pec.carcaca_pesagem c
          WHERE c.id_lote_abate = :id_lote_abate) m
  ORDER BY m.ordem, m.descricao, m.sexo)")
@@ -381,8 +381,8 @@ PA_STATEMENT(LotByNomenclature, std::string(R"(SELECT x.nomenclatura, x.quantida
 SELECT 0 AS ordem, n.nomenclatura, n.quantidade,
        CASE WHEN SUM(n.quantidade) OVER () = 0 THEN 0 ELSE ROUND(n.quantidade / SUM(n.quantidade) OVER (), 2) END AS percentual
   FROM (SELECT COALESCE(na.nomenclatura, 'Sem Linha') AS nomenclatura, SUM()") +
-                                 kCabecas +
-                                 R"() AS quantidade
+                                    kCabecas +
+                                    R"() AS quantidade
           FROM orvex_pec.carcaca_pesagem c
           JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = c.id_carcaca_pesagem
           LEFT JOIN orvex_pec.nomenclatura_abate na ON na.id_nomenclatura_abate = r.id_nomenclatura_abate
@@ -390,7 +390,7 @@ SELECT 0 AS ordem, n.nomenclatura, n.quantidade,
          GROUP BY COALESCE(na.nomenclatura, 'Sem Linha')) n
 UNION ALL
 SELECT 1, 'Total Lote', COALESCE(SUM()" +
-                                 kCabecas + R"(), 0), 100
+                                    kCabecas + R"(), 0), 100
   FROM orvex_pec.carcaca_pesagem c
  WHERE c.id_lote_abate = :id_lote_abate
 ) x ORDER BY x.ordem, x.nomenclatura)")

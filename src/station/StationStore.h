@@ -18,10 +18,10 @@ namespace station {
 
 // The company's weighing parameters (orvex_pec.parametros).
 struct CompanyParameters {
-  int finalClassificationMode = 0;  // modo_classificacao_final: 0 classified before the slaughter
-  double tara = 0;                  // tara_pesagem_carcaca, when the species group has none
-  bool priceDiscount = false;       // utiliza_desconto_default_preco
-  db::Value priceDiscountPercent;   // perc_desconto_acerto_preco, recorded with the carcass as it is
+  int finalClassificationMode = 0;        // modo_classificacao_final: 0 classified before the slaughter
+  double tara = 0;                        // tara_pesagem_carcaca, when the species group has none
+  bool priceDiscount = false;             // utiliza_desconto_default_preco
+  db::Value priceDiscountPercent;         // perc_desconto_acerto_preco, recorded with the carcass as it is
   bool labelWithoutTraceability = false;  // etq_abate_sem_rastreabilidade
   bool traceabilityLabelHere = false;     // local_imp_etq_rastreabilidade
   int simultaneousLabels = 0;             // utiliza_etiquetas_simultaneas
@@ -45,7 +45,7 @@ struct QueuedHalf {
   int64_t registroAbate = 0;
   int64_t lote = 0;
   int64_t sequenciaAbate = 0;
-  std::string banda;   // "A" or "B"
+  std::string banda;    // "A" or "B"
   int64_t carcaca = 0;  // the animal's carcass row, 0 before its first half
   db::Value especie, idade, tipificacaoCarcaca, enderecoAlmoxarifado, qualidade, tipificacaoGado, grupoEspecie;
   std::string sexo, cracha;

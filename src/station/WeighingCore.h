@@ -45,8 +45,8 @@ struct ScaleReading {
 };
 
 struct WeighingStep {
-  std::string netText;                // "0247.0"
-  std::string taraText;               // "-3.0"
+  std::string netText;   // "0247.0"
+  std::string taraText;  // "-3.0"
   WeightColour colour = WeightColour::Yellow;
   std::optional<std::string> status;  // the status line, when this reading sets it
   bool record = false;                // a half to record now

@@ -75,7 +75,7 @@ std::string ExactWeightText(const ExactWeight& p) {
     u /= 10;
   } while (u != 0);
   if (scale > 0) {
-    if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<size_t>(scale - digits.size() + 1), '0');
+    if (static_cast<int>(digits.size()) <= scale) digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
     digits.insert(digits.size() - static_cast<size_t>(scale), 1, '.');
   }
   return neg ? "-" + digits : digits;

@@ -54,7 +54,7 @@ void ColumnSearchDialog::ReopenStatement() {
 void ColumnSearchDialog::ApplySearch(const std::string& extra) {
   WaitCursor wait;
   const SearchComparison c = SearchCondition(columnChooser_->currentText().toStdString(), Mode(),
-                                                            operatorChooser_->currentText().toStdString(), valueBox_->text().toStdString());
+                                             operatorChooser_->currentText().toStdString(), valueBox_->text().toStdString());
   statement_.ReplaceCondition(c.text);
   if (!extra.empty()) statement_.Add(extra);
   searchValue_ = c.value;

@@ -18,9 +18,9 @@ using StringList = std::vector<std::string>;
 struct LookupParameters {
   std::string sql;
   int resultField = 1;
-  int defaultField = 2;          // counted without the SEL and active-flag entries
-  int defaultOperator = 3;       // "Contendo"
-  std::string activeFlagField;   // upper-case name of the 1/0 active-flag column
+  int defaultField = 2;                         // counted without the SEL and active-flag entries
+  int defaultOperator = 3;                      // "Contendo"
+  std::string activeFlagField;                  // upper-case name of the 1/0 active-flag column
   LookupStyle style = LookupStyle::WordSearch;  // kept; the search is always offered
   bool multipleSelection = false;
   bool hideActiveChecks = false;

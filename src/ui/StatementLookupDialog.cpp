@@ -9,9 +9,9 @@
 #include <QTableView>
 
 #include "platform/Log.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/db/SqlText.h"
 #include "platform/text/Text.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "ui/LookupModel.h"
 #include "ui/WaitCursor.h"
@@ -54,7 +54,8 @@ std::string ResortedStatement(const std::string& sql, const std::string& column)
     const std::string filter = from < to ? text::Trim(sql.substr(from, to - from)) : std::string();
     if (!filter.empty()) next += " where " + filter;
   }
-  const std::string previousOrder = order != std::string::npos && order + 9 < last ? sql.substr(order + 9, last - order - 9) : std::string();
+  const std::string previousOrder =
+      order != std::string::npos && order + 9 < last ? sql.substr(order + 9, last - order - 9) : std::string();
   const std::string name = db::QuoteIdentifier(column);
   const bool ascending = sql.find(" order by " + name + " ASC /* ORDER ASC */") != std::string::npos;
   if (previousOrder != name) next += " order by " + name + (ascending ? " DESC /* ORDER DESC */" : " ASC /* ORDER ASC */");

@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "session/GlobalRoutines.h"
-#include "ui/ToolBar.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/ExceptionHandler.h"
+#include "session/GlobalRoutines.h"
 #include "station/NumberFormat.h"
+#include "ui/ToolBar.h"
 
 namespace {
 
@@ -76,17 +76,17 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   ShowReading(false);
 
   queueModel_ = new ui::DataSetModel({{"NUMERO_LOTE", "Lote", {}, kCentre},
-                                               {"SEQUENCIA_ABATE", "Sequência", {}, kCentre},
-                                               {"BANDA", "Banda", {}, kCentre},
-                                               {"HORA_CLASSIFICACAO", "Classificação", {}, kCentre},
-                                               {"SIGLA", "Habilitação", {}, kCentre}},
-                                              this);
+                                      {"SEQUENCIA_ABATE", "Sequência", {}, kCentre},
+                                      {"BANDA", "Banda", {}, kCentre},
+                                      {"HORA_CLASSIFICACAO", "Classificação", {}, kCentre},
+                                      {"SIGLA", "Habilitação", {}, kCentre}},
+                                     this);
   weighedModel_ = new ui::DataSetModel({{"NUMERO_LOTE", "Lote", {}, kCentre},
-                                           {"Rastreabilidade", "Sequência", {}, kCentre},
-                                           {"BANDA", "Banda", {}, kCentre},
-                                           {"HORA_PESAGEM", "Pesagem", {}, kCentre},
-                                           {"Peso", "Peso", Masked("##,###,##0.0"), kRight}},
-                                          this);
+                                        {"Rastreabilidade", "Sequência", {}, kCentre},
+                                        {"BANDA", "Banda", {}, kCentre},
+                                        {"HORA_PESAGEM", "Pesagem", {}, kCentre},
+                                        {"Peso", "Peso", Masked("##,###,##0.0"), kRight}},
+                                       this);
   // The next half (left, until a recording) or the half just recorded (right) is green.
   auto highlight = [this](ui::DataSetModel* m, bool afterRecording) {
     m->rowStyle = [this, m, afterRecording](int row, int role) -> QVariant {
@@ -219,8 +219,8 @@ QWidget* StationWindow::BuildSummary() {
   const auto um = Masked("#######0.0");
   byClassModel_ = new ui::DataSetModel({{"Classificação", "Faixa Peso"}, {"Cabeças", "Cabeças", um, kRight}}, this);
   averagesModel_ = new ui::DataSetModel({{"MEDIA", "Espécie"}, {"KG", "KG", um, kRight}, {"ARROBA", "@", um, kRight}}, this);
-  byNomenclatureModel_ = new ui::DataSetModel(
-      {{"NOMENCLATURA", "Classificação"}, {"QUANTIDADE", "Qtde.", {}, kRight}, {"PERCENTUAL", "%", {}, kRight}}, this);
+  byNomenclatureModel_ =
+      new ui::DataSetModel({{"NOMENCLATURA", "Classificação"}, {"QUANTIDADE", "Qtde.", {}, kRight}, {"PERCENTUAL", "%", {}, kRight}}, this);
   totalsModel_ = new ui::DataSetModel({{"QUANTIDADE_LOTE", "Totais", um, kRight},
                                        {"Pesadas", "Pesadas", um, kRight},
                                        {"Graxaria", "Graxaria", um, kRight},
@@ -228,11 +228,11 @@ QWidget* StationWindow::BuildSummary() {
                                       this);
   byTypingModel_ = new ui::DataSetModel({{"Tipificação", "Destino"}, {"Cabeças", "Cabeças", um, kRight}}, this);
   averagesBySexModel_ = new ui::DataSetModel({{"DESCRICAO", "Sexo"},
-                                       {"CABECAS", "CB", {}, kRight},
-                                       {"KG", "KG", um, kRight},
-                                       {"MEDIA_KG", "KG/CB", um, kRight},
-                                       {"MEDIA_ARROBA", "@/CB", um, kRight}},
-                                      this);
+                                              {"CABECAS", "CB", {}, kRight},
+                                              {"KG", "KG", um, kRight},
+                                              {"MEDIA_KG", "KG/CB", um, kRight},
+                                              {"MEDIA_ARROBA", "@/CB", um, kRight}},
+                                             this);
   auto* w = new QWidget(this);
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(0, 0, 0, 0);
@@ -292,7 +292,7 @@ void StationWindow::closeEvent(QCloseEvent* e) {
 void StationWindow::ShowStatus(const std::string& text, bool error) {
   status_->setText(QString::fromStdString(text));
   status_->setStyleSheet(QString("QLabel { background: #05080c; color: %1; font-size: 18pt; font-weight: bold; padding: 4px; }")
-                                 .arg(error ? "#ff3b30" : "#ffd60a"));
+                             .arg(error ? "#ff3b30" : "#ffd60a"));
 }
 
 void StationWindow::ShowWeight(const std::string& net, const std::string& tara) {
@@ -302,9 +302,8 @@ void StationWindow::ShowWeight(const std::string& net, const std::string& tara) 
 
 void StationWindow::ShowWeightColour(station::WeightColour colour) {
   static const char* const kColours[] = {"#ffd60a", "#30d158", "#ff3b30"};
-  netWeight_->setStyleSheet(
-      QString("QLabel { color: %1; font-size: 96pt; font-weight: bold; font-family: 'DejaVu Sans Mono', monospace; }")
-          .arg(kColours[static_cast<int>(colour)]));
+  netWeight_->setStyleSheet(QString("QLabel { color: %1; font-size: 96pt; font-weight: bold; font-family: 'DejaVu Sans Mono', monospace; }")
+                                .arg(kColours[static_cast<int>(colour)]));
 }
 
 void StationWindow::ShowReading(bool reading) {

@@ -8,9 +8,9 @@
 #include <QTableView>
 #include <memory>
 
-#include "ui/SingleWindowForm.h"
 #include "station/StationController.h"
 #include "station/StationView.h"
+#include "ui/SingleWindowForm.h"
 
 namespace ui {
 

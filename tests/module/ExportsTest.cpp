@@ -69,7 +69,9 @@ TEST(Exports, HostMayFinishAHandleItHasReplaced) {
     dbSync(0, host.conn, 0);  // reads and deletes the rows through prepared statements
     host.Exec("commit");
   };
-  auto ourStatements = [](HostSession& host) { return std::stoi(host.Exec("select count(*) from pg_prepared_statements where name like 'pa\\_%'")); };
+  auto ourStatements = [](HostSession& host) {
+    return std::stoi(host.Exec("select count(*) from pg_prepared_statements where name like 'pa\\_%'"));
+  };
   auto first = std::make_unique<HostSession>();
   sync(*first);
   sync(*first);  // the same session again: its statements of the first hand-over do not get in the way

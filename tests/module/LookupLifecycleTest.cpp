@@ -5,12 +5,12 @@
 #include "module/Lifecycle.h"
 #include "platform/ui/Dialogs.h"
 #include "session/SharedSession.h"
+#include "support/Modal.h"
+#include "support/PgTestDb.h"
 #include "ui/ColumnLookupDialog.h"
 #include "ui/MultiSelectLookupDialog.h"
 #include "ui/SortedLookupDialog.h"
 #include "ui/StatementLookupDialog.h"
-#include "support/Modal.h"
-#include "support/PgTestDb.h"
 
 namespace {
 

@@ -27,9 +27,17 @@ TEST(BoundedWaitMs, ClampsToTheLongestWaitHonoured) {
     bool avisa;
   };
   const std::vector<Caso> casos{
-      {0, 0, false},          {1, 1, false},          {250, 250, false},          {kMaxWaitMs, kMaxWaitMs, false},
-      {kMaxWaitMs + 1, kMaxWaitMs, true}, {32767, kMaxWaitMs, true}, {40000, kMaxWaitMs, true}, {INT_MAX, kMaxWaitMs, true},
-      {-1, 0, true},          {-25536, 0, true},      {INT_MIN, 0, true},
+      {0, 0, false},
+      {1, 1, false},
+      {250, 250, false},
+      {kMaxWaitMs, kMaxWaitMs, false},
+      {kMaxWaitMs + 1, kMaxWaitMs, true},
+      {32767, kMaxWaitMs, true},
+      {40000, kMaxWaitMs, true},
+      {INT_MAX, kMaxWaitMs, true},
+      {-1, 0, true},
+      {-25536, 0, true},
+      {INT_MIN, 0, true},
   };
   const QtMessageHandler anterior = qInstallMessageHandler(Registra);
   for (const Caso& c : casos) {

@@ -168,7 +168,7 @@ TEST(Parse, LengthCheckWithFrameLength) {
   EXPECT_EQ(b.Weight(), 100);
   EXPECT_TRUE(b.IsStable());
   l.weightLength = 13;
-  b.SetLayout(l);  // a new layout keeps the reading
+  b.SetLayout(l);             // a new layout keeps the reading
   b.Parse("E00300      99");  // 14 characters: cut to 12, so the 99 never reaches the field
   EXPECT_TRUE(b.Parsed());
   EXPECT_EQ(b.Weight(), 300);
@@ -282,7 +282,7 @@ TEST(Parse, IndicatorDiscardsImplausibleMessages) {
   for (const std::string ruim : {"[12U3]", "[[1]", "[1]]", "[1.2.3]", "[UU12]", "[1U]"}) {
     SCOPED_TRACE(ruim);
     ScaleFrameLayout l = Indicador(1, 0);
-      ScaleFrameParser b(l);
+    ScaleFrameParser b(l);
     // A discarded message neither changes the weight nor breaks the run of equal messages.
     Conferir(b, {{"[50.0]", 0, true, false}, {"[50.0]", 0, true, false}, {ruim, 0, true, false}, {"[50.0]", 50, true, true}});
   }

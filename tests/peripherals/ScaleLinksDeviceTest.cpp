@@ -190,7 +190,9 @@ TEST_F(Transportes, SerialLinkOpensAndDeliversCharactersInChunks) {
 
   estacao.Close();
   EXPECT_FALSE(estacao.IsOpen());
-  ASSERT_TRUE(balanca.WriteText("\x02" "E0012050 kg\r\n"));
+  ASSERT_TRUE(
+      balanca.WriteText("\x02"
+                        "E0012050 kg\r\n"));
   EXPECT_FALSE(WaitFor([&] { return coletor.recebidos > escritos; }, 200ms)) << "a closed link delivers nothing";
 }
 
@@ -399,7 +401,9 @@ TEST_F(Transportes, TcpLinkDeliversPiecesAndReconnectsOnOpen) {
   ASSERT_TRUE(link.Open());
   ASSERT_TRUE(WaitFor([&] { return servidor.clientes.size() == 2; }));
   EXPECT_TRUE(WaitFor([&] { return primeira->state() == QAbstractSocket::UnconnectedState; })) << "the old connection is closed";
-  servidor.Cliente()->write("\x02" "E00300\r\n");
+  servidor.Cliente()->write(
+      "\x02"
+      "E00300\r\n");
   ASSERT_TRUE(WaitFor([&] { return coletor.frames.size() == 3; }));
   EXPECT_EQ(coletor.pesos.back(), 300);
 

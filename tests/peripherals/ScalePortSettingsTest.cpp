@@ -20,9 +20,9 @@ using serial::StopBits;
 
 TEST(ScalePortSettings, ParityWordsAsWritten) {
   const std::vector<std::pair<std::string, Parity>> casos{
-      {"Nenhum", Parity::None}, {"NENHUM", Parity::Space}, {"par", Parity::Space},    {"Par", Parity::Even},
-      {"Ímpar", Parity::Odd},   {"ímpar", Parity::Space},  {"Impar", Parity::Space},  {"Marca", Parity::Mark},
-      {"Espaço", Parity::Space}, {"", Parity::Space},      {" Par", Parity::Space},   {"even", Parity::Space},
+      {"Nenhum", Parity::None},  {"NENHUM", Parity::Space}, {"par", Parity::Space},   {"Par", Parity::Even},
+      {"Ímpar", Parity::Odd},    {"ímpar", Parity::Space},  {"Impar", Parity::Space}, {"Marca", Parity::Mark},
+      {"Espaço", Parity::Space}, {"", Parity::Space},       {" Par", Parity::Space},  {"even", Parity::Space},
   };
   for (const auto& [texto, valor] : casos) EXPECT_EQ(serial::ParityFromName(texto), valor) << "'" << texto << "'";
 }
@@ -33,7 +33,7 @@ TEST(ScalePortSettings, FlowControlWords) {
     FlowControl semOutro, comOutro;  // with no fall-back given, and with Hardware as the fall-back
   };
   const std::vector<Caso> casos{
-      {"Nenhum", FlowControl::None, FlowControl::None},          {"Hardware", FlowControl::Hardware, FlowControl::Hardware},
+      {"Nenhum", FlowControl::None, FlowControl::None},           {"Hardware", FlowControl::Hardware, FlowControl::Hardware},
       {"Software", FlowControl::Software, FlowControl::Software}, {"hardware", FlowControl::None, FlowControl::Hardware},
       {"XON/XOFF", FlowControl::None, FlowControl::Hardware},     {"", FlowControl::None, FlowControl::Hardware},
   };
@@ -69,8 +69,8 @@ TEST(ScalePortSettings, ValueTablesKeepWhatTheyDoNotKnow) {
     StopBits parada;
   };
   const std::vector<Caso> casos{
-      {19200, 7, 1, 19200, 7, StopBits::One},       {9601, 9, 2, 4800, 6, StopBits::Two},     {256000, 5, 1.5, 256000, 5, StopBits::OneAndHalf},
-      {0, 0, 0, 4800, 6, StopBits::Two},            {110, 6, 1.25, 110, 6, StopBits::Two},
+      {19200, 7, 1, 19200, 7, StopBits::One}, {9601, 9, 2, 4800, 6, StopBits::Two},  {256000, 5, 1.5, 256000, 5, StopBits::OneAndHalf},
+      {0, 0, 0, 4800, 6, StopBits::Two},      {110, 6, 1.25, 110, 6, StopBits::Two},
   };
   serial::SerialSettings atual;
   atual.baudRate = 4800;  // a value out of the table keeps these
@@ -78,7 +78,8 @@ TEST(ScalePortSettings, ValueTablesKeepWhatTheyDoNotKnow) {
   atual.flowControl = FlowControl::Software;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.bitsSegundos);
-    const serial::SerialSettings s = peripherals::ScalePortSettings(Linha("ttyUSB1", c.bitsSegundos, c.bitsDados, c.bitsParada, "Marca", "XON"), atual);
+    const serial::SerialSettings s =
+        peripherals::ScalePortSettings(Linha("ttyUSB1", c.bitsSegundos, c.bitsDados, c.bitsParada, "Marca", "XON"), atual);
     serial::SerialPort porta;
     porta.Apply(s);
     EXPECT_EQ(porta.Port(), "ttyUSB1");
@@ -130,8 +131,9 @@ TEST(MakeScaleLink, PicksTheLinkTheParametersName) {
     bool serial, consultado;
   };
   const std::vector<Caso> casos{
-      {"S", 0, "serial ttyUSB3", true, false},       {"S", 2, "serial ttyUSB3", true, true},  {"I", 0, "tcp 10.0.0.5:40000", false, false},
-      {"", 2, "tcp 10.0.0.5:40000", false, false},   {"s", 0, "tcp 10.0.0.5:40000", false, false},
+      {"S", 0, "serial ttyUSB3", true, false},      {"S", 2, "serial ttyUSB3", true, true},
+      {"I", 0, "tcp 10.0.0.5:40000", false, false}, {"", 2, "tcp 10.0.0.5:40000", false, false},
+      {"s", 0, "tcp 10.0.0.5:40000", false, false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE("'" + c.comunicacao + "' " + std::to_string(c.protocolo));
@@ -158,13 +160,17 @@ TEST(ReplayScaleLink, PlaysOnlyWhileOpen) {
   link.Play("antes");
   EXPECT_TRUE(link.Open());
   EXPECT_TRUE(link.IsOpen());
-  link.Play("\x02" "E0012050");
+  link.Play(
+      "\x02"
+      "E0012050");
   link.Play("");
   link.Play(" kg\r\n");
   link.Close();
   EXPECT_FALSE(link.IsOpen());
   link.Play("depois");
-  EXPECT_EQ(recebido, (std::vector<std::string>{"\x02" "E0012050", " kg\r\n"}));
+  EXPECT_EQ(recebido, (std::vector<std::string>{"\x02"
+                                                "E0012050",
+                                                " kg\r\n"}));
   link.Open();
   EXPECT_EQ(link.Opens(), 2);
 }

@@ -16,7 +16,8 @@ class Db : public ::testing::Test {
     PgTestDb::Instance().Truncate();
     conn = PgTestDb::Instance().Connect("Data_Base");
     db::Session::Default().Register(*conn);
-    conn->ExecuteSimple("CREATE TEMP TABLE t (id integer, peso numeric(12,3), nome varchar(40), quando timestamp(0), dia date, ok boolean)");
+    conn->ExecuteSimple(
+        "CREATE TEMP TABLE t (id integer, peso numeric(12,3), nome varchar(40), quando timestamp(0), dia date, ok boolean)");
   }
   void TearDown() override { db::Session::Default().Unregister(*conn); }
   std::unique_ptr<db::Connection> conn;
@@ -24,7 +25,10 @@ class Db : public ::testing::Test {
 
 TEST_F(Db, ValuesRoundTripWithTheirKinds) {
   db::Query ins(*conn, "insert into t values (:id, :peso, :nome, :quando, :dia, :ok)");
-  ins.Bind("id", 7).Bind("peso", db::Decimal{"132.750"}).Bind("nome", "Açougue São João ç").Bind("quando", db::DateTime{{2026, 12, 15}, 13, 4, 5});
+  ins.Bind("id", 7)
+      .Bind("peso", db::Decimal{"132.750"})
+      .Bind("nome", "Açougue São João ç")
+      .Bind("quando", db::DateTime{{2026, 12, 15}, 13, 4, 5});
   ins.Bind("dia", db::Date{2026, 2, 28}).Bind("ok", true);
   ins.ExecSQL();
   EXPECT_EQ(ins.RowsAffected(), 1);

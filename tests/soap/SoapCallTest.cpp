@@ -192,7 +192,8 @@ TEST_F(SoapCall, TransportManagementMembersInTheirContractNamespaces) {
   } rows[] = {
       {"ICargas", "ConfirmarIntegracaoCarga", "protocolo", "Protocolos4", "", "protocoloIntegracaoCarga",
        "Dominio.ObjetosDeValor.WebService.Carga"},
-      {"INFe", "InformarDadosContabeisNotaFiscal", "notasFiscais", "NotaFiscal2", "NotaFiscal", "Chave", "Dominio.ObjetosDeValor.Embarcador.NFe"},
+      {"INFe", "InformarDadosContabeisNotaFiscal", "notasFiscais", "NotaFiscal2", "NotaFiscal", "Chave",
+       "Dominio.ObjetosDeValor.Embarcador.NFe"},
       {"ICTe", "GerarCCe", "camposCCe", "CamposCCe2", "", "Observacao", "Dominio.ObjetosDeValor.WebService.CTe"},
       {"IMDFe", "SolicitarEmissaoMDFe", "mdfeManual", "MDFeManual2", "", "Observacao", "Dominio.ObjetosDeValor.WebService.MDFe"},
   };
@@ -305,8 +306,7 @@ TEST_F(SoapCall, RpcInLatin1) {
                                 "\xE7\xE3o registrada</return></NS1:averbaCTeResponse>")
                            .substr(std::strlen("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
   SoapServer server(answer, 200, "text/xml; charset=ISO-8859-1");
-  std::string result =
-      soap::CargoInsuranceClient(server.Options()).AverbaCTe("usuario", "senha", "cod", "<CTe>Conceição</CTe>");
+  std::string result = soap::CargoInsuranceClient(server.Options()).AverbaCTe("usuario", "senha", "cod", "<CTe>Conceição</CTe>");
 
   Seen seen = server.Last();
   EXPECT_EQ(seen.contentType, "text/xml; charset=ISO-8859-1");

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "session/SharedSession.h"
 #include "peripherals/ReplayScaleLink.h"
 #include "peripherals/ScaleLinks.h"
+#include "session/SharedSession.h"
 #include "support/PgTestDb.h"
 
 void StationTest::SetUp() {
@@ -62,8 +62,8 @@ int64_t StationTest::Animal(int sequencia, const std::string& hora, const std::s
   Exec(
       "INSERT INTO orvex_pec.registro_abate (id_registro_abate, id_lote_abate, data_abate, codigo_empresa, sequencia_abate, classificado, "
       "data_classificacao, id_especie, id_tipificacao, id_qualidade, id_tipificacao_carcaca, sexo, cracha) VALUES (" +
-      std::to_string(id) + ", " + std::to_string(lote) + ", '" + today + "', 1, " + std::to_string(sequencia) + ", 1, '" + today + " " + hora + "', 1, 1, 1, 1, '" +
-      sexo + "', 'C" + std::to_string(sequencia) + "')");
+      std::to_string(id) + ", " + std::to_string(lote) + ", '" + today + "', 1, " + std::to_string(sequencia) + ", 1, '" + today + " " +
+      hora + "', 1, 1, 1, 1, '" + sexo + "', 'C" + std::to_string(sequencia) + "')");
   return id;
 }
 

@@ -47,9 +47,7 @@ class StationSql : public StationDb {
         "' + interval '1 second' END WHERE id_registro_abate = " + std::to_string(id));
   }
 
-  std::unique_ptr<db::Query> Fila(int empresa = 1) {
-    return Open(sql::Queue(), {{"data_abate", kDia}, {"codigo_empresa", empresa}});
-  }
+  std::unique_ptr<db::Query> Fila(int empresa = 1) { return Open(sql::Queue(), {{"data_abate", kDia}, {"codigo_empresa", empresa}}); }
 
   // "id/banda" of every row, in order.
   static std::vector<std::string> Meias(db::Query& q, const char* idColumn = "id_registro_abate") {
@@ -253,8 +251,7 @@ TEST_F(StationSql, HeaderShowsProgressWithThePendingHalf) {
   EXPECT_EQ(q->FieldByName("lote").AsInteger(), 1);
   EXPECT_EQ(q->FieldByName("pecuarista").AsString(), "Produtor Um");
   EXPECT_EQ(Open(sql::LotHeader(), {{"pesagem_atual", 0}, {"id_lote_abate", 1}})->FieldByName("andamento_lote").AsString(), "1 / 30");
-  EXPECT_EQ(Open(sql::LotHeader(), {{"pesagem_atual", nullptr}, {"id_lote_abate", 1}})->FieldByName("andamento_lote").AsString(),
-            "1 / 30");
+  EXPECT_EQ(Open(sql::LotHeader(), {{"pesagem_atual", nullptr}, {"id_lote_abate", 1}})->FieldByName("andamento_lote").AsString(), "1 / 30");
 }
 
 TEST_F(StationSql, WeightClassBoundsAreInclusiveAndOnlyActiveClassesCount) {
@@ -301,15 +298,15 @@ TEST_F(StationSql, RecordingStatementsWriteTheCarcassRowAndTheAnimalsLink) {
   EXPECT_EQ(Open(sql::HalvesWeighedInLot(), {{"id_lote_abate", 1}})->FieldByName("qtde").AsInteger(), 0);
 
   EXPECT_EQ(Run(sql::InsertCarcass(), CamposCarcaca({{"CARCACA2", 0},
-                                                            {"PESO2", 0},
-                                                            {"SEQUENCIA2", 0},
-                                                            {"ID_CARCACA_PESAGEM", 1},
-                                                            {"ID_CLASSIFICACAO_PESAGEM", 11},
-                                                            {"ID_LOTE_ABATE", 1},
-                                                            {"CODIGO_ALMOXARIFADO", nullptr},
-                                                            {"ID_QUALIDADE_CARCACA_B", nullptr},
-                                                            {"ID_TIPIFICACAO_GADO_B", nullptr},
-                                                            {"LOCAL_PESAGEM_DIF", "B"}})),
+                                                     {"PESO2", 0},
+                                                     {"SEQUENCIA2", 0},
+                                                     {"ID_CARCACA_PESAGEM", 1},
+                                                     {"ID_CLASSIFICACAO_PESAGEM", 11},
+                                                     {"ID_LOTE_ABATE", 1},
+                                                     {"CODIGO_ALMOXARIFADO", nullptr},
+                                                     {"ID_QUALIDADE_CARCACA_B", nullptr},
+                                                     {"ID_TIPIFICACAO_GADO_B", nullptr},
+                                                     {"LOCAL_PESAGEM_DIF", "B"}})),
             1);
   EXPECT_TRUE(Open(sql::CarcassLinkOfDay(), {{"ID_CARCACA_PESAGEM", 1}, {"DATA_ABATE", kDia}})->IsEmpty());
   EXPECT_EQ(Run(sql::LinkHalfA(), {{"ID_CARCACA_PESAGEM", 1}, {"ID_REGISTRO_ABATE", 1}}), 1);
@@ -331,13 +328,13 @@ TEST_F(StationSql, RecordingStatementsWriteTheCarcassRowAndTheAnimalsLink) {
 
   // Half B: the update object writes the other half and the class of the total.
   EXPECT_EQ(Run(sql::UpdateCarcass(), CamposCarcaca({{"CARCACA2", 2},
-                                                            {"PESO2", 240.3},
-                                                            {"SEQUENCIA2", 2},
-                                                            {"ID_CLASSIFICACAO_PESAGEM", 12},
-                                                            {"ID_ENDERECO_ALMOXARIFADO_B", 9},
-                                                            {"ID_TIPIFICACAO_GADO_B", 1},
-                                                            {"ID_QUALIDADE_CARCACA_B", 2},
-                                                            {"OLD_ID_CARCACA_PESAGEM", 1}})),
+                                                     {"PESO2", 240.3},
+                                                     {"SEQUENCIA2", 2},
+                                                     {"ID_CLASSIFICACAO_PESAGEM", 12},
+                                                     {"ID_ENDERECO_ALMOXARIFADO_B", 9},
+                                                     {"ID_TIPIFICACAO_GADO_B", 1},
+                                                     {"ID_QUALIDADE_CARCACA_B", 2},
+                                                     {"OLD_ID_CARCACA_PESAGEM", 1}})),
             1);
   EXPECT_EQ(Run(sql::LinkHalfB(), {{"ID_CARCACA_PESAGEM", 1}, {"ID_REGISTRO_ABATE", 1}}), 1);
   EXPECT_TRUE(Fila()->IsEmpty());

@@ -78,24 +78,24 @@ void Play(const char* name, const WeighingRules& rules, const std::vector<Step>&
 TEST(WeighingCore, ArmingStabilityAndTheMinimum) {
   const auto Y = WeightColour::Yellow, G = WeightColour::Green, R = WeightColour::Red;
   Play("an empty scale arms, a stable weight records net of tare", Rules(),
-      {{0, true, Y, "Aguardando Pesagem..", "0000.0", false, 0},
-       {180, false, R, "Estabilizando Peso..", "0177.0", false, 0},
-       {250, true, G, "Confirmando Pesagem..", "0247.0", true, 247},
-       {250, true, G, nullptr, "0247.0", false, 0},  // still hanging: not again
-       {250, false, R, "Aguardando Pesagem..", "0247.0", false, 0}});
+       {{0, true, Y, "Aguardando Pesagem..", "0000.0", false, 0},
+        {180, false, R, "Estabilizando Peso..", "0177.0", false, 0},
+        {250, true, G, "Confirmando Pesagem..", "0247.0", true, 247},
+        {250, true, G, nullptr, "0247.0", false, 0},  // still hanging: not again
+        {250, false, R, "Aguardando Pesagem..", "0247.0", false, 0}});
   Play("a carcass hanging at start waits for the scale to empty", Rules(),
-      {{250, true, G, nullptr, "0247.0", false, 0}, {0, true, Y, "Aguardando Pesagem..", "0000.0", false, 0},
-       {251, true, G, "Confirmando Pesagem..", "0248.0", true, 248}});
+       {{250, true, G, nullptr, "0247.0", false, 0},
+        {0, true, Y, "Aguardando Pesagem..", "0000.0", false, 0},
+        {251, true, G, "Confirmando Pesagem..", "0248.0", true, 248}});
   Play("net must exceed the minimum", Rules(),
-      {{0, true, Y, "Aguardando Pesagem..", "0000.0", false, 0},
-       {63, true, G, nullptr, "0060.0", false, 0},  // net 60.0: equal, not recorded
-       {63.1, true, G, "Confirmando Pesagem..", "0060.1", true, 60.1}});
+       {{0, true, Y, "Aguardando Pesagem..", "0000.0", false, 0},
+        {63, true, G, nullptr, "0060.0", false, 0},  // net 60.0: equal, not recorded
+        {63.1, true, G, "Confirmando Pesagem..", "0060.1", true, 60.1}});
   Play("a gross below the minimum stays yellow and keeps the station armed", Rules(),
-      {{0, true, Y, "Aguardando Pesagem..", "0000.0", false, 0},
-       {59.9, true, Y, "Aguardando Pesagem..", "0056.9", false, 0},
-       {70, true, G, "Confirmando Pesagem..", "0067.0", true, 67}});
-  Play("below the tare the gross is shown without it", Rules(),
-      {{2, true, Y, "Aguardando Pesagem..", "0002.0", false, 0}});
+       {{0, true, Y, "Aguardando Pesagem..", "0000.0", false, 0},
+        {59.9, true, Y, "Aguardando Pesagem..", "0056.9", false, 0},
+        {70, true, G, "Confirmando Pesagem..", "0067.0", true, 67}});
+  Play("below the tare the gross is shown without it", Rules(), {{2, true, Y, "Aguardando Pesagem..", "0002.0", false, 0}});
 }
 
 TEST(WeighingCore, RecordsTheDeductedRoundedWeightWithItsFactor) {

@@ -11,8 +11,8 @@
 
 #include "StationDbFixture.h"
 #include "platform/db/Value.h"
-#include "station/WeightRounding.h"
 #include "station/StationSql.h"
+#include "station/WeightRounding.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ class ArredondaPesoDb : public StationDb {
       std::vector<std::string> esperados;
       esperados.reserve(pesos.size());
       for (double p : pesos) esperados.push_back(db::FormatFloat(station::RoundToInterval(c.decimais, c.intervalo, p)));
-      const std::string expr =
-          sql::RoundToIntervalExpr(c.intervalo, "CAST(e.peso AS NUMERIC)", "CAST(:decimais AS INTEGER)", "CAST(:fator_intervalo AS NUMERIC)");
+      const std::string expr = sql::RoundToIntervalExpr(c.intervalo, "CAST(e.peso AS NUMERIC)", "CAST(:decimais AS INTEGER)",
+                                                        "CAST(:fator_intervalo AS NUMERIC)");
       auto q = Open(
           "SELECT count(*) AS total, count(*) FILTER (WHERE d.res <> CAST(e.esperado AS NUMERIC)) AS diferentes,"
           " min(CASE WHEN d.res <> CAST(e.esperado AS NUMERIC) THEN e.peso || ' -> ' || d.res || ' / ' || e.esperado END) AS exemplo"

@@ -75,10 +75,9 @@ TEST(DataSetJson, ValuesByKindPresentNullAndAbsent) {
     EXPECT_EQ(RecordToJson(&nulos, {c.entrada}), c.nulo) << c.entrada.column;
   }
   // Absent fields give the kind's default; " " never matches a field.
-  const JsonMap ausentes{{"X", "s", JsonFieldKind::String},  {"X", "n", JsonFieldKind::Numeric},
-                                     {"X", "i", JsonFieldKind::Integer}, {"X", "b", JsonFieldKind::Boolean},
-                                     {"X", "d", JsonFieldKind::Date},    {" ", "t", JsonFieldKind::DateTime},
-                                     {"X", "m", JsonFieldKind::Money}};
+  const JsonMap ausentes{{"X", "s", JsonFieldKind::String},  {"X", "n", JsonFieldKind::Numeric}, {"X", "i", JsonFieldKind::Integer},
+                         {"X", "b", JsonFieldKind::Boolean}, {"X", "d", JsonFieldKind::Date},    {" ", "t", JsonFieldKind::DateTime},
+                         {"X", "m", JsonFieldKind::Money}};
   EXPECT_EQ(RecordToJson(&ds, ausentes), R"({"s":"","n":0,"i":0,"b":false,"d":null,"t":null})");
 }
 

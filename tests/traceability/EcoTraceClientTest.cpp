@@ -237,7 +237,8 @@ TEST_F(EcoTrace, RegistryChoosesTheApiByNameOrById) {
   Recurso(200, "AtualizaPeso", "http://outra:1/peso", 11);
   EXPECT_EQ(ResourceRegistry("DBEcotrace", "ECOTRACE", 0).Endpoint("AtualizaPeso"), sim_.BaseUrl() + "/Ecotrace/AtualizaPeso");
   EXPECT_EQ(ResourceRegistry("DBEcotrace", "ECOTRACE", 11).Endpoint("AtualizaPeso"), "http://outra:1/peso");
-  EXPECT_EQ(ResourceRegistry(conn_.get(), "O'Brien API", 0).Endpoint("AtualizaPeso"), "http://outra:1/peso") << "the name is a quoted literal";
+  EXPECT_EQ(ResourceRegistry(conn_.get(), "O'Brien API", 0).Endpoint("AtualizaPeso"), "http://outra:1/peso")
+      << "the name is a quoted literal";
   EXPECT_THROW(ResourceRegistry(conn_.get(), "x' OR ''='", 0).Endpoint("AtualizaPeso"), std::runtime_error);
 
   IntegrationCredentials aut(conn_.get(), 1, "ECOTRACE", 0);

@@ -9,10 +9,10 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "session/SharedSession.h"
-#include "ui/AccountingInconsistencyReport.h"
-#include "ui/ErrorDialog.h"
 #include "support/Modal.h"
 #include "support/PgTestDb.h"
+#include "ui/AccountingInconsistencyReport.h"
+#include "ui/ErrorDialog.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QRadioButton>
 
 #include "LookupFixture.h"
-#include "ui/StatementLookupDialog.h"
 #include "ui/ColumnLookupDialog.h"
-#include "ui/SortedLookupDialog.h"
 #include "ui/MultiSelectLookupDialog.h"
+#include "ui/SortedLookupDialog.h"
+#include "ui/StatementLookupDialog.h"
 
 namespace {
 
@@ -204,8 +204,7 @@ TEST_F(Pesquisa, Versao5HidesRowidAndSingleStyleOpensOnTheGrid) {
     QTest::keyClick(Grid(d), Qt::Key_Down);
     QTest::keyClick(Grid(d), Qt::Key_Return);
   });
-  const db::Value v =
-      d.Open("select id as rowid, nome from (" + std::string(kPessoas) + ") p", 2, 1, 1, ui::LookupStyle::Single, "nome");
+  const db::Value v = d.Open("select id as rowid, nome from (" + std::string(kPessoas) + ") p", 2, 1, 1, ui::LookupStyle::Single, "nome");
   ASSERT_TRUE(w->Done());
   EXPECT_TRUE(rowidOculto);
   EXPECT_FALSE(painel);
@@ -255,7 +254,9 @@ TEST_F(Pesquisa, Versao1SearchModesAndResults) {
   struct Case {
     QRadioButton* modo;
     V ids;
-  } cases[] = {{Child<QRadioButton>(d, "RadioButton1"), {"1", "3", "5"}}, {Child<QRadioButton>(d, "RadioButton2"), {"5"}}, {Child<QRadioButton>(d, "RadioButton3"), {"3"}}};
+  } cases[] = {{Child<QRadioButton>(d, "RadioButton1"), {"1", "3", "5"}},
+               {Child<QRadioButton>(d, "RadioButton2"), {"5"}},
+               {Child<QRadioButton>(d, "RadioButton3"), {"3"}}};
   int inicial = 0;
   auto w = Quando([&](QDialog*) {
     inicial = Model(d)->rowCount();

@@ -27,7 +27,7 @@ TEST_F(Report, SituationsFilterAndColourTheRows) {
     V vermelhas;  // "1" for a red row
   };
   std::vector<Passo> passos = {
-      {nullptr, {"3", "5"}, {"0", "0"}},                            // first listing: active only, names not null
+      {nullptr, {"3", "5"}, {"0", "0"}},                                                 // first listing: active only, names not null
       {Child<QCheckBox>(d, "chkInativos"), {"1", "2", "3", "5"}, {"1", "1", "0", "0"}},  // both ticked: all rows
       {Child<QCheckBox>(d, "chkAtivos"), {"1", "2"}, {"1", "1"}},                        // inactive only
   };
@@ -80,7 +80,8 @@ TEST_F(Report, MultipleSelectionReturnsTheTickedValues) {
   auto w = Quando([&](QDialog*) {
     QTest::mouseClick(Child<QCheckBox>(d, "chkInativos"), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(d, "b_SelecionarTodos"), Qt::LeftButton);
-    for (int r = 0; r < Model(d)->rowCount(); ++r) marcados.push_back(Model(d)->index(r, 0).data(Qt::CheckStateRole) == Qt::Checked ? "1" : "0");
+    for (int r = 0; r < Model(d)->rowCount(); ++r)
+      marcados.push_back(Model(d)->index(r, 0).data(Qt::CheckStateRole) == Qt::Checked ? "1" : "0");
     QTest::mouseClick(Child<QPushButton>(d, "b_InverterSelecao"), Qt::LeftButton);
     Grid(d)->setFocus();
     QTest::keyClick(Grid(d), Qt::Key_Space);  // ticks the first row

@@ -6,12 +6,12 @@
 #include <QTableView>
 
 #include "StationFixture.h"
-#include "session/SharedSession.h"
-#include "platform/ui/DataSetModel.h"
 #include "peripherals/ScaleLinks.h"
 #include "platform/db/Session.h"
-#include "ui/StationWindow.h"
+#include "platform/ui/DataSetModel.h"
+#include "session/SharedSession.h"
 #include "support/Wait.h"
+#include "ui/StationWindow.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ class StationWindowTest : public StationTest {
   }
   // The window as the module opens it: on the session's connection, with the workstation's real scale link.
   std::unique_ptr<ui::StationWindow> OpenWindow() {
-    return std::make_unique<ui::StationWindow>(dm->Database(), [](const peripherals::PeripheralParameters& p, const serial::SerialSettings& port) {
-      return peripherals::MakeScaleLink(p, port);
-    });
+    return std::make_unique<ui::StationWindow>(
+        dm->Database(),
+        [](const peripherals::PeripheralParameters& p, const serial::SerialSettings& port) { return peripherals::MakeScaleLink(p, port); });
   }
   template <typename T>
   static T* Child(QWidget& w, const char* name) {
@@ -104,7 +104,9 @@ TEST_F(StationWindowTest, RecordsAHalfFromTheScaleAndReversesIt) {
   const int weighed = Child<QTableView>(window, "grdPrincipal")->model()->rowCount();
   EXPECT_EQ(Child<QTableView>(window, "grdProxima")->model()->rowCount(), 4 - weighed) << "recorded halves left the queue";
   EXPECT_EQ(Child<QTableView>(window, "grdPrincipal")->model()->index(0, 4).data().toString(), "247.0");
-  EXPECT_EQ(Child<QWidget>(window, "pnlResumo")->findChild<QTableView*>()->model()->index(0, 1).data().toString(), QString::number(weighed * 0.5, 'f', 1)) << "Pesadas of the lot";
+  EXPECT_EQ(Child<QWidget>(window, "pnlResumo")->findChild<QTableView*>()->model()->index(0, 1).data().toString(),
+            QString::number(weighed * 0.5, 'f', 1))
+      << "Pesadas of the lot";
   EXPECT_EQ(Child<QLabel>(window, "lblDiaPesadas")->text(), QString::number(weighed * 0.5, 'f', 1));
 
   dialogs.answers.push_back(ui::Answer::Yes);

@@ -30,29 +30,53 @@ void QuietNotice(void*, const char* message) { qCDebug(lcDb).noquote() << "serve
 
 FieldKind KindOf(Oid type) {
   switch (type) {
-    case 16: return FieldKind::Boolean;
-    case 20: return FieldKind::LargeInt;
-    case 21: return FieldKind::SmallInt;
-    case 23: case 26: return FieldKind::Integer;
-    case 700: case 701: return FieldKind::Float;
-    case 1700: return FieldKind::Decimal;
-    case 25: return FieldKind::Memo;
-    case 1082: return FieldKind::Date;
-    case 1114: case 1184: return FieldKind::DateTime;
-    default: return FieldKind::String;
+    case 16:
+      return FieldKind::Boolean;
+    case 20:
+      return FieldKind::LargeInt;
+    case 21:
+      return FieldKind::SmallInt;
+    case 23:
+    case 26:
+      return FieldKind::Integer;
+    case 700:
+    case 701:
+      return FieldKind::Float;
+    case 1700:
+      return FieldKind::Decimal;
+    case 25:
+      return FieldKind::Memo;
+    case 1082:
+      return FieldKind::Date;
+    case 1114:
+    case 1184:
+      return FieldKind::DateTime;
+    default:
+      return FieldKind::String;
   }
 }
 
 Value Convert(FieldKind kind, const char* text, int length) {
   std::string_view s(text, static_cast<size_t>(length));
   switch (kind) {
-    case FieldKind::Boolean: return Value(s == "t");
-    case FieldKind::Integer: case FieldKind::SmallInt: case FieldKind::LargeInt: return Value(std::strtoll(text, nullptr, 10));
-    case FieldKind::Float: return Value(std::strtod(text, nullptr));
-    case FieldKind::Decimal: return Value(Decimal{std::string(s)});
-    case FieldKind::Date: if (auto d = ParseDate(s)) return Value(*d); break;
-    case FieldKind::DateTime: if (auto dt = ParseDateTime(s)) return Value(*dt); break;
-    default: break;
+    case FieldKind::Boolean:
+      return Value(s == "t");
+    case FieldKind::Integer:
+    case FieldKind::SmallInt:
+    case FieldKind::LargeInt:
+      return Value(std::strtoll(text, nullptr, 10));
+    case FieldKind::Float:
+      return Value(std::strtod(text, nullptr));
+    case FieldKind::Decimal:
+      return Value(Decimal{std::string(s)});
+    case FieldKind::Date:
+      if (auto d = ParseDate(s)) return Value(*d);
+      break;
+    case FieldKind::DateTime:
+      if (auto dt = ParseDateTime(s)) return Value(*dt);
+      break;
+    default:
+      break;
   }
   return Value(std::string(s));
 }
@@ -102,8 +126,10 @@ ParamList ParseParamLines(const std::string& text) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     auto eq = line.find('=');
-    if (eq == std::string::npos) out.emplace_back(line, "");
-    else out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    if (eq == std::string::npos)
+      out.emplace_back(line, "");
+    else
+      out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
   }
   return out;
 }
@@ -133,10 +159,16 @@ void Connection::ConnectFromParams() {
   for (const auto& [k, v] : params_) {
     std::string key;
     for (char c : k) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (LibpqKeywords().count(key)) { keys.push_back(key); values.push_back(v); }
+    if (LibpqKeywords().count(key)) {
+      keys.push_back(key);
+      values.push_back(v);
+    }
   }
   std::vector<const char*> kp, vp;
-  for (size_t i = 0; i < keys.size(); ++i) { kp.push_back(keys[i].c_str()); vp.push_back(values[i].c_str()); }
+  for (size_t i = 0; i < keys.size(); ++i) {
+    kp.push_back(keys[i].c_str());
+    vp.push_back(values[i].c_str());
+  }
   kp.push_back(nullptr);
   vp.push_back(nullptr);
   pg_conn* c = PQconnectdbParams(kp.data(), vp.data(), 1);

@@ -36,15 +36,19 @@ class DataSet {
   // Structure
   const std::vector<FieldDef>& Fields() const { return fields_; }
   int FieldCount() const { return static_cast<int>(fields_.size()); }
-  int FindField(std::string_view name) const;  // -1 when absent
+  int FindField(std::string_view name) const;   // -1 when absent
   int FieldIndex(std::string_view name) const;  // throws FieldNotFound
   const FieldDef& FieldDefOf(std::string_view name) const { return fields_[FieldIndex(name)]; }
   void AddField(FieldDef f) { fields_.push_back(std::move(f)); }
 
   // Cursor
   void First() { pos_ = 0; }
-  void Next() { if (pos_ < rows_.size()) ++pos_; }
-  void Prior() { if (pos_ > 0) --pos_; }
+  void Next() {
+    if (pos_ < rows_.size()) ++pos_;
+  }
+  void Prior() {
+    if (pos_ > 0) --pos_;
+  }
   void Last() { pos_ = rows_.empty() ? 0 : rows_.size() - 1; }
   bool Eof() const { return pos_ >= rows_.size(); }
   bool IsEmpty() const { return rows_.empty(); }
@@ -61,7 +65,10 @@ class DataSet {
   void Append();
   void SetField(std::string_view name, Value v);
   void Post() {}
-  void Empty() { rows_.clear(); pos_ = 0; }
+  void Empty() {
+    rows_.clear();
+    pos_ = 0;
+  }
   void DeleteCurrent();
 
   // Loading (the query layer fills data sets with these)

@@ -11,9 +11,21 @@ namespace {
 bool IsPlainRead(std::string_view sql) {
   size_t i = 0;
   while (i < sql.size()) {
-    if (std::isspace(static_cast<unsigned char>(sql[i]))) { ++i; continue; }
-    if (sql.substr(i, 2) == "--") { i = sql.find('\n', i); if (i == std::string_view::npos) return false; continue; }
-    if (sql.substr(i, 2) == "/*") { i = sql.find("*/", i); if (i == std::string_view::npos) return false; i += 2; continue; }
+    if (std::isspace(static_cast<unsigned char>(sql[i]))) {
+      ++i;
+      continue;
+    }
+    if (sql.substr(i, 2) == "--") {
+      i = sql.find('\n', i);
+      if (i == std::string_view::npos) return false;
+      continue;
+    }
+    if (sql.substr(i, 2) == "/*") {
+      i = sql.find("*/", i);
+      if (i == std::string_view::npos) return false;
+      i += 2;
+      continue;
+    }
     break;
   }
   auto word = sql.substr(i, 6);

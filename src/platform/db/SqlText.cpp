@@ -13,7 +13,10 @@ bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 size_t SkipQuoted(std::string_view s, size_t i, char quote) {
   for (++i; i < s.size(); ++i) {
     if (s[i] != quote) continue;
-    if (i + 1 < s.size() && s[i + 1] == quote) { ++i; continue; }
+    if (i + 1 < s.size() && s[i + 1] == quote) {
+      ++i;
+      continue;
+    }
     return i + 1;
   }
   return s.size();

@@ -70,7 +70,8 @@ std::string FormatDateTime(const DateTime& dt) {
 
 std::optional<Date> ParseDate(std::string_view s) {
   Date d;
-  if (s.size() < 10 || std::sscanf(std::string(s.substr(0, 10)).c_str(), "%4d-%2d-%2d", &d.year, &d.month, &d.day) != 3) return std::nullopt;
+  if (s.size() < 10 || std::sscanf(std::string(s.substr(0, 10)).c_str(), "%4d-%2d-%2d", &d.year, &d.month, &d.day) != 3)
+    return std::nullopt;
   if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return std::nullopt;
   return d;
 }
@@ -101,10 +102,14 @@ DateTime FromSerial(double serial) {
   using namespace std::chrono;
   auto whole = static_cast<long>(std::floor(serial));
   long ms = std::lround((serial - static_cast<double>(whole)) * 86400000.0);
-  if (ms >= 86400000) { ++whole; ms -= 86400000; }
+  if (ms >= 86400000) {
+    ++whole;
+    ms -= 86400000;
+  }
   year_month_day ymd{sys_days(year{1899} / December / day{30}) + days{whole}};
   DateTime dt;
-  dt.date = {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())), static_cast<int>(static_cast<unsigned>(ymd.day()))};
+  dt.date = {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+             static_cast<int>(static_cast<unsigned>(ymd.day()))};
   dt.hour = static_cast<int>(ms / 3600000);
   dt.minute = static_cast<int>(ms / 60000 % 60);
   dt.second = static_cast<int>(ms / 1000 % 60);

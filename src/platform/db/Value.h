@@ -1,8 +1,8 @@
 #pragma once
 // A database value as the subsystems read it: null, integer, float, exact decimal, text, date,
 // date-time or boolean, with the conversions the code asks for (AsString, AsInteger, ...).
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>

@@ -32,12 +32,12 @@ struct Request {
 struct Response {
   enum class Outcome { Ok, HttpError, NetworkError, Timeout };
   Outcome outcome = Outcome::NetworkError;
-  long status = 0;               // HTTP status, 0 on network failure
-  std::string body;              // the answer's body (also for error statuses)
+  long status = 0;                             // HTTP status, 0 on network failure
+  std::string body;                            // the answer's body (also for error statuses)
   std::map<std::string, std::string> headers;  // lower-case names
-  std::string error;             // network failure text (curl's)
-  bool refused = false;          // the server could not be reached (connection refused / host unknown)
-  double seconds = 0;            // total time of the call
+  std::string error;                           // network failure text (curl's)
+  bool refused = false;                        // the server could not be reached (connection refused / host unknown)
+  double seconds = 0;                          // total time of the call
   bool Ok() const { return outcome == Outcome::Ok; }
 };
 

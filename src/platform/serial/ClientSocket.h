@@ -26,8 +26,8 @@ class ClientSocket : public QObject {
   uint16_t Port() const { return port_; }
   void SetPort(uint16_t port) { port_ = port; }
 
-  bool Active() const;        // the connection is established
-  void Open();                // starts connecting; throws SocketError when there is nothing to connect to
+  bool Active() const;  // the connection is established
+  void Open();          // starts connecting; throws SocketError when there is nothing to connect to
   // Blocks until the connection is established or the time is up (an address, not a name to look up,
   // keeps to the bound); true when connected.
   bool WaitForConnected(int milliseconds);
