@@ -404,6 +404,7 @@ void StationController::ReverseLastWeighing() {
       try {
         station.ReloadQueue();
         station.ReloadWeighed();
+        station.view_.ShowHighlight(station.justRecorded_);
       } catch (const std::exception& e) {
         qCWarning(lcStation) << "refresh after reversal failed:" << e.what();
       }
@@ -437,7 +438,7 @@ void StationController::ReverseLastWeighing() {
     remainingClass = *weightClass;
   }
 
-  links_->SendCancel({LoteEcotrace(), half, last->sequenciaAbate, day_, 0});
+  links_->SendCancel({last->loteEcotrace, half, last->sequenciaAbate, day_, 0});
   store_.ReverseHalf(last->carcaca, half, last->bothHalves, remainingClass);
   if (currentAccount > 0) store_.DeleteCurrentAccountEntry(currentAccount);
 }
@@ -448,6 +449,9 @@ void StationController::Exit() {
 }
 
 void StationController::Close() {
+  // A modeless window closed is only hidden: nothing may go on recording behind it.
+  refreshTimer_.stop();
+  if (reading_) StopReading();
   if (scale_) scale_->Close();
 }
 

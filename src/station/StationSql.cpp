@@ -67,7 +67,9 @@ std::string ColunasCarcaca(char banda, const char* ultimaColuna) {
 // A weighed half in the grid: inner joins throughout, DIF halves left out.
 std::string RamoPesadas(char banda) {
   const bool a = banda == 'A';
-  return ColunasCarcaca(banda, "esp.id_grupo_especie") + R"(
+  return ColunasCarcaca(banda, a ? "esp.id_grupo_especie, r.ordem_pesagem_banda_a AS ordem_pesagem"
+                                 : "esp.id_grupo_especie, r.ordem_pesagem_banda_b AS ordem_pesagem") +
+         R"(
   FROM orvex_pec.carcaca_pesagem c
   JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = c.id_carcaca_pesagem)" +
          kLoteOrdemDono + R"(
@@ -85,9 +87,10 @@ std::string RamoPesadas(char banda) {
 std::string RamoUltimoPeso(char banda) {
   const bool a = banda == 'A';
   const std::string data = a ? "r.data_pesagem_banda_a" : "r.data_pesagem_banda_b";
-  return "SELECT " + data + " AS data_pesagem, '" + banda + "' AS banda, cp.id_carcaca_pesagem, " + (a ? "cp.peso1" : "cp.peso2") +
+  return "SELECT " + data + " AS data_pesagem, " + (a ? "r.ordem_pesagem_banda_a" : "r.ordem_pesagem_banda_b") + " AS ordem_pesagem, '" +
+         banda + "' AS banda, cp.id_carcaca_pesagem, " + (a ? "cp.peso1" : "cp.peso2") +
          R"( AS peso, cp.peso1 + cp.peso2 AS peso_total, cp.id_especie_gado,
-       r.id_registro_abate, r.sequencia_abate,
+       r.id_registro_abate, r.sequencia_abate, o.id_ordem_compra_gado, l.sequencia AS sequencia_lote,
        CASE WHEN r.data_pesagem_banda_a IS NOT NULL AND r.data_pesagem_banda_b IS NOT NULL THEN 2 ELSE 1 END AS possui_duas_bandas
   FROM orvex_pec.carcaca_pesagem cp
   JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = cp.id_carcaca_pesagem
@@ -105,14 +108,18 @@ std::string Parametros(const std::string& filtro) {
          " FROM orvex_pec.parametro_pesagem_assessor WHERE id_entidade = :id_entidade" + filtro + "\n) x ORDER BY prioridade, ordem";
 }
 
-std::string GravaDataPesagem(const char* coluna) {
-  // Only a half still unweighed: a half another station recorded meanwhile updates nothing.
-  return std::string("UPDATE orvex_pec.registro_abate SET ") + coluna + " = " + db::CurrentDialect().ServerNow() +
-         ", id_carcaca_pesagem = :ID_CARCACA_PESAGEM WHERE id_registro_abate = :ID_REGISTRO_ABATE AND " + coluna + " IS NULL";
+// `half` 'a' or 'b'. Only a half still unweighed: a half another station recorded meanwhile
+// updates nothing. The weighing's order tells apart halves weighed within the same second.
+std::string GravaDataPesagem(char half) {
+  const std::string data = std::string("data_pesagem_banda_") + half, ordem = std::string("ordem_pesagem_banda_") + half;
+  return "UPDATE orvex_pec.registro_abate SET " + data + " = " + db::CurrentDialect().ServerNow() + ", " + ordem + " = " +
+         db::CurrentDialect().SequenceNextValueOf("orvex_pec.sq_ordem_pesagem") +
+         ", id_carcaca_pesagem = :ID_CARCACA_PESAGEM WHERE id_registro_abate = :ID_REGISTRO_ABATE AND " + data + " IS NULL";
 }
 
-std::string EstornaDataPesagem(const char* coluna) {
-  return std::string("UPDATE orvex_pec.registro_abate SET ") + coluna + " = NULL WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM";
+std::string EstornaDataPesagem(char half) {
+  return std::string("UPDATE orvex_pec.registro_abate SET data_pesagem_banda_") + half + " = NULL, ordem_pesagem_banda_" + half +
+         " = NULL WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM";
 }
 
 std::string EstornaPeso(char h) {
@@ -228,14 +235,16 @@ PA_STATEMENT(WeightClass, std::string(R"(SELECT id_classificacao_pesagem, descri
  ORDER BY peso_inicial, id_classificacao_pesagem)"))
 
 // Halves weighed in the same second: B was hung after A.
-PA_STATEMENT(LastWeighings, "SELECT u.* FROM (\n" + RamoUltimoPeso('A') + "\nUNION ALL\n" + RamoUltimoPeso('B') +
-                                "\n) u\nORDER BY u.data_pesagem DESC, u.banda DESC, u.id_registro_abate DESC")
+PA_STATEMENT(LastWeighings,
+             "SELECT u.* FROM (\n" + RamoUltimoPeso('A') + "\nUNION ALL\n" + RamoUltimoPeso('B') +
+                 "\n) u\nORDER BY u.data_pesagem DESC, u.ordem_pesagem DESC NULLS LAST, u.banda DESC, u.id_registro_abate DESC")
 
 PA_STATEMENT(Weighed,
              "SELECT g.*, TO_CHAR(g.data_pesagem, 'hh24:mi:ss') AS hora_pesagem,"
-             " ROW_NUMBER() OVER (ORDER BY g.data_pesagem DESC, g.banda DESC, g.id_carcaca_pesagem DESC) AS linha FROM (\n" +
+             " ROW_NUMBER() OVER (ORDER BY g.data_pesagem DESC, g.ordem_pesagem DESC NULLS LAST, g.banda DESC, g.id_carcaca_pesagem DESC)"
+             " AS linha FROM (\n" +
                  RamoPesadas('A') + "\nUNION ALL\n" + RamoPesadas('B') +
-                 "\n) g\nORDER BY g.data_pesagem DESC, g.banda DESC, g.id_carcaca_pesagem DESC")
+                 "\n) g\nORDER BY g.data_pesagem DESC, g.ordem_pesagem DESC NULLS LAST, g.banda DESC, g.id_carcaca_pesagem DESC")
 
 PA_STATEMENT(LotHeader, std::string(R"(SELECT h.pecuarista, h.id_ordem_compra_gado, h.id_entidade_acessor, h.data_abate, h.lote,
        h.id_lote_abate, h.quantidade_pesadas,
@@ -397,15 +406,15 @@ SELECT 1, 'Total Lote', COALESCE(SUM()" +
 
 PA_STATEMENT(AllWeighingFactors, Parametros(""))
 PA_STATEMENT(ActiveWeighingFactors, Parametros(" AND ativo = 1 AND habilita_processo = 1"))
-PA_STATEMENT(LinkHalfA, GravaDataPesagem("data_pesagem_banda_a"))
-PA_STATEMENT(LinkHalfB, GravaDataPesagem("data_pesagem_banda_b"))
+PA_STATEMENT(LinkHalfA, GravaDataPesagem('a'))
+PA_STATEMENT(LinkHalfB, GravaDataPesagem('b'))
 
 PA_STATEMENT(CarcassLinkOfDay, std::string(R"(SELECT 1 AS vinculado FROM orvex_pec.registro_abate
  WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM AND data_abate = :DATA_ABATE)"))
 
 PA_STATEMENT(DeleteCarcass, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM"))
-PA_STATEMENT(UnlinkHalfA, EstornaDataPesagem("data_pesagem_banda_a"))
-PA_STATEMENT(UnlinkHalfB, EstornaDataPesagem("data_pesagem_banda_b"))
+PA_STATEMENT(UnlinkHalfA, EstornaDataPesagem('a'))
+PA_STATEMENT(UnlinkHalfB, EstornaDataPesagem('b'))
 PA_STATEMENT(ClearWeightOfHalfA, EstornaPeso('1'))
 PA_STATEMENT(ClearWeightOfHalfB, EstornaPeso('2'))
 

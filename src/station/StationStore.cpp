@@ -331,6 +331,7 @@ std::optional<LastWeighing> StationStore::LoadLastWeighing(const db::Date& day, 
   q.Bind("data_abate", day).Bind("codigo_empresa", company).Open();
   if (q.IsEmpty()) return std::nullopt;
   LastWeighing w;
+  w.loteEcotrace = q.FieldByName("id_ordem_compra_gado").AsString() + "-" + q.FieldByName("sequencia_lote").AsString();
   w.banda = q.FieldByName("banda").AsString();
   w.carcaca = q.FieldByName("id_carcaca_pesagem").AsInteger();
   w.bothHalves = q.FieldByName("possui_duas_bandas").AsInteger() == 2;

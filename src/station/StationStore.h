@@ -90,6 +90,7 @@ struct CarcassRow {
 
 // The most recent weighing of the company's day, for the reversal.
 struct LastWeighing {
+  std::string loteEcotrace;  // the half's own lot: purchase order "-" lot sequence
   std::string banda;
   int64_t carcaca = 0;
   bool bothHalves = false;

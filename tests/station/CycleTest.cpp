@@ -254,3 +254,22 @@ TEST_F(Cycle, ReadingAllDayWithoutRecordingKeepsABoundedTextHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A modeless station closed with the window's close button stops: no reading, no refresh, and the
+// scale (whatever link carries it) is closed.
+TEST_F(Cycle, ClosedStationStopsReadingAndRefreshing) {
+  Animal(1, "10:00:00");
+  StartReading();
+  station->Close();
+  EXPECT_FALSE(station->IsReading());
+  EXPECT_FALSE(station->IsRefreshScheduled());
+  EXPECT_FALSE(station->Scale()->IsOpen());
+  EXPECT_FALSE(view.reading);
+  Weigh(0.0);
+  Weigh(250.0);
+  EXPECT_EQ(Carcasses().RecordCount(), 0);
+}
+
+}  // namespace

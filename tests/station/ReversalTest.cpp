@@ -136,3 +136,59 @@ TEST_F(Reversal, TwoWorkstationsTheMostRecentWeighingOfEitherIsReversed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reversed half's own lot names the cancel, not the lot the queue has moved on to.
+TEST_F(Reversal, CancelNamesTheLotOfTheReversedHalf) {
+  ecotracesim::EcoTraceSim service{{"12345678000195", "balanca@frigorifico.com.br", "senha-de-teste"}};
+  service.Start();
+  RegisterTraceability(service.BaseUrl(), "balanca@frigorifico.com.br", "senha-de-teste");
+  Exec(
+      "INSERT INTO orvex_pec.ordem_compra_gado (id_ordem_compra_gado, id_entidade_proprietario, codigo_empresa, id_linha_producao) "
+      "VALUES (513, 1, 1, 1)");
+  Exec(
+      "INSERT INTO orvex_pec.lote_abate (id_lote_abate, numero_lote, sequencia, data, id_ordem_compra_gado, id_destino_abate) "
+      "VALUES (3, 'L-003', 8, '" +
+      today + "', 513, 1)");
+  Exec("INSERT INTO orvex_pec.lote_abate_curral (id_lote_abate, quantidade) VALUES (3, 20)");
+  Animal(1, "10:00:00");
+  Animal(2, "10:05:00", "M", 3);
+  Workstation();
+  Open();
+  station->ToggleReading();
+  Record({150.0, 160.0});  // both halves of the lot 1 animal: the queue moves on to lot 3
+  station->RefreshQueue();
+  station->ReverseLastWeighing();
+  EXPECT_EQ(Value("select identificador from orvex_mat.integracao_log order by id_integracao_log desc limit 1").AsString(),
+            "Lote 512-7 - Banda 2 - Sequência 1");
+}
+
+// After a reversal the weighed grid's first row is an older half: the queue's next half is the
+// one highlighted again.
+TEST_F(Reversal, HighlightGoesBackToTheQueue) {
+  Prepare();
+  Record({150.0});
+  ASSERT_TRUE(view.highlight) << "the half just recorded is highlighted";
+  station->ReverseLastWeighing();
+  EXPECT_FALSE(view.highlight);
+}
+
+// Weighing times are kept to the second: half A of animal 2 weighed in the same second as half B
+// of animal 1 is still the most recent weighing, and the one reversed.
+TEST_F(Reversal, TheReallyLastWeighingWithinOneSecond) {
+  Prepare();
+  Record({150.0, 160.0, 140.0});  // 1A, 1B, 2A
+  Exec(
+      "update orvex_pec.registro_abate set data_pesagem_banda_a = (select data_pesagem_banda_b from orvex_pec.registro_abate "
+      "where id_registro_abate = 1001) where id_registro_abate = 1002");
+  Exec("update orvex_pec.registro_abate set data_pesagem_banda_a = data_pesagem_banda_b where id_registro_abate = 1001");
+  station->ReverseLastWeighing();
+  EXPECT_TRUE(Value("select data_pesagem_banda_a from orvex_pec.registro_abate where id_registro_abate = 1002").IsNull())
+      << "half A of animal 2 was reversed";
+  EXPECT_FALSE(Value("select data_pesagem_banda_b from orvex_pec.registro_abate where id_registro_abate = 1001").IsNull());
+  EXPECT_EQ(view.weighed.At(0, "Rastreabilidade").AsInteger(), 1) << "the weighed grid shows animal 1's half B first";
+  EXPECT_EQ(view.weighed.At(0, "banda").AsString(), "B");
+}
+
+}  // namespace

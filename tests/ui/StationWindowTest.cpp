@@ -113,7 +113,12 @@ TEST_F(StationWindowTest, RecordsAHalfFromTheScaleAndReversesIt) {
   Child<QPushButton>(window, "btnEstornar")->click();
   EXPECT_EQ(Child<QTableView>(window, "grdPrincipal")->model()->rowCount(), weighed - 1);
   EXPECT_EQ(Child<QTableView>(window, "grdProxima")->model()->rowCount(), 4 - weighed + 1) << "the half is back in the queue";
-  window.close();
+  Child<QPushButton>(window, "btnIniciarPesagem")->click();
+  ASSERT_TRUE(window.Controller().IsReading());
+  window.close();  // the window's close button: the station stops, whatever carries its scale
+  EXPECT_FALSE(window.Controller().IsReading());
+  EXPECT_FALSE(window.Controller().IsRefreshScheduled());
+  EXPECT_FALSE(window.Controller().Scale()->IsOpen());
 }
 
 TEST_F(StationWindowTest, OnlyTheLotTotalsPanelWhenNoSummaryIsChosen) {

@@ -15,6 +15,8 @@ std::string Lower(std::string_view s) {
 
 }  // namespace
 
+std::string PostgresDialect::SequenceNextValueOf(std::string_view sequence) const { return "nextval('" + std::string(sequence) + "')"; }
+
 std::string PostgresDialect::SequenceNextValue(std::string_view param) const {
   return "nextval(lower(trim(:" + std::string(param) + "))::regclass)";
 }

@@ -15,6 +15,8 @@ class Dialect {
   virtual std::string ServerNow() const = 0;
   // Next value of the sequence whose name is bound as the parameter `param` (no name in the text).
   virtual std::string SequenceNextValue(std::string_view param) const = 0;
+  // Next value of a sequence named in the statement itself.
+  virtual std::string SequenceNextValueOf(std::string_view sequence) const = 0;
   // A package routine "schema.package.routine" as callable here.
   virtual std::string Routine(std::string_view schema, std::string_view package, std::string_view routine) const = 0;
   // A procedure call statement with the argument text given ("CALL x(...)" / "BEGIN x(...); END;").
@@ -32,6 +34,7 @@ class PostgresDialect final : public Dialect {
   std::string FromDual() const override { return ""; }
   std::string ServerNow() const override { return "LOCALTIMESTAMP(0)"; }
   std::string SequenceNextValue(std::string_view param) const override;
+  std::string SequenceNextValueOf(std::string_view sequence) const override;
   std::string Routine(std::string_view schema, std::string_view package, std::string_view routine) const override;
   std::string CallProcedure(std::string_view routine, std::string_view args) const override;
   std::string FormatNumberBr(std::string_view expr, std::string_view mask) const override;
