@@ -13,18 +13,18 @@ namespace station::sql {
 namespace {
 
 // Lot, purchase order and owner: every station query reaches the company through the order.
-constexpr const char* kLoteOrdemDono = R"(
+constexpr const char* kLotOrderOwner = R"(
   JOIN orvex_pec.lote_abate l ON l.id_lote_abate = r.id_lote_abate
   JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
   JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario)";
 
 // Heads of a carcass row: 1 with both halves weighed, 0.5 with one, 0 with none.
-constexpr const char* kCabecas = "CASE WHEN c.peso1 > 0 AND c.peso2 > 0 THEN 1 WHEN c.peso1 > 0 OR c.peso2 > 0 THEN 0.5 ELSE 0 END";
+constexpr const char* kHeads = "CASE WHEN c.peso1 > 0 AND c.peso2 > 0 THEN 1 WHEN c.peso1 > 0 OR c.peso2 > 0 THEN 0.5 ELSE 0 END";
 
 // One branch of the queue. `banda` 'A'/'B'; `filtro` the branch's conditions; `tg`, `q`, `da`
 // the typing, quality and destination keys; `hora` the classification time; `endereco` the
 // half's storage address.
-std::string RamoFila(const char* banda, const std::string& filtro, const char* tg, const char* q, const char* da, const char* hora,
+std::string QueueBranch(const char* banda, const std::string& filtro, const char* tg, const char* q, const char* da, const char* hora,
                      const char* endereco) {
   return std::string("SELECT l.numero_lote, l.id_lote_abate, e.nome AS pecuarista, r.sequencia_abate, '") + banda +
          "' AS banda, esp.id_especie_gado, esp.descricao AS descricao_especie, tg.id_tipificacao_gado,"
@@ -33,7 +33,7 @@ std::string RamoFila(const char* banda, const std::string& filtro, const char* t
          hora + " AS data_classificacao, esp.id_grupo_especie, r.id_idade, " + endereco +
          " AS id_endereco_almoxarifado, esp.peso_minimo, esp.pesagem, r.sexo, r.id_registro_abate, da.sigla, r.cracha"
          "\n  FROM orvex_pec.registro_abate r" +
-         kLoteOrdemDono +
+         kLotOrderOwner +
          R"(
   JOIN orvex_pec.parametros pr ON pr.codigo_empresa = o.codigo_empresa
   JOIN orvex_pcp.linha_producao lp ON lp.id_linha_producao = o.id_linha_producao
@@ -47,7 +47,7 @@ std::string RamoFila(const char* banda, const std::string& filtro, const char* t
 
 // Columns of a carcass row as the recording and the weighed grid read them, for one half.
 // Half B shows its own weight, weighing time, quality and typing (falling back to half A's).
-std::string ColunasCarcaca(char banda, const char* ultimaColuna) {
+std::string CarcassColumns(char banda, const char* ultimaColuna) {
   const bool a = banda == 'A';
   return std::string(R"(SELECT esp.descricao AS "Espécie", c.carcaca1 AS "Número Carcaça1", c.carcaca2 AS "Número Carcaça2",)") +
          (a ? " c.peso1" : " c.peso2") + R"( AS "Peso", ')" + banda + "' AS banda," +
@@ -65,14 +65,14 @@ std::string ColunasCarcaca(char banda, const char* ultimaColuna) {
 }
 
 // A weighed half in the grid: inner joins throughout, DIF halves left out.
-std::string RamoPesadas(char banda) {
+std::string WeighedBranch(char banda) {
   const bool a = banda == 'A';
-  return ColunasCarcaca(banda, a ? "esp.id_grupo_especie, r.ordem_pesagem_banda_a AS ordem_pesagem"
+  return CarcassColumns(banda, a ? "esp.id_grupo_especie, r.ordem_pesagem_banda_a AS ordem_pesagem"
                                  : "esp.id_grupo_especie, r.ordem_pesagem_banda_b AS ordem_pesagem") +
          R"(
   FROM orvex_pec.carcaca_pesagem c
   JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = c.id_carcaca_pesagem)" +
-         kLoteOrdemDono + R"(
+         kLotOrderOwner + R"(
   JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = c.id_especie_gado
   JOIN orvex_pec.classificacao_pesagem cl ON cl.id_classificacao_pesagem = c.id_classificacao_pesagem
   JOIN orvex_pec.qualidade_carcaca q ON q.id_qualidade_carcaca = )" +
@@ -84,7 +84,7 @@ std::string RamoPesadas(char banda) {
 }
 
 // A weighed half of the day for the reversal.
-std::string RamoUltimoPeso(char banda) {
+std::string LastWeighingBranch(char banda) {
   const bool a = banda == 'A';
   const std::string data = a ? "r.data_pesagem_banda_a" : "r.data_pesagem_banda_b";
   return "SELECT " + data + " AS data_pesagem, " + (a ? "r.ordem_pesagem_banda_a" : "r.ordem_pesagem_banda_b") + " AS ordem_pesagem, '" +
@@ -101,7 +101,7 @@ std::string RamoUltimoPeso(char banda) {
 }
 
 // Weighing parameters, agent first; `filtro` the extra condition of both tables.
-std::string Parametros(const std::string& filtro) {
+std::string WeighingFactorsQuery(const std::string& filtro) {
   const std::string colunas = "tipo_fator, fator, k, fator_macho, fator_femea";
   return "SELECT prioridade, " + colunas + " FROM (\nSELECT 3 AS prioridade, id_parametro_pesagem AS ordem, " + colunas +
          " FROM orvex_pec.parametro_pesagem WHERE 1 = 1" + filtro + "\nUNION ALL\nSELECT 1, id_parametro_pesagem_assessor, " + colunas +
@@ -110,25 +110,25 @@ std::string Parametros(const std::string& filtro) {
 
 // `half` 'a' or 'b'. Only a half still unweighed: a half another station recorded meanwhile
 // updates nothing. The weighing's order tells apart halves weighed within the same second.
-std::string GravaDataPesagem(char half) {
+std::string LinkHalf(char half) {
   const std::string data = std::string("data_pesagem_banda_") + half, ordem = std::string("ordem_pesagem_banda_") + half;
   return "UPDATE orvex_pec.registro_abate SET " + data + " = " + db::CurrentDialect().ServerNow() + ", " + ordem + " = " +
          db::CurrentDialect().SequenceNextValueOf("orvex_pec.sq_ordem_pesagem") +
          ", id_carcaca_pesagem = :ID_CARCACA_PESAGEM WHERE id_registro_abate = :ID_REGISTRO_ABATE AND " + data + " IS NULL";
 }
 
-std::string EstornaDataPesagem(char half) {
+std::string UnlinkHalf(char half) {
   return std::string("UPDATE orvex_pec.registro_abate SET data_pesagem_banda_") + half + " = NULL, ordem_pesagem_banda_" + half +
          " = NULL WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM";
 }
 
-std::string EstornaPeso(char h) {
+std::string ClearWeightOfHalf(char h) {
   return std::string("UPDATE orvex_pec.carcaca_pesagem SET peso") + h + " = 0, sequencial_conta_corrente" + h +
          " = NULL, id_classificacao_pesagem = :ID_CLASSIFICACAO_PESAGEM WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM";
 }
 
 // Rows of the lot's weighed halves for the lot total: quantity, weight and rendering share.
-std::string MeiasLote(char h, const char* tipificacao) {
+std::string LotHalves(char h, const char* tipificacao) {
   const std::string peso = std::string("c.peso") + h;
   return "SELECT c.id_lote_abate, CASE WHEN COALESCE(t.graxaria, 0) = 1 THEN 0 ELSE 0.5 END AS quantidade, " + peso +
          " AS peso, CASE WHEN t.graxaria = 1 THEN 0.5 ELSE 0 END AS graxaria"
@@ -137,7 +137,7 @@ std::string MeiasLote(char h, const char* tipificacao) {
          tipificacao + "\n WHERE c.id_lote_abate = :id_lote_abate AND (" + peso + " > 0 OR t.pesagem_carcaca_dif = 1)";
 }
 
-std::string MeiasTipificacao(char h, const char* tipificacao, const char* data) {
+std::string HalvesByTyping(char h, const char* tipificacao, const char* data) {
   return std::string("SELECT ") + tipificacao + " AS id_tipificacao, c.peso" + h +
          " AS peso FROM orvex_pec.carcaca_pesagem c"
          " JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = c.id_especie_gado"
@@ -153,18 +153,18 @@ std::string MeiasTipificacao(char h, const char* tipificacao, const char* data) 
 PA_STATEMENT(Queue,
              "SELECT f.*, TO_CHAR(f.data_classificacao, 'hh24:mi:ss') AS hora_classificacao,"
              " ROW_NUMBER() OVER (ORDER BY f.data_classificacao, f.banda, f.sequencia_abate) AS linha FROM (\n" +
-                 RamoFila("A", "r.classificado = 1 AND r.data_pesagem_banda_a IS NULL AND COALESCE(r.classificado_dif, 0) = 0",
+                 QueueBranch("A", "r.classificado = 1 AND r.data_pesagem_banda_a IS NULL AND COALESCE(r.classificado_dif, 0) = 0",
                           "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)", "r.data_classificacao",
                           "r.id_endereco_almoxarifado") +
                  "\nUNION ALL\n" +
-                 RamoFila("B",
+                 QueueBranch("B",
                           "r.classificado = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
                           " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
                           " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 0",
                           "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
                           "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
                  "\nUNION ALL\n" +
-                 RamoFila("B",
+                 QueueBranch("B",
                           "r.classificado_banda_b = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
                           " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
                           " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 1",
@@ -180,7 +180,7 @@ PA_STATEMENT(OpenLots, std::string(R"(SELECT l.id_lote_abate, l.numero_lote, e.n
  WHERE l.data = :DATA_ABATE AND o.codigo_empresa = :codigo_empresa AND l.data_encerramento IS NULL
  ORDER BY l.sequencia)"))
 
-PA_STATEMENT(Carcass, ColunasCarcaca('A', "c.local_pesagem_dif") + R"(
+PA_STATEMENT(Carcass, CarcassColumns('A', "c.local_pesagem_dif") + R"(
   FROM orvex_pec.carcaca_pesagem c
   JOIN orvex_pec.lote_abate l ON l.id_lote_abate = c.id_lote_abate
   JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
@@ -236,14 +236,14 @@ PA_STATEMENT(WeightClass, std::string(R"(SELECT id_classificacao_pesagem, descri
 
 // Halves weighed in the same second: B was hung after A.
 PA_STATEMENT(LastWeighings,
-             "SELECT u.* FROM (\n" + RamoUltimoPeso('A') + "\nUNION ALL\n" + RamoUltimoPeso('B') +
+             "SELECT u.* FROM (\n" + LastWeighingBranch('A') + "\nUNION ALL\n" + LastWeighingBranch('B') +
                  "\n) u\nORDER BY u.data_pesagem DESC, u.ordem_pesagem DESC NULLS LAST, u.banda DESC, u.id_registro_abate DESC")
 
 PA_STATEMENT(Weighed,
              "SELECT g.*, TO_CHAR(g.data_pesagem, 'hh24:mi:ss') AS hora_pesagem,"
              " ROW_NUMBER() OVER (ORDER BY g.data_pesagem DESC, g.ordem_pesagem DESC NULLS LAST, g.banda DESC, g.id_carcaca_pesagem DESC)"
              " AS linha FROM (\n" +
-                 RamoPesadas('A') + "\nUNION ALL\n" + RamoPesadas('B') +
+                 WeighedBranch('A') + "\nUNION ALL\n" + WeighedBranch('B') +
                  "\n) g\nORDER BY g.data_pesagem DESC, g.ordem_pesagem DESC NULLS LAST, g.banda DESC, g.id_carcaca_pesagem DESC")
 
 PA_STATEMENT(LotHeader, std::string(R"(SELECT h.pecuarista, h.id_ordem_compra_gado, h.id_entidade_acessor, h.data_abate, h.lote,
@@ -303,7 +303,7 @@ PA_STATEMENT(LotTotals,
                CASE WHEN SUM(h.quantidade) = 0 THEN 0 ELSE ROUND(SUM(h.peso) / SUM(h.quantidade), 1) END AS "Média Kg",
                SUM(h.peso) AS "Total Peso", SUM(h.graxaria) AS "Graxaria"
           FROM ()" +
-                 MeiasLote('1', "c.id_tipificacao_gado") + "\nUNION ALL\n" + MeiasLote('2', "c.id_tipificacao_gado_b") + R"() h
+                 LotHalves('1', "c.id_tipificacao_gado") + "\nUNION ALL\n" + LotHalves('2', "c.id_tipificacao_gado_b") + R"() h
           JOIN orvex_pec.lote_abate l ON l.id_lote_abate = h.id_lote_abate
           JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
           JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario
@@ -334,16 +334,16 @@ PA_STATEMENT(DayTotals, std::string(R"(SELECT d.cabecas, d.pesadas, d.graxaria, 
 
 PA_STATEMENT(LotByTyping, R"(SELECT tg.descricao AS "Tipificação", SUM(0.5) AS "Cabeças", SUM(h.peso) AS "Total",
        ROUND(SUM(h.peso) / SUM(0.5), 2) AS "Média"
-  FROM ()" + MeiasTipificacao('1', "c.id_tipificacao_gado", "r.data_pesagem_banda_a") +
-                              "\nUNION ALL\n" + MeiasTipificacao('2', "c.id_tipificacao_gado_b", "r.data_pesagem_banda_b") + R"() h
+  FROM ()" + HalvesByTyping('1', "c.id_tipificacao_gado", "r.data_pesagem_banda_a") +
+                              "\nUNION ALL\n" + HalvesByTyping('2', "c.id_tipificacao_gado_b", "r.data_pesagem_banda_b") + R"() h
   JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = h.id_tipificacao
  GROUP BY tg.descricao
  ORDER BY tg.descricao)")
 
-PA_STATEMENT(LotByClass, std::string(R"(SELECT cl.descricao AS "Classificação", SUM()") + kCabecas +
+PA_STATEMENT(LotByClass, std::string(R"(SELECT cl.descricao AS "Classificação", SUM()") + kHeads +
                              R"() AS "Cabeças", SUM(c.peso1 + c.peso2) AS "Total",
-       CASE WHEN SUM()" + kCabecas +
-                             R"() = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / SUM()" + kCabecas + R"(), 2) END AS "Média"
+       CASE WHEN SUM()" + kHeads +
+                             R"() = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / SUM()" + kHeads + R"(), 2) END AS "Média"
   FROM orvex_pec.carcaca_pesagem c
   JOIN orvex_pec.classificacao_pesagem cl ON cl.id_classificacao_pesagem = c.id_classificacao_pesagem
  WHERE c.id_lote_abate = :id_lote_abate
@@ -371,7 +371,7 @@ PA_STATEMENT(LotAveragesBySex, std::string(R"(SELECT m.descricao, m.sexo, m.cabe
        CASE WHEN m.cabecas = 0 THEN 0 ELSE ROUND(m.kg / m.cabecas, 2) END AS media_kg,
        CASE WHEN m.cabecas = 0 THEN 0 ELSE ROUND(m.kg / m.cabecas / 15, 2) END AS media_arroba
   FROM (SELECT 0 AS ordem, esp.descricao, esp.sexo, SUM()") +
-                                   kCabecas +
+                                   kHeads +
                                    R"() AS cabecas, SUM(c.peso1 + c.peso2) AS kg
           FROM orvex_pec.carcaca_pesagem c
           JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = c.id_especie_gado
@@ -379,7 +379,7 @@ PA_STATEMENT(LotAveragesBySex, std::string(R"(SELECT m.descricao, m.sexo, m.cabe
          GROUP BY esp.descricao, esp.sexo
         UNION ALL
         SELECT 1, 'Média Geral', NULL, SUM()" +
-                                   kCabecas +
+                                   kHeads +
                                    R"(), SUM(c.peso1 + c.peso2)
           FROM orvex_pec.carcaca_pesagem c
          WHERE c.id_lote_abate = :id_lote_abate) m
@@ -390,7 +390,7 @@ PA_STATEMENT(LotByNomenclature, std::string(R"(SELECT x.nomenclatura, x.quantida
 SELECT 0 AS ordem, n.nomenclatura, n.quantidade,
        CASE WHEN SUM(n.quantidade) OVER () = 0 THEN 0 ELSE ROUND(n.quantidade / SUM(n.quantidade) OVER (), 2) END AS percentual
   FROM (SELECT COALESCE(na.nomenclatura, 'Sem Linha') AS nomenclatura, SUM()") +
-                                    kCabecas +
+                                    kHeads +
                                     R"() AS quantidade
           FROM orvex_pec.carcaca_pesagem c
           JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = c.id_carcaca_pesagem
@@ -399,24 +399,24 @@ SELECT 0 AS ordem, n.nomenclatura, n.quantidade,
          GROUP BY COALESCE(na.nomenclatura, 'Sem Linha')) n
 UNION ALL
 SELECT 1, 'Total Lote', COALESCE(SUM()" +
-                                    kCabecas + R"(), 0), 100
+                                    kHeads + R"(), 0), 100
   FROM orvex_pec.carcaca_pesagem c
  WHERE c.id_lote_abate = :id_lote_abate
 ) x ORDER BY x.ordem, x.nomenclatura)")
 
-PA_STATEMENT(AllWeighingFactors, Parametros(""))
-PA_STATEMENT(ActiveWeighingFactors, Parametros(" AND ativo = 1 AND habilita_processo = 1"))
-PA_STATEMENT(LinkHalfA, GravaDataPesagem('a'))
-PA_STATEMENT(LinkHalfB, GravaDataPesagem('b'))
+PA_STATEMENT(AllWeighingFactors, WeighingFactorsQuery(""))
+PA_STATEMENT(ActiveWeighingFactors, WeighingFactorsQuery(" AND ativo = 1 AND habilita_processo = 1"))
+PA_STATEMENT(LinkHalfA, LinkHalf('a'))
+PA_STATEMENT(LinkHalfB, LinkHalf('b'))
 
 PA_STATEMENT(CarcassLinkOfDay, std::string(R"(SELECT 1 AS vinculado FROM orvex_pec.registro_abate
  WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM AND data_abate = :DATA_ABATE)"))
 
 PA_STATEMENT(DeleteCarcass, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM"))
-PA_STATEMENT(UnlinkHalfA, EstornaDataPesagem('a'))
-PA_STATEMENT(UnlinkHalfB, EstornaDataPesagem('b'))
-PA_STATEMENT(ClearWeightOfHalfA, EstornaPeso('1'))
-PA_STATEMENT(ClearWeightOfHalfB, EstornaPeso('2'))
+PA_STATEMENT(UnlinkHalfA, UnlinkHalf('a'))
+PA_STATEMENT(UnlinkHalfB, UnlinkHalf('b'))
+PA_STATEMENT(ClearWeightOfHalfA, ClearWeightOfHalf('1'))
+PA_STATEMENT(ClearWeightOfHalfB, ClearWeightOfHalf('2'))
 
 PA_STATEMENT(CurrentAccountOfCarcass, std::string(R"(SELECT sequencial_conta_corrente FROM orvex_ven.conta_corrente_produto
  WHERE id_carcaca_pesagem = :id_carcaca_pesagem
@@ -436,14 +436,14 @@ std::string RoundToIntervalExpr(int intervalo, const std::string& peso, const st
 }
 
 namespace {
-std::string ArredondaPesoSelect(int intervalo) {
+std::string RoundToIntervalSelect(int intervalo) {
   return "SELECT " +
          RoundToIntervalExpr(intervalo, "CAST(:peso AS NUMERIC)", "CAST(:decimais AS INTEGER)", "CAST(:fator_intervalo AS NUMERIC)") +
          " AS peso" + db::CurrentDialect().FromDual();
 }
 }  // namespace
 
-PA_STATEMENT(RoundToInterval12, ArredondaPesoSelect(2))
-PA_STATEMENT(RoundToInterval5, ArredondaPesoSelect(5))
+PA_STATEMENT(RoundToInterval12, RoundToIntervalSelect(2))
+PA_STATEMENT(RoundToInterval5, RoundToIntervalSelect(5))
 
 }  // namespace station::sql

@@ -16,8 +16,8 @@ const std::string& Queue();
 const std::string& OpenLots();
 // The carcass row being recorded. :ID_CARCACA_PESAGEM (no row when the animal has none yet).
 const std::string& Carcass();
-// Update object of Q_GravaPesagem. Parameters are the column names (:CARCACA1 takes
-// "Número Carcaça1", :PESO1 takes "Peso", ...); the key is :OLD_ID_CARCACA_PESAGEM.
+// Writing the carcass row. Parameters are the column names (:CARCACA1 takes "Número Carcaça1",
+// :PESO1 takes "Peso", ...); the key of the update is :OLD_ID_CARCACA_PESAGEM.
 const std::string& UpdateCarcass();
 const std::string& InsertCarcass();
 const std::string& DeleteCarcassRow();
@@ -44,7 +44,7 @@ const std::string& AppendScaleLog();
 // A row when the traceability integration is registered.
 const std::string& TraceabilityIntegration();
 
-// --- Summaries (lot id :id_lote_abate, except Q_TotalDia) -------------------------------------
+// --- Summaries (lot id :id_lote_abate, except DayTotals) -------------------------------------
 
 const std::string& LotTotals();
 // :DATA_ABATE, :ID_LINHA_PRODUCAO.
