@@ -7,19 +7,25 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <termios.h>
+
 #include <QString>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
 #include "platform/Log.h"
+#include "platform/config/Settings.h"
 
 namespace printing {
 namespace {
 
-constexpr int kConnectTimeoutMs = 5000;
-constexpr int kSendTimeoutS = 10;
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kDefaultTimeLimit{3000};
 constexpr const char* kDocumentName = "Spooler Document Name";
 
 std::string Upper(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString(); }
@@ -53,30 +59,55 @@ class Fd {
   int fd_;
 };
 
-void WriteAll(int fd, std::string_view data, const std::string& what) {
+// The end of one hand-over: connecting, writing and closing share it.
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::milliseconds limit) : limit_(limit), end_(Clock::now() + limit) {}
+  int RemainingMs() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(left, 0));
+  }
+  long long LimitMs() const { return limit_.count(); }
+
+ private:
+  std::chrono::milliseconds limit_;
+  Clock::time_point end_;
+};
+
+// Waits until `fd` takes more output or the deadline passes; false on time-out (errno ETIMEDOUT).
+bool WaitWritable(int fd, const Deadline& deadline) {
+  pollfd p{fd, POLLOUT, 0};
+  int r;
+  do r = ::poll(&p, 1, deadline.RemainingMs());
+  while (r < 0 && errno == EINTR);
+  if (r == 0) errno = ETIMEDOUT;
+  return r > 0;
+}
+
+// The descriptor is non-blocking: a printer that stops reading (paper out, a stalled spooler on a
+// converter, a serial line held by flow control) fails the write at the deadline instead of
+// holding the station.
+void WriteAll(int fd, std::string_view data, const std::string& what, const Deadline& deadline) {
   size_t done = 0;
+  bool socket = true;
   while (done < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == ENOTSOCK) {
-      const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) throw PortError(Stage::Write, SystemError("write " + what));
-      done += static_cast<size_t>(w);
-      continue;
-    }
+    ssize_t n = socket ? ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL) : -1;
+    if (socket && n < 0 && errno == ENOTSOCK) socket = false;
+    if (!socket) n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw PortError(Stage::Write, SystemError("send " + what));
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (WaitWritable(fd, deadline)) continue;
+      // Output a terminal still holds would keep close() waiting for it to drain.
+      if (::isatty(fd)) ::tcflush(fd, TCOFLUSH);
+      throw PortError(Stage::Write, what + ": the printer took no more data within " + std::to_string(deadline.LimitMs()) + " ms");
+    }
+    if (n <= 0) throw PortError(Stage::Write, SystemError((socket ? "send " : "write ") + what));
     done += static_cast<size_t>(n);
   }
 }
 
-bool WaitConnected(int fd) {
-  pollfd p{fd, POLLOUT, 0};
-  int r;
-  do r = ::poll(&p, 1, kConnectTimeoutMs);
-  while (r < 0 && errno == EINTR);
-  if (r == 0) errno = ETIMEDOUT;
-  if (r <= 0) return false;
+bool WaitConnected(int fd, const Deadline& deadline) {
+  if (!WaitWritable(fd, deadline)) return false;
   int err = 0;
   socklen_t len = sizeof err;
   ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
@@ -84,7 +115,7 @@ bool WaitConnected(int fd) {
   return err == 0;
 }
 
-int ConnectTo(const SocketAddress& a, const std::string& what) {
+int ConnectTo(const SocketAddress& a, const std::string& what, const Deadline& deadline) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -96,12 +127,7 @@ int ConnectTo(const SocketAddress& a, const std::string& what) {
   for (addrinfo* ai = list; ai; ai = ai->ai_next) {
     const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
     if (fd < 0) continue;
-    if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0 || (errno == EINPROGRESS && WaitConnected(fd))) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      timeval tv{kSendTimeoutS, 0};
-      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-      return fd;
-    }
+    if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0 || (errno == EINPROGRESS && WaitConnected(fd, deadline))) return fd;
     last = std::strerror(errno);
     ::close(fd);
   }
@@ -109,18 +135,19 @@ int ConnectTo(const SocketAddress& a, const std::string& what) {
 }
 
 void WriteToSocket(const SocketAddress& a, std::string_view data, const std::string& what) {
-  Fd fd(ConnectTo(a, what));
-  WriteAll(fd.Get(), data, what);
+  const Deadline deadline(TimeLimit());
+  Fd fd(ConnectTo(a, what, deadline));
+  WriteAll(fd.Get(), data, what, deadline);
   ::shutdown(fd.Get(), SHUT_WR);
   fd.Close(what);
 }
 
 void WriteToPath(const std::string& path, std::string_view data) {
-  // Non-blocking open so a serial line without carrier does not hang the station; writes block.
+  // Non-blocking, so a serial line without carrier does not hang the open nor a stalled device the writes.
+  const Deadline deadline(TimeLimit());
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666));
   if (fd.Get() < 0) throw PortError(Stage::Open, SystemError("open " + path));
-  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-  WriteAll(fd.Get(), data, path);
+  WriteAll(fd.Get(), data, path, deadline);
   fd.Close(path);
 }
 
@@ -158,6 +185,14 @@ void SubmitJob(const std::string& printer, std::string_view data, const char* fo
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
 
 }  // namespace
+
+std::chrono::milliseconds TimeLimit() {
+  const std::string text = config::Settings::Instance().Value("printing/timeout_ms", "");
+  int ms = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || ms <= 0) return kDefaultTimeLimit;
+  return std::chrono::milliseconds(std::min(ms, 60000));
+}
 
 std::optional<SocketAddress> ParseSocketPort(std::string_view port) {
   std::string_view rest = port;

@@ -5,6 +5,7 @@
 //                                   else on the default printer
 //   "TSPRN", "PRN" (exact case)     the default CUPS printer ("TSPRN" as text, "PRN" raw)
 //   anything else                   a device or file path (/dev/usb/lp0, /dev/ttyS0, a file)
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,11 @@ struct SocketAddress {
 
 // "host:port" or "tcp://host:port" ("[::1]:9100" for IPv6); nullopt for any other port name.
 std::optional<SocketAddress> ParseSocketPort(std::string_view port);
+
+// Longest one hand-over to a socket or device printer may take, connecting included: setting
+// printing/timeout_ms (default 3000, at most 60000). A printer that takes nothing more within it
+// fails the write (PortError, Stage::Write) instead of holding the station.
+std::chrono::milliseconds TimeLimit();
 
 // Writes `data` in one connection or job. Throws PortError.
 void WriteToPort(const std::string& port, std::string_view data);
