@@ -25,7 +25,7 @@ constexpr const char* kHeads = "CASE WHEN c.peso1 > 0 AND c.peso2 > 0 THEN 1 WHE
 // the typing, quality and destination keys; `hora` the classification time; `endereco` the
 // half's storage address.
 std::string QueueBranch(const char* banda, const std::string& filtro, const char* tg, const char* q, const char* da, const char* hora,
-                     const char* endereco) {
+                        const char* endereco) {
   return std::string("SELECT l.numero_lote, l.id_lote_abate, e.nome AS pecuarista, r.sequencia_abate, '") + banda +
          "' AS banda, esp.id_especie_gado, esp.descricao AS descricao_especie, tg.id_tipificacao_gado,"
          " tg.descricao AS descricao_destino, tc.id_tipificacao_carcaca, tc.descricao AS descricao_tipificacao,"
@@ -154,22 +154,22 @@ PA_STATEMENT(Queue,
              "SELECT f.*, TO_CHAR(f.data_classificacao, 'hh24:mi:ss') AS hora_classificacao,"
              " ROW_NUMBER() OVER (ORDER BY f.data_classificacao, f.banda, f.sequencia_abate) AS linha FROM (\n" +
                  QueueBranch("A", "r.classificado = 1 AND r.data_pesagem_banda_a IS NULL AND COALESCE(r.classificado_dif, 0) = 0",
-                          "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)", "r.data_classificacao",
-                          "r.id_endereco_almoxarifado") +
+                             "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
+                             "r.data_classificacao", "r.id_endereco_almoxarifado") +
                  "\nUNION ALL\n" +
                  QueueBranch("B",
-                          "r.classificado = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
-                          " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
-                          " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 0",
-                          "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
-                          "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
+                             "r.classificado = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
+                             " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
+                             " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 0",
+                             "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
+                             "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
                  "\nUNION ALL\n" +
                  QueueBranch("B",
-                          "r.classificado_banda_b = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
-                          " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
-                          " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 1",
-                          "r.id_tipificacao_b", "r.id_qualidade_b", "COALESCE(r.procedencia_final_b, l.id_destino_abate)",
-                          "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
+                             "r.classificado_banda_b = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
+                             " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
+                             " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 1",
+                             "r.id_tipificacao_b", "r.id_qualidade_b", "COALESCE(r.procedencia_final_b, l.id_destino_abate)",
+                             "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
                  "\n) f\nORDER BY f.data_classificacao, f.banda, f.sequencia_abate")
 
 PA_STATEMENT(OpenLots, std::string(R"(SELECT l.id_lote_abate, l.numero_lote, e.nome AS pecuarista, l.sequencia,
