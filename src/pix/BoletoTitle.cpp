@@ -6,7 +6,7 @@
 
 namespace pix {
 
-Charge BoletoTitle::Cobranca() const {
+Charge BoletoTitle::MakeCharge() const {
   Charge c;
   static_cast<ChargeData&>(c) = EmissaoQrCode;
   c.QR_TXID = EmissaoQrCode.TXID;
@@ -15,96 +15,96 @@ Charge BoletoTitle::Cobranca() const {
   return c;
 }
 
-void BoletoTitle::CopiarResultado(const QrCodeData& dados) {
-  QrCodePIX.idLocation = dados.idLocation;
-  QrCodePIX.Location = dados.Location;
-  QrCodePIX.QrCode = dados.QrCode;
-  QrCodePIX.IdTX = dados.IdTX;
+void BoletoTitle::CopyResult(const QrCodeData& result) {
+  QrCodePIX.idLocation = result.idLocation;
+  QrCodePIX.Location = result.Location;
+  QrCodePIX.QrCode = result.QrCode;
+  QrCodePIX.IdTX = result.IdTX;
 }
 
-int BoletoTitle::IdLocationNumerico() const {
+int BoletoTitle::ParseLocationId() const {
   const std::string s = text::Trim(EmissaoQrCode.idLocation);
   int id = 0;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), id);
   return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() ? id : 0;
 }
 
-const PixQrCode& BoletoTitle::GerarLocationPix() {
-  if (!Ativo()) {
-    QrCodePIX.Limpar();
+const PixQrCode& BoletoTitle::IssueLocation() {
+  if (!IsActive()) {
+    QrCodePIX.Clear();
     return QrCodePIX;
   }
   if (!text::IsBlank(EmissaoQrCode.idLocation)) {
-    const QrCodeData dados = QrCodeLocationArmazenada(Configuracao(), Cobranca());
-    const std::string idTX = QrCodePIX.IdTX;
-    CopiarResultado(dados);
-    if (dados.IdTX.empty()) QrCodePIX.IdTX = idTX;
+    const QrCodeData result = BuildStoredLocationQrCode(Configuration(), MakeCharge());
+    const std::string storedTxId = QrCodePIX.IdTX;
+    CopyResult(result);
+    if (result.IdTX.empty()) QrCodePIX.IdTX = storedTxId;
     return QrCodePIX;
   }
   EmissaoQrCode.TXID.clear();
-  CopiarResultado(CriarLocationPix(Configuracao(), Cobranca()));
+  CopyResult(CreateLocation(Configuration(), MakeCharge()));
   return QrCodePIX;
 }
 
-const PixQrCode& BoletoTitle::ConsultarLocation() {
-  if (!Ativo() || IdLocationNumerico() <= 0) return QrCodePIX;
+const PixQrCode& BoletoTitle::RefreshLocation() {
+  if (!IsActive() || ParseLocationId() <= 0) return QrCodePIX;
   try {
     EmissaoQrCode.TXID.clear();
-    CopiarResultado(ConsultarLocationPix(Configuracao(), Cobranca()));
+    CopyResult(QueryLocation(Configuration(), MakeCharge()));
   } catch (const std::exception& e) {
     qCWarning(lcPix) << "ConsultarLocation:" << e.what();
   }
   return QrCodePIX;
 }
 
-const PixQrCode& BoletoTitle::GerarCobrancaImediataPix() {
-  if (!Ativo()) {
-    QrCodePIX.Limpar();
+const PixQrCode& BoletoTitle::IssueImmediateCharge() {
+  if (!IsActive()) {
+    QrCodePIX.Clear();
     return QrCodePIX;
   }
   EmissaoQrCode.TXID.clear();
-  CopiarResultado(CriarCobrancaImediataPix(Configuracao(), Cobranca()));
+  CopyResult(CreateImmediateCharge(Configuration(), MakeCharge()));
   return QrCodePIX;
 }
 
-const PixQrCode& BoletoTitle::GerarCobrancaPix() {
-  if (!Ativo()) {
-    QrCodePIX.Limpar();
+const PixQrCode& BoletoTitle::IssueDueDateCharge() {
+  if (!IsActive()) {
+    QrCodePIX.Clear();
     return QrCodePIX;
   }
   if (!EmissaoQrCode.TXID.empty()) {
     // The old due-date charge goes; a failure there must not keep the title without a new one.
     try {
-      if (!RemoverCobrancaVencimentoPix(Configuracao(), Cobranca())) qCWarning(lcPix) << "old due-date charge not removed";
+      if (!RemoveDueDateCharge(Configuration(), MakeCharge())) qCWarning(lcPix) << "old due-date charge not removed";
     } catch (const PixError& e) {
       qCWarning(lcPix) << "old due-date charge not removed:" << e.what();
     }
   }
   EmissaoQrCode.TXID.clear();
-  CopiarResultado(CriarCobrancaVencimentoPix(Configuracao(), Cobranca()));
+  CopyResult(CreateDueDateCharge(Configuration(), MakeCharge()));
   return QrCodePIX;
 }
 
-std::unique_ptr<ImmediateChargeQuery> BoletoTitle::ConsultarCobrancaImediataTXId() {
-  auto consulta = std::make_unique<ImmediateChargeQuery>();
-  if (!Ativo()) return consulta;
+std::unique_ptr<ImmediateChargeQuery> BoletoTitle::QueryImmediateChargeByTxId() {
+  auto query = std::make_unique<ImmediateChargeQuery>();
+  if (!IsActive()) return query;
   try {
-    if (IdLocationNumerico() > 0) CopiarResultado(ConsultarLocationPix(Configuracao(), Cobranca()));
-    consulta->ConsultaJson = QrCodePIX.IdTX;
+    if (ParseLocationId() > 0) CopyResult(QueryLocation(Configuration(), MakeCharge()));
+    query->ConsultaJson = QrCodePIX.IdTX;
     if (!QrCodePIX.IdTX.empty()) {
       EmissaoQrCode.TXID = QrCodePIX.IdTX;
-      PaymentData pagamento;
+      PaymentData payment;
       auto cob = std::make_unique<PixCharge>();
-      ConsultarCobrancaImediataPix(Configuracao(), Cobranca(), pagamento, *cob);
-      consulta->RetornoJson = pagamento.Retorno;
-      consulta->DadosPagamento = pagamento;
-      consulta->CobCompleta = std::move(cob);
+      QueryImmediateCharge(Configuration(), MakeCharge(), payment, *cob);
+      query->RetornoJson = payment.Retorno;
+      query->DadosPagamento = payment;
+      query->CobCompleta = std::move(cob);
     }
   } catch (const std::exception& e) {
     qCWarning(lcPix) << "ConsultarCobrancaImediataTXId:" << e.what();
   }
-  consulta->QrCodePIX = QrCodePIX;
-  return consulta;
+  query->QrCodePIX = QrCodePIX;
+  return query;
 }
 
 }  // namespace pix

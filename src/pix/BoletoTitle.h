@@ -16,7 +16,7 @@ struct QrCodeEmission : PixConfiguration, ChargeData {
 
 struct PixQrCode {
   std::string idLocation, Location, QrCode, IdTX;
-  void Limpar() { *this = {}; }
+  void Clear() { *this = {}; }
 };
 
 struct ImmediateChargeQuery {
@@ -31,18 +31,18 @@ class BoletoTitle {
   QrCodeEmission EmissaoQrCode;
   PixQrCode QrCodePIX;
 
-  const PixQrCode& GerarLocationPix();
-  const PixQrCode& ConsultarLocation();  // failures are swallowed
-  const PixQrCode& GerarCobrancaImediataPix();
-  const PixQrCode& GerarCobrancaPix();
-  std::unique_ptr<ImmediateChargeQuery> ConsultarCobrancaImediataTXId();  // failures are swallowed
+  const PixQrCode& IssueLocation();
+  const PixQrCode& RefreshLocation();  // failures are swallowed
+  const PixQrCode& IssueImmediateCharge();
+  const PixQrCode& IssueDueDateCharge();
+  std::unique_ptr<ImmediateChargeQuery> QueryImmediateChargeByTxId();  // failures are swallowed
 
  private:
-  bool Ativo() const { return EmissaoQrCode.Gerar == 1; }
-  PixConfiguration Configuracao() const { return EmissaoQrCode; }
-  Charge Cobranca() const;
-  void CopiarResultado(const QrCodeData& dados);
-  int IdLocationNumerico() const;
+  bool IsActive() const { return EmissaoQrCode.Gerar == 1; }
+  PixConfiguration Configuration() const { return EmissaoQrCode; }
+  Charge MakeCharge() const;
+  void CopyResult(const QrCodeData& result);
+  int ParseLocationId() const;
 };
 
 }  // namespace pix

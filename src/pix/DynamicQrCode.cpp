@@ -10,22 +10,22 @@
 namespace pix {
 namespace {
 
-constexpr std::size_t kMaxNome = 25;
-constexpr std::size_t kMaxCidade = 15;
-constexpr std::size_t kMaxCampo = 99;
-constexpr std::size_t kMaxTxIdCampo = 25;
-const char* const kGUIPix = "br.gov.bcb.pix";
+constexpr std::size_t kMaxName = 25;
+constexpr std::size_t kMaxCity = 15;
+constexpr std::size_t kMaxField = 99;
+constexpr std::size_t kMaxTxIdField = 25;
+const char* const kPixGui = "br.gov.bcb.pix";
 
 // One EMV field: two-digit id, two-digit length, value.
-std::string Campo(const char* id, const std::string& valor) {
-  if (valor.size() > kMaxCampo) throw PixError("Campo " + std::string(id) + " do QR Code Pix excede 99 caracteres");
-  char tamanho[3];
-  std::snprintf(tamanho, sizeof tamanho, "%02zu", valor.size());
-  return std::string(id) + tamanho + valor;
+std::string FormatField(const char* id, const std::string& value) {
+  if (value.size() > kMaxField) throw PixError("Campo " + std::string(id) + " do QR Code Pix excede 99 caracteres");
+  char length[3];
+  std::snprintf(length, sizeof length, "%02zu", value.size());
+  return std::string(id) + length + value;
 }
 
-bool TxIdCabeNoCampo(const std::string& txid) {
-  if (txid.empty() || txid.size() > kMaxTxIdCampo) return false;
+bool TxIdFitsField(const std::string& txid) {
+  if (txid.empty() || txid.size() > kMaxTxIdField) return false;
   for (unsigned char c : txid)
     if (!std::isalnum(c)) return false;
   return true;
@@ -49,35 +49,35 @@ std::string CRC16Hex(std::string_view data) {
   return out;
 }
 
-std::string TextoQRCode(const std::string& textoUtf8, std::size_t limite) {
-  const QString decomposto = QString::fromStdString(textoUtf8).normalized(QString::NormalizationForm_D);
+std::string CleanQrCodeText(const std::string& utf8Text, std::size_t limit) {
+  const QString decomposed = QString::fromStdString(utf8Text).normalized(QString::NormalizationForm_D);
   std::string out;
-  for (QChar c : decomposto) {
+  for (QChar c : decomposed) {
     const char16_t u = c.unicode();
     if (u >= 0x20 && u < 0x7F) out += static_cast<char>(u);
   }
   while (!out.empty() && out.front() == ' ') out.erase(out.begin());
-  if (out.size() > limite) out.resize(limite);
+  if (out.size() > limit) out.resize(limit);
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
-std::string URLSemProtocolo(const std::string& url) {
+std::string StripScheme(const std::string& url) {
   const auto sep = url.find("://");
   return sep == std::string::npos ? url : url.substr(sep + 3);
 }
 
 std::string DynamicQrCode::AsString() const {
-  const std::string nome = TextoQRCode(MerchantName, kMaxNome), cidade = TextoQRCode(MerchantCity, kMaxCidade);
-  const std::string url = URLSemProtocolo(URL);
-  if (nome.empty() || cidade.empty() || url.empty())
+  const std::string name = CleanQrCodeText(MerchantName, kMaxName), city = CleanQrCodeText(MerchantCity, kMaxCity);
+  const std::string url = StripScheme(URL);
+  if (name.empty() || city.empty() || url.empty())
     throw PixError("Nome e cidade do recebedor e a location são obrigatórios no QR Code Pix");
-  const std::string contaRecebedor = Campo("00", kGUIPix) + Campo("25", url);
-  const std::string cep = text::DigitsOnly(PostalCode);
-  std::string payload = Campo("00", "01") + Campo("01", "12") + Campo("26", contaRecebedor) + Campo("52", "0000") + Campo("53", "986") +
-                        Campo("58", "BR") + Campo("59", nome) + Campo("60", cidade);
-  if (!cep.empty()) payload += Campo("61", cep.substr(0, 8));
-  payload += Campo("62", Campo("05", TxIdCabeNoCampo(TxId) ? TxId : "***"));
+  const std::string merchantAccount = FormatField("00", kPixGui) + FormatField("25", url);
+  const std::string postalCode = text::DigitsOnly(PostalCode);
+  std::string payload = FormatField("00", "01") + FormatField("01", "12") + FormatField("26", merchantAccount) + FormatField("52", "0000") +
+                        FormatField("53", "986") + FormatField("58", "BR") + FormatField("59", name) + FormatField("60", city);
+  if (!postalCode.empty()) payload += FormatField("61", postalCode.substr(0, 8));
+  payload += FormatField("62", FormatField("05", TxIdFitsField(TxId) ? TxId : "***"));
   payload += "6304";
   return payload + CRC16Hex(payload);
 }

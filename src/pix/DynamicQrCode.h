@@ -11,12 +11,12 @@ std::uint16_t CRC16CCITT(std::string_view data);
 // Four upper-case hexadecimal digits.
 std::string CRC16Hex(std::string_view data);
 
-// Accents removed, anything outside printable ASCII dropped, trimmed and cut to `limite` characters:
+// Accents removed, anything outside printable ASCII dropped, trimmed and cut to `limit` characters:
 // payers' apps refuse a payload whose name or city breaks the format.
-std::string TextoQRCode(const std::string& textoUtf8, std::size_t limite);
+std::string CleanQrCodeText(const std::string& utf8Text, std::size_t limit);
 
 // The location URL of field 26-25 goes without its scheme.
-std::string URLSemProtocolo(const std::string& url);
+std::string StripScheme(const std::string& url);
 
 struct DynamicQrCode {
   std::string MerchantName;  // at most 25 characters after cleaning

@@ -4,17 +4,17 @@
 
 namespace pix {
 
-ProviderAccess ItauPixProvider::Acesso(int ambiente) const {
+ProviderAccess ItauPixProvider::ReadAccess(int environment) const {
   const config::Settings& s = config::Settings::Instance();
-  const std::string sufixo = NomeAmbiente(ambiente);
-  auto obrigatorio = [&](const std::string& chave) {
-    auto v = s.Value("pix_itau/" + chave);
-    if (!v || v->empty()) throw PixError("Endereço do PSP Pix não configurado: [pix_itau] " + chave);
+  const std::string suffix = EnvironmentName(environment);
+  auto required = [&](const std::string& key) {
+    auto v = s.Value("pix_itau/" + key);
+    if (!v || v->empty()) throw PixError("Endereço do PSP Pix não configurado: [pix_itau] " + key);
     return *v;
   };
   ProviderAccess a;
-  a.URLToken = obrigatorio("url_token_" + sufixo);
-  a.URLPix = obrigatorio("url_api_" + sufixo);
+  a.URLToken = required("url_token_" + suffix);
+  a.URLPix = required("url_api_" + suffix);
   while (a.URLPix.ends_with('/')) a.URLPix.pop_back();  // endpoint paths begin with one
   a.ArqCA = s.Value("pix_itau/ca_file", s.Value("http/ca_file", ""));
   a.SenhaChavePrivada = s.Value("pix_itau/key_password", "");

@@ -9,167 +9,166 @@ namespace {
 
 // Component and provider of one wrapper call, configured from the caller's data.
 struct PixSession {
-  explicit PixSession(const PixConfiguration& config) : Configurado(ConfigurarPSP(config, PixCD, PSP)) {}
+  explicit PixSession(const PixConfiguration& config) : Configurado(ConfigureProvider(config, PixCD, PSP)) {}
   PixClient PixCD;
   ItauPixProvider PSP;
   bool Configurado;
 };
 
 // A QR code that cannot be built leaves the text empty; the ids of what was created still reach the caller.
-std::string QRCodeOuVazio(const PixClient& pixCD, const std::string& location, const std::string& txid = {}) {
+std::string BuildQrCodeOrEmpty(const PixClient& client, const std::string& location, const std::string& txid = {}) {
   try {
-    return pixCD.GerarQRCodeDinamico(location, txid);
+    return client.BuildDynamicQrCode(location, txid);
   } catch (const PixError& e) {
     qCWarning(lcPix) << "dynamic QR code not built:" << e.what();
     return {};
   }
 }
 
-QrCodeData DadosDaLocation(const PixLocation& loc, std::string qrCode) {
+QrCodeData CollectLocationData(const PixLocation& loc, std::string qrCode) {
   return {std::to_string(loc.id), loc.location, std::move(qrCode), loc.txId};
 }
 
-QrCodeData DadosDaCobranca(const PixClient& pixCD, const PixCharge& cob, const std::string& txid) {
+QrCodeData CollectChargeData(const PixClient& client, const PixCharge& cob, const std::string& txid) {
   std::string qr = text::Trim(cob.pixCopiaECola);
-  if (qr.empty()) qr = QRCodeOuVazio(pixCD, cob.loc.location);
+  if (qr.empty()) qr = BuildQrCodeOrEmpty(client, cob.loc.location);
   return {cob.loc.id ? std::to_string(cob.loc.id) : std::string(), cob.loc.location, qr, txid};
 }
 
 // The QR code of a stored location (and txid, when there is one).
-QrCodeData QrCodeArmazenado(const PixConfiguration& config, const Charge& cobranca) {
+QrCodeData BuildStoredQrCode(const PixConfiguration& config, const Charge& charge) {
   PixSession s(config);
   if (!s.Configurado) return {};
-  return {cobranca.QR_IDLOCATION, cobranca.QR_LOCATION, QRCodeOuVazio(s.PixCD, cobranca.QR_LOCATION, cobranca.QR_TXID), cobranca.QR_TXID};
+  return {charge.QR_IDLOCATION, charge.QR_LOCATION, BuildQrCodeOrEmpty(s.PixCD, charge.QR_LOCATION, charge.QR_TXID), charge.QR_TXID};
 }
 
 }  // namespace
 
-std::string NovoTxId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
+std::string NewTxId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
 
-PixDebtor DevedorDaCobranca(const ChargeData& cobranca) {
-  PixDebtor devedor;
-  devedor.nome = text::Trim(cobranca.CompradorNome);
-  if (devedor.nome.empty()) return devedor;
-  const std::string digitos = text::DigitsOnly(cobranca.CompradorDocumento);
-  if (digitos.empty()) throw PixError(kMsgDevedorSemDocumento);
-  (digitos.size() < 12 ? devedor.cpf : devedor.cnpj) = digitos;
-  return devedor;
+PixDebtor DebtorOfCharge(const ChargeData& charge) {
+  PixDebtor debtor;
+  debtor.nome = text::Trim(charge.CompradorNome);
+  if (debtor.nome.empty()) return debtor;
+  const std::string digits = text::DigitsOnly(charge.CompradorDocumento);
+  if (digits.empty()) throw PixError(kMsgDebtorWithoutDocument);
+  (digits.size() < 12 ? debtor.cpf : debtor.cnpj) = digits;
+  return debtor;
 }
 
-bool ConfigurarPSP(const PixConfiguration& config, PixClient& pixCD, ItauPixProvider& psp) {
-  pixCD.Recebedor = {config.RecebedorNome, config.RecebedorCEP, config.RecebedorCidade, config.RecebedorUF};
-  bool configurado = false;
-  if (config.CodigoBanco == kCodigoBancoItau) {
-    pixCD.SetPSP(&psp);
+bool ConfigureProvider(const PixConfiguration& config, PixClient& client, ItauPixProvider& psp) {
+  client.Recebedor = {config.RecebedorNome, config.RecebedorCEP, config.RecebedorCidade, config.RecebedorUF};
+  bool configured = false;
+  if (config.CodigoBanco == kItauBankCode) {
+    client.SetPSP(&psp);
     psp.ChavePIX = config.ChavePIX;
     psp.ClientID = config.ClientID;
     psp.ClientSecret = config.ClientSecret;
     psp.ArqChavePrivada = config.ArqChavePrivada;
     psp.ArqCertificado = config.ArqCertificado;
-    configurado = true;
+    configured = true;
   }
-  pixCD.Ambiente = config.Ambiente;
-  pixCD.TimeOut = config.TimeOut;
-  return configurado;
+  client.Ambiente = config.Ambiente;
+  client.TimeOut = config.TimeOut;
+  return configured;
 }
 
-QrCodeData CriarLocationPix(const PixConfiguration& config, const Charge&) {
+QrCodeData CreateLocation(const PixConfiguration& config, const Charge&) {
   PixSession s(config);
   if (!s.Configurado) return {};
   LocationEndpoint& ep = s.PSP.Loc();
   ep.LocSolicitada.Clear();
-  if (!ep.CriarLocation(NovoTxId())) return {};
+  if (!ep.CreateLocation(NewTxId())) return {};
   std::string qr = text::Trim(ep.CopiaECola);
-  if (qr.empty()) qr = QRCodeOuVazio(s.PixCD, ep.LocCompleta.location);
-  return DadosDaLocation(ep.LocCompleta, std::move(qr));
+  if (qr.empty()) qr = BuildQrCodeOrEmpty(s.PixCD, ep.LocCompleta.location);
+  return CollectLocationData(ep.LocCompleta, std::move(qr));
 }
 
-QrCodeData ConsultarLocationPix(const PixConfiguration& config, const Charge& cobranca) {
+QrCodeData QueryLocation(const PixConfiguration& config, const Charge& charge) {
   PixSession s(config);
   if (!s.Configurado) return {};
   LocationEndpoint& ep = s.PSP.Loc();
-  if (!ep.ConsultarLocation(cobranca.QR_IDLOCATION)) return {};
-  return DadosDaLocation(ep.LocCompleta, QRCodeOuVazio(s.PixCD, ep.LocCompleta.location));
+  if (!ep.QueryLocation(charge.QR_IDLOCATION)) return {};
+  return CollectLocationData(ep.LocCompleta, BuildQrCodeOrEmpty(s.PixCD, ep.LocCompleta.location));
 }
 
-QrCodeData CriarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca) {
+QrCodeData CreateImmediateCharge(const PixConfiguration& config, const Charge& charge) {
   PixSession s(config);
   if (!s.Configurado) return {};
   ChargeEndpoint& ep = s.PSP.Cob();
   PixChargeRequest& cob = ep.CobSolicitada;
   cob = {};
   cob.chave = config.ChavePIX;
-  cob.expiracao = cobranca.TempoExpiracao;
-  cob.devedor = DevedorDaCobranca(cobranca);
-  cob.valorOriginal = cobranca.ValorOriginal;
-  cob.alterarValor = cobranca.AlterarValor;
-  if (!cobranca.QR_TXID.empty() && ep.ConsultarCobrancaImediata(cobranca.QR_TXID) && ep.CobCompleta.status == PixChargeStatus::Ativa)
-    return QrCodeCobrancaExistente(config, cobranca);
-  const std::string txid = NovoTxId();
-  if (!ep.CriarCobrancaImediata(txid)) return {};
-  return DadosDaCobranca(s.PixCD, ep.CobGerada, txid);
+  cob.expiracao = charge.TempoExpiracao;
+  cob.devedor = DebtorOfCharge(charge);
+  cob.valorOriginal = charge.ValorOriginal;
+  cob.alterarValor = charge.AlterarValor;
+  if (!charge.QR_TXID.empty() && ep.QueryImmediateCharge(charge.QR_TXID) && ep.CobCompleta.status == PixChargeStatus::Ativa)
+    return BuildExistingChargeQrCode(config, charge);
+  const std::string txid = NewTxId();
+  if (!ep.CreateImmediateCharge(txid)) return {};
+  return CollectChargeData(s.PixCD, ep.CobGerada, txid);
 }
 
-QrCodeData CriarCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca) {
+QrCodeData CreateDueDateCharge(const PixConfiguration& config, const Charge& charge) {
   PixSession s(config);
   if (!s.Configurado) return {};
   DueDateChargeEndpoint& ep = s.PSP.CobV();
   PixDueDateChargeRequest& cob = ep.CobVSolicitada;
   cob = {};
   cob.chave = config.ChavePIX;
-  cob.dataDeVencimento = cobranca.Vencimento;
-  cob.validadeAposVencimento = cobranca.DiasPagarAposVenc;
-  cob.devedor = DevedorDaCobranca(cobranca);
-  cob.valorOriginal = cobranca.ValorOriginal;
-  cob.multa = {cobranca.MultaModaliade, cobranca.MultaValorPerc};
-  cob.juros = {cobranca.JurosModaliade, cobranca.JurosValorPerc};
-  cob.desconto.modalidade = cobranca.DescontoModaliade;
+  cob.dataDeVencimento = charge.Vencimento;
+  cob.validadeAposVencimento = charge.DiasPagarAposVenc;
+  cob.devedor = DebtorOfCharge(charge);
+  cob.valorOriginal = charge.ValorOriginal;
+  cob.multa = {charge.MultaModaliade, charge.MultaValorPerc};
+  cob.juros = {charge.JurosModaliade, charge.JurosValorPerc};
+  cob.desconto.modalidade = charge.DescontoModaliade;
   // Modalities 1 and 2 discount a fixed value or percentage up to a date: the due date.
-  if (cobranca.DescontoModaliade == 1 || cobranca.DescontoModaliade == 2)
-    cob.desconto.descontoDataFixa.push_back({cobranca.Vencimento, cobranca.DescontoValorPerc});
+  if (charge.DescontoModaliade == 1 || charge.DescontoModaliade == 2)
+    cob.desconto.descontoDataFixa.push_back({charge.Vencimento, charge.DescontoValorPerc});
   else
-    cob.desconto.valorPerc = cobranca.DescontoValorPerc;
-  const std::string txid = NovoTxId();
-  if (!ep.CriarCobranca(txid)) return {};
-  return DadosDaCobranca(s.PixCD, ep.CobVGerada, txid);
+    cob.desconto.valorPerc = charge.DescontoValorPerc;
+  const std::string txid = NewTxId();
+  if (!ep.CreateCharge(txid)) return {};
+  return CollectChargeData(s.PixCD, ep.CobVGerada, txid);
 }
 
-bool RemoverCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca) {
-  if (cobranca.QR_TXID.empty()) return true;
+bool RemoveDueDateCharge(const PixConfiguration& config, const Charge& charge) {
+  if (charge.QR_TXID.empty()) return true;
   PixSession s(config);
   if (!s.Configurado) return false;
-  return s.PSP.CobV().RevisarCobranca(cobranca.QR_TXID, PixChargeStatus::RemovidaPeloUsuarioRecebedor);
+  return s.PSP.CobV().ReviseCharge(charge.QR_TXID, PixChargeStatus::RemovidaPeloUsuarioRecebedor);
 }
 
-bool ConsultarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca, PaymentData& pagamento,
-                                  PixCharge& cobConsultada) {
-  pagamento = {};
-  if (cobranca.QR_TXID.empty()) return false;
+bool QueryImmediateCharge(const PixConfiguration& config, const Charge& charge, PaymentData& payment, PixCharge& queried) {
+  payment = {};
+  if (charge.QR_TXID.empty()) return false;
   PixSession s(config);
   if (!s.Configurado) return false;
   ChargeEndpoint& ep = s.PSP.Cob();
-  if (!ep.ConsultarCobrancaImediata(cobranca.QR_TXID, 0)) return false;
-  cobConsultada = ep.CobCompleta;
-  pagamento.Status = static_cast<int>(cobConsultada.status);
-  pagamento.Retorno = cobConsultada.AsJSON();
-  if (cobConsultada.status == PixChargeStatus::Concluida && !cobConsultada.pix.empty()) {
-    const PixPayment& p = cobConsultada.pix.front();
-    pagamento.Valor = p.valor;
-    pagamento.endToEndId = p.endToEndId;
-    pagamento.DataHora = p.horario;
+  if (!ep.QueryImmediateCharge(charge.QR_TXID, 0)) return false;
+  queried = ep.CobCompleta;
+  payment.Status = static_cast<int>(queried.status);
+  payment.Retorno = queried.AsJSON();
+  if (queried.status == PixChargeStatus::Concluida && !queried.pix.empty()) {
+    const PixPayment& p = queried.pix.front();
+    payment.Valor = p.valor;
+    payment.endToEndId = p.endToEndId;
+    payment.DataHora = p.horario;
   }
   return true;
 }
 
-QrCodeData QrCodeCobrancaExistente(const PixConfiguration& config, const Charge& cobranca) {
-  if (cobranca.QR_TXID.empty() || cobranca.QR_LOCATION.empty()) return {};
-  return QrCodeArmazenado(config, cobranca);
+QrCodeData BuildExistingChargeQrCode(const PixConfiguration& config, const Charge& charge) {
+  if (charge.QR_TXID.empty() || charge.QR_LOCATION.empty()) return {};
+  return BuildStoredQrCode(config, charge);
 }
 
 // Built here from the stored location, without asking the provider.
-QrCodeData QrCodeLocationArmazenada(const PixConfiguration& config, const Charge& cobranca) {
-  if (cobranca.QR_IDLOCATION.empty() || cobranca.QR_LOCATION.empty()) return {};
-  return QrCodeArmazenado(config, cobranca);
+QrCodeData BuildStoredLocationQrCode(const PixConfiguration& config, const Charge& charge) {
+  if (charge.QR_IDLOCATION.empty() || charge.QR_LOCATION.empty()) return {};
+  return BuildStoredQrCode(config, charge);
 }
 
 }  // namespace pix

@@ -11,7 +11,7 @@
 
 namespace pix {
 
-inline constexpr const char* kMsgDevedorSemDocumento = "Caso o Nome do Devedor seja Informado, é necessário informar CPF ou CNPJ";
+inline constexpr const char* kMsgDebtorWithoutDocument = "Caso o Nome do Devedor seja Informado, é necessário informar CPF ou CNPJ";
 
 struct PixConfiguration {
   std::string ChavePIX, RecebedorNome, RecebedorCEP, RecebedorCidade, RecebedorUF;
@@ -55,19 +55,19 @@ struct PaymentData {
 };
 
 // A new txid: 32 hexadecimal characters.
-std::string NovoTxId();
-// The debtor of a charge; throws PixError with kMsgDevedorSemDocumento for a name without CPF/CNPJ.
-PixDebtor DevedorDaCobranca(const ChargeData& cobranca);
+std::string NewTxId();
+// The debtor of a charge; throws PixError with kMsgDebtorWithoutDocument for a name without CPF/CNPJ.
+PixDebtor DebtorOfCharge(const ChargeData& charge);
 
-bool ConfigurarPSP(const PixConfiguration& config, PixClient& pixCD, ItauPixProvider& psp);
+bool ConfigureProvider(const PixConfiguration& config, PixClient& client, ItauPixProvider& psp);
 
-QrCodeData CriarLocationPix(const PixConfiguration& config, const Charge& cobranca);
-QrCodeData ConsultarLocationPix(const PixConfiguration& config, const Charge& cobranca);
-QrCodeData CriarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca);
-QrCodeData CriarCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca);
-bool RemoverCobrancaVencimentoPix(const PixConfiguration& config, const Charge& cobranca);
-bool ConsultarCobrancaImediataPix(const PixConfiguration& config, const Charge& cobranca, PaymentData& pagamento, PixCharge& cobConsultada);
-QrCodeData QrCodeCobrancaExistente(const PixConfiguration& config, const Charge& cobranca);
-QrCodeData QrCodeLocationArmazenada(const PixConfiguration& config, const Charge& cobranca);
+QrCodeData CreateLocation(const PixConfiguration& config, const Charge& charge);
+QrCodeData QueryLocation(const PixConfiguration& config, const Charge& charge);
+QrCodeData CreateImmediateCharge(const PixConfiguration& config, const Charge& charge);
+QrCodeData CreateDueDateCharge(const PixConfiguration& config, const Charge& charge);
+bool RemoveDueDateCharge(const PixConfiguration& config, const Charge& charge);
+bool QueryImmediateCharge(const PixConfiguration& config, const Charge& charge, PaymentData& payment, PixCharge& queried);
+QrCodeData BuildExistingChargeQrCode(const PixConfiguration& config, const Charge& charge);
+QrCodeData BuildStoredLocationQrCode(const PixConfiguration& config, const Charge& charge);
 
 }  // namespace pix

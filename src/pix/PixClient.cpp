@@ -7,18 +7,18 @@ Q_LOGGING_CATEGORY(lcPix, "pesagem.pix", QtInfoMsg)
 namespace pix {
 namespace {
 
-const char* const kCorpoLocPadrao = "{\"tipoCob\" : \"cob\"}";
+const char* const kDefaultLocBody = "{\"tipoCob\" : \"cob\"}";
 
-std::string FormCodificado(std::initializer_list<std::pair<const char*, std::string>> campos) {
+std::string EncodeForm(std::initializer_list<std::pair<const char*, std::string>> fields) {
   std::string out;
-  for (const auto& [nome, valor] : campos) out += (out.empty() ? "" : "&") + std::string(nome) + "=" + http::UrlEncode(valor);
+  for (const auto& [name, value] : fields) out += (out.empty() ? "" : "&") + std::string(name) + "=" + http::UrlEncode(value);
   return out;
 }
 
 }  // namespace
 
-std::string NomeAmbiente(int ambiente) {
-  switch (ambiente) {
+std::string EnvironmentName(int environment) {
+  switch (environment) {
     case ambTeste:
       return "teste";
     case ambProducao:
@@ -26,50 +26,50 @@ std::string NomeAmbiente(int ambiente) {
     case ambPreProducao:
       return "preproducao";
   }
-  throw PixError("Ambiente Pix inválido: " + std::to_string(ambiente));
+  throw PixError("Ambiente Pix inválido: " + std::to_string(environment));
 }
 
 // ---- endpoints ----
 
-std::optional<Json> PixEndpoint::Executar(const std::string& metodo, const std::string& parametro, const std::string& corpo,
-                                          long statusEsperado, const std::string& consulta) {
+std::optional<Json> PixEndpoint::Call(const std::string& method, const std::string& parameter, const std::string& body, long expectedStatus,
+                                      const std::string& query) {
   Problema.Clear();
-  std::string caminho = path_;
-  if (!parametro.empty()) caminho += "/" + http::UrlEncode(parametro);  // caller data never changes the path
-  if (!consulta.empty()) caminho += "?" + consulta;
-  const http::Response resp = psp_.Acessar(metodo, caminho, corpo);
-  if (resp.status != statusEsperado) {
-    Problema.LerResposta(resp.status, resp.body);
-    qCWarning(lcPix) << metodo.c_str() << caminho.c_str() << "HTTP" << resp.status << Problema.title.c_str() << Problema.detail.c_str();
+  std::string path = path_;
+  if (!parameter.empty()) path += "/" + http::UrlEncode(parameter);  // caller data never changes the path
+  if (!query.empty()) path += "?" + query;
+  const http::Response resp = psp_.CallApi(method, path, body);
+  if (resp.status != expectedStatus) {
+    Problema.ReadAnswer(resp.status, resp.body);
+    qCWarning(lcPix) << method.c_str() << path.c_str() << "HTTP" << resp.status << Problema.title.c_str() << Problema.detail.c_str();
     return std::nullopt;
   }
   Json j = Json::parse(resp.body, nullptr, false);
   if (!j.is_object()) {
-    Problema.LerResposta(resp.status, resp.body);
+    Problema.ReadAnswer(resp.status, resp.body);
     Problema.title = "Resposta inválida do PSP";
-    qCWarning(lcPix) << metodo.c_str() << caminho.c_str() << "answer is not a JSON object";
+    qCWarning(lcPix) << method.c_str() << path.c_str() << "answer is not a JSON object";
     return std::nullopt;
   }
   return j;
 }
 
-void PixEndpoint::RegistrarLog(const std::string& operacao, const std::string& argumento) const {
-  psp_.PixCD().RegistrarLog(operacao + "( " + argumento + " )", 2);
+void PixEndpoint::LogOperation(const std::string& operation, const std::string& argument) const {
+  psp_.PixCD().Log(operation + "( " + argument + " )", 2);
 }
 
-bool LocationEndpoint::CriarLocation(const std::string& TxId) {
-  RegistrarLog("CriarLocation", TxId);
+bool LocationEndpoint::CreateLocation(const std::string& txId) {
+  LogOperation("CriarLocation", txId);
   LocCompleta.Clear();
   CopiaECola.clear();
-  std::string corpo = LocSolicitada.AsJSON();
-  if (corpo == "{}") corpo = kCorpoLocPadrao;
-  auto j = Executar("POST", {}, corpo, 201);
+  std::string body = LocSolicitada.AsJSON();
+  if (body == "{}") body = kDefaultLocBody;
+  auto j = Call("POST", {}, body, 201);
   if (!j) return false;
-  LocCompleta.LerJSON(*j);
+  LocCompleta.ReadJson(*j);
   const PixReceiver& r = psp_.PixCD().Recebedor;
   if (CopiaECola.empty() && !LocCompleta.location.empty() && !r.Nome.empty() && !r.Cidade.empty()) {
     try {
-      CopiaECola = psp_.PixCD().GerarQRCodeDinamico(LocCompleta.location);
+      CopiaECola = psp_.PixCD().BuildDynamicQrCode(LocCompleta.location);
     } catch (const PixError& e) {
       qCInfo(lcPix) << "dynamic QR code not built:" << e.what();
     }
@@ -77,52 +77,52 @@ bool LocationEndpoint::CriarLocation(const std::string& TxId) {
   return true;
 }
 
-bool LocationEndpoint::ConsultarLocation(const std::string& idLocation) {
-  if (idLocation.empty()) return false;
-  RegistrarLog("ConsultarLocation", idLocation);
+bool LocationEndpoint::QueryLocation(const std::string& locationId) {
+  if (locationId.empty()) return false;
+  LogOperation("ConsultarLocation", locationId);
   LocCompleta.Clear();
-  auto j = Executar("GET", idLocation, {}, 200);
+  auto j = Call("GET", locationId, {}, 200);
   if (!j) return false;
-  LocCompleta.LerJSON(*j);
+  LocCompleta.ReadJson(*j);
   return true;
 }
 
-bool ChargeEndpoint::CriarCobrancaImediata(const std::string& TxId) {
-  RegistrarLog("CriarCobrancaImediata", TxId);
+bool ChargeEndpoint::CreateImmediateCharge(const std::string& txId) {
+  LogOperation("CriarCobrancaImediata", txId);
   CobGerada.Clear();
-  auto j = TxId.empty() ? Executar("POST", {}, CobSolicitada.AsJSON(), 201) : Executar("PUT", TxId, CobSolicitada.AsJSON(), 201);
+  auto j = txId.empty() ? Call("POST", {}, CobSolicitada.AsJSON(), 201) : Call("PUT", txId, CobSolicitada.AsJSON(), 201);
   if (!j) return false;
-  CobGerada.LerJSON(*j);
+  CobGerada.ReadJson(*j);
   return true;
 }
 
-bool ChargeEndpoint::ConsultarCobrancaImediata(const std::string& TxId, int Revisao) {
-  if (TxId.empty()) return false;
-  RegistrarLog("ConsultarCobrancaImediata", TxId + ", " + std::to_string(Revisao));
+bool ChargeEndpoint::QueryImmediateCharge(const std::string& txId, int revision) {
+  if (txId.empty()) return false;
+  LogOperation("ConsultarCobrancaImediata", txId + ", " + std::to_string(revision));
   CobCompleta.Clear();
-  auto j = Executar("GET", TxId, {}, 200, Revisao > 0 ? "revisao=" + std::to_string(Revisao) : std::string());
+  auto j = Call("GET", txId, {}, 200, revision > 0 ? "revisao=" + std::to_string(revision) : std::string());
   if (!j) return false;
-  CobCompleta.LerJSON(*j);
+  CobCompleta.ReadJson(*j);
   return true;
 }
 
-bool DueDateChargeEndpoint::CriarCobranca(const std::string& TxId) {
-  if (TxId.empty()) return false;
-  RegistrarLog("CriarCobranca", TxId);
+bool DueDateChargeEndpoint::CreateCharge(const std::string& txId) {
+  if (txId.empty()) return false;
+  LogOperation("CriarCobranca", txId);
   CobVGerada.Clear();
-  auto j = Executar("PUT", TxId, CobVSolicitada.AsJSON(), 201);
+  auto j = Call("PUT", txId, CobVSolicitada.AsJSON(), 201);
   if (!j) return false;
-  CobVGerada.LerJSON(*j);
+  CobVGerada.ReadJson(*j);
   return true;
 }
 
-bool DueDateChargeEndpoint::RevisarCobranca(const std::string& TxId, PixChargeStatus Status) {
-  if (TxId.empty()) return false;
-  RegistrarLog("RevisarCobranca", TxId);
+bool DueDateChargeEndpoint::ReviseCharge(const std::string& txId, PixChargeStatus status) {
+  if (txId.empty()) return false;
+  LogOperation("RevisarCobranca", txId);
   CobVRevisada.Clear();
-  auto j = Executar("PATCH", TxId, Json{{"status", StatusCobrancaParaTexto(Status)}}.dump(), 200);
+  auto j = Call("PATCH", txId, Json{{"status", FormatChargeStatus(status)}}.dump(), 200);
   if (!j) return false;
-  CobVRevisada.LerJSON(*j);
+  CobVRevisada.ReadJson(*j);
   return true;
 }
 
@@ -142,61 +142,61 @@ PixClient& PixProvider::PixCD() const {
   return *client_;
 }
 
-http::Request PixProvider::NovaRequisicao(const std::string& metodo, const std::string& url) const {
-  const PixClient& pix = PixCD();
-  const ProviderAccess acesso = Acesso(pix.Ambiente);
+http::Request PixProvider::NewRequest(const std::string& method, const std::string& url) const {
+  const PixClient& client = PixCD();
+  const ProviderAccess access = ReadAccess(client.Ambiente);
   http::Request req;
-  req.method = metodo;
+  req.method = method;
   req.url = url;
-  const std::chrono::milliseconds limite(pix.TimeOut > 0 ? pix.TimeOut : kTimeOutPadrao);
-  req.connectTimeout = limite;
-  req.readTimeout = limite;
-  req.caFile = acesso.ArqCA;
+  const std::chrono::milliseconds timeout(client.TimeOut > 0 ? client.TimeOut : kDefaultTimeOut);
+  req.connectTimeout = timeout;
+  req.readTimeout = timeout;
+  req.caFile = access.ArqCA;
   req.clientCert = ArqCertificado;
   req.clientKey = ArqChavePrivada;
-  req.clientKeyPassword = acesso.SenhaChavePrivada;
+  req.clientKeyPassword = access.SenhaChavePrivada;
   return req;
 }
 
-http::Response PixProvider::Enviar(const http::Request& req, bool registrarCorpo) const {
-  const PixClient& pix = PixCD();
-  if (registrarCorpo) pix.RegistrarLog(req.method + " " + req.url + " " + req.body, 4);
+http::Response PixProvider::Send(const http::Request& req, bool logBody) const {
+  const PixClient& client = PixCD();
+  if (logBody) client.Log(req.method + " " + req.url + " " + req.body, 4);
   http::Response resp = http::HttpClient().Send(req);
   if (resp.status == 0) {
     qCWarning(lcPix) << req.method.c_str() << req.url.c_str() << "failed:" << resp.error.c_str();
     throw PixError("Falha de comunicação com o PSP Pix");
   }
-  pix.RegistrarLog(req.method + " " + req.url + " -> HTTP " + std::to_string(resp.status), 3);
-  if (registrarCorpo) pix.RegistrarLog(resp.body, 4);
+  client.Log(req.method + " " + req.url + " -> HTTP " + std::to_string(resp.status), 3);
+  if (logBody) client.Log(resp.body, 4);
   return resp;
 }
 
 // OAuth2 client credentials; the certificate of the request proves the client (mutual TLS).
-void PixProvider::Autenticar() {
+void PixProvider::Authenticate() {
   token_.clear();
-  const ProviderAccess acesso = Acesso(PixCD().Ambiente);
-  http::Request req = NovaRequisicao("POST", acesso.URLToken);
+  const ProviderAccess access = ReadAccess(PixCD().Ambiente);
+  http::Request req = NewRequest("POST", access.URLToken);
   req.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
-  req.body = FormCodificado({{"grant_type", "client_credentials"}, {"client_id", ClientID}, {"client_secret", ClientSecret}});
-  const http::Response resp = Enviar(req, false);  // the body holds the secret, the answer the token
+  req.body = EncodeForm({{"grant_type", "client_credentials"}, {"client_id", ClientID}, {"client_secret", ClientSecret}});
+  const http::Response resp = Send(req, false);  // the body holds the secret, the answer the token
   const Json j = Json::parse(resp.body, nullptr, false);
   if (resp.status != 200 || !j.is_object() || !j.contains("access_token") || !j["access_token"].is_string()) {
     qCWarning(lcPix) << "token request refused: HTTP" << resp.status;
     throw PixError("Falha na autenticação com o PSP Pix (HTTP " + std::to_string(resp.status) + ")");
   }
   token_ = j["access_token"].get<std::string>();
-  const int segundos = j.contains("expires_in") && j["expires_in"].is_number_integer() ? j["expires_in"].get<int>() : 0;
+  const int seconds = j.contains("expires_in") && j["expires_in"].is_number_integer() ? j["expires_in"].get<int>() : 0;
   // Renew a little early so that a token never expires in the middle of a call.
-  tokenExpiry_ = std::chrono::steady_clock::now() + std::chrono::seconds(segundos > 60 ? segundos - 30 : segundos);
+  tokenExpiry_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds > 60 ? seconds - 30 : seconds);
 }
 
-http::Response PixProvider::Acessar(const std::string& metodo, const std::string& caminho, const std::string& corpo) {
-  if (token_.empty() || std::chrono::steady_clock::now() >= tokenExpiry_) Autenticar();
-  http::Request req = NovaRequisicao(metodo, Acesso(PixCD().Ambiente).URLPix + caminho);
+http::Response PixProvider::CallApi(const std::string& method, const std::string& path, const std::string& body) {
+  if (token_.empty() || std::chrono::steady_clock::now() >= tokenExpiry_) Authenticate();
+  http::Request req = NewRequest(method, ReadAccess(PixCD().Ambiente).URLPix + path);
   req.headers = {{"Authorization", "Bearer " + token_}, {"Accept", "application/json"}};
-  if (!corpo.empty()) req.headers.push_back({"Content-Type", "application/json"});
-  req.body = corpo;
-  return Enviar(req, true);
+  if (!body.empty()) req.headers.push_back({"Content-Type", "application/json"});
+  req.body = body;
+  return Send(req, true);
 }
 
 // ---- component ----
@@ -209,7 +209,7 @@ void PixClient::SetPSP(PixProvider* psp) {
   if (psp_) psp_->client_ = this;
 }
 
-std::string PixClient::GerarQRCodeDinamico(const std::string& location, const std::string& txid) const {
+std::string PixClient::BuildDynamicQrCode(const std::string& location, const std::string& txid) const {
   DynamicQrCode qr;
   qr.MerchantName = Recebedor.Nome;
   qr.MerchantCity = Recebedor.Cidade;
@@ -219,8 +219,8 @@ std::string PixClient::GerarQRCodeDinamico(const std::string& location, const st
   return qr.AsString();
 }
 
-void PixClient::RegistrarLog(const std::string& linha, int nivel) const {
-  if (NivelLog >= nivel) qCInfo(lcPix).noquote() << QString::fromStdString(linha);
+void PixClient::Log(const std::string& line, int level) const {
+  if (NivelLog >= level) qCInfo(lcPix).noquote() << QString::fromStdString(line);
 }
 
 }  // namespace pix

@@ -16,11 +16,11 @@ namespace pix {
 class PixClient;
 class PixProvider;
 
-constexpr int kTimeOutPadrao = 90000;  // ms, when the caller gives none
+constexpr int kDefaultTimeOut = 90000;  // ms, when the caller gives none
 
 // Environments of the component (`Ambiente`).
 enum PixEnvironment { ambTeste = 0, ambProducao = 1, ambPreProducao = 2 };
-std::string NomeAmbiente(int ambiente);  // the settings' suffix: "teste", "producao", "preproducao"
+std::string EnvironmentName(int environment);  // the settings' suffix: "teste", "producao", "preproducao"
 
 struct PixReceiver {
   std::string Nome, CEP, Cidade, UF;
@@ -29,15 +29,15 @@ struct PixReceiver {
 // One endpoint of the API: a path under the provider's address and the problem of the last error answer.
 class PixEndpoint {
  public:
-  PixEndpoint(PixProvider& psp, std::string caminho) : psp_(psp), path_(std::move(caminho)) {}
+  PixEndpoint(PixProvider& psp, std::string path) : psp_(psp), path_(std::move(path)) {}
   virtual ~PixEndpoint() = default;
   PixProblem Problema;
 
  protected:
   // The answer's JSON when the status is the expected one; otherwise the problem is filled.
-  std::optional<Json> Executar(const std::string& metodo, const std::string& parametro, const std::string& corpo, long statusEsperado,
-                               const std::string& consulta = {});
-  void RegistrarLog(const std::string& operacao, const std::string& argumento) const;
+  std::optional<Json> Call(const std::string& method, const std::string& parameter, const std::string& body, long expectedStatus,
+                           const std::string& query = {});
+  void LogOperation(const std::string& operation, const std::string& argument) const;
   PixProvider& psp_;
 
  private:
@@ -51,8 +51,8 @@ class LocationEndpoint : public PixEndpoint {
   PixLocation LocCompleta;
   std::string CopiaECola;
 
-  bool CriarLocation(const std::string& TxId);  // TxId only names the call in the log
-  bool ConsultarLocation(const std::string& idLocation);
+  bool CreateLocation(const std::string& txId);  // txId only names the call in the log
+  bool QueryLocation(const std::string& locationId);
 };
 
 class ChargeEndpoint : public PixEndpoint {
@@ -61,8 +61,8 @@ class ChargeEndpoint : public PixEndpoint {
   PixChargeRequest CobSolicitada;
   PixCharge CobGerada, CobCompleta;
 
-  bool CriarCobrancaImediata(const std::string& TxId);
-  bool ConsultarCobrancaImediata(const std::string& TxId, int Revisao = 0);
+  bool CreateImmediateCharge(const std::string& txId);
+  bool QueryImmediateCharge(const std::string& txId, int revision = 0);
 };
 
 class DueDateChargeEndpoint : public PixEndpoint {
@@ -71,8 +71,8 @@ class DueDateChargeEndpoint : public PixEndpoint {
   PixDueDateChargeRequest CobVSolicitada;
   PixCharge CobVGerada, CobVRevisada;
 
-  bool CriarCobranca(const std::string& TxId);
-  bool RevisarCobranca(const std::string& TxId, PixChargeStatus Status);
+  bool CreateCharge(const std::string& txId);
+  bool ReviseCharge(const std::string& txId, PixChargeStatus status);
 };
 
 // Where and how a provider is reached in one environment; read from the installation settings.
@@ -97,15 +97,15 @@ class PixProvider {
   DueDateChargeEndpoint& CobV() { return *cobV_; }
   PixClient& PixCD() const;
 
-  // An authenticated call of the API; `caminho` is relative to the provider's API address.
+  // An authenticated call of the API; `path` is relative to the provider's API address.
   // Throws PixError when the provider cannot be reached or refuses the login.
-  http::Response Acessar(const std::string& metodo, const std::string& caminho, const std::string& corpo);
+  http::Response CallApi(const std::string& method, const std::string& path, const std::string& body);
 
  protected:
-  virtual ProviderAccess Acesso(int ambiente) const = 0;
-  virtual void Autenticar();
-  http::Request NovaRequisicao(const std::string& metodo, const std::string& url) const;
-  http::Response Enviar(const http::Request& req, bool registrarCorpo) const;
+  virtual ProviderAccess ReadAccess(int environment) const = 0;
+  virtual void Authenticate();
+  http::Request NewRequest(const std::string& method, const std::string& url) const;
+  http::Response Send(const http::Request& req, bool logBody) const;
 
  private:
   friend class PixClient;
@@ -126,15 +126,15 @@ class PixClient {
 
   PixReceiver Recebedor;
   int Ambiente = ambTeste;
-  int TimeOut = kTimeOutPadrao;  // ms, connect and read
-  int NivelLog = 1;              // above 1: operations; above 2: requests; above 3: API bodies
+  int TimeOut = kDefaultTimeOut;  // ms, connect and read
+  int NivelLog = 1;               // above 1: operations; above 2: requests; above 3: API bodies
 
   void SetPSP(PixProvider* psp);  // borrowed; nullptr detaches
   PixProvider* PSP() const { return psp_; }
 
   // The dynamic BR Code of a location with the receiver's data. Throws PixError when data is missing.
-  std::string GerarQRCodeDinamico(const std::string& location, const std::string& txid = {}) const;
-  void RegistrarLog(const std::string& linha, int nivel) const;
+  std::string BuildDynamicQrCode(const std::string& location, const std::string& txid = {}) const;
+  void Log(const std::string& line, int level) const;
 
  private:
   PixProvider* psp_ = nullptr;

@@ -13,11 +13,11 @@ using Json = nlohmann::ordered_json;
 
 // Order and values as the charge status is numbered by callers (2 = concluded, 3 = removed by the receiver).
 enum class PixChargeStatus { None = 0, Ativa, Concluida, RemovidaPeloUsuarioRecebedor, RemovidaPeloPsp };
-PixChargeStatus StatusCobrancaDeTexto(const std::string& s);
-std::string StatusCobrancaParaTexto(PixChargeStatus s);
+PixChargeStatus ParseChargeStatus(const std::string& s);
+std::string FormatChargeStatus(PixChargeStatus s);
 
 // Amounts travel as strings with two decimals and a point, whatever the process locale.
-std::string ValorPix(double valor);
+std::string FormatPixAmount(double amount);
 
 struct PixViolation {
   std::string razao, propriedade, valor;
@@ -30,7 +30,7 @@ struct PixProblem {
   std::vector<PixViolation> violacoes;
   void Clear() { *this = {}; }
   // An answer that is not a problem document still leaves its status and text here.
-  void LerResposta(long httpStatus, const std::string& corpo);
+  void ReadAnswer(long httpStatus, const std::string& body);
 };
 
 struct PixLocationRequest {
@@ -43,12 +43,12 @@ struct PixLocation {
   std::int64_t id = 0;
   std::string location, tipoCob, criacao, txId;
   void Clear() { *this = {}; }
-  void LerJSON(const Json& j);
+  void ReadJson(const Json& j);
 };
 
 struct PixDebtor {
   std::string cpf, cnpj, nome;
-  bool Vazio() const { return cpf.empty() && cnpj.empty() && nome.empty(); }
+  bool IsEmpty() const { return cpf.empty() && cnpj.empty() && nome.empty(); }
   Json AsJSON() const;
 };
 
@@ -103,7 +103,7 @@ struct PixCharge {
   std::vector<PixPayment> pix;
   Json json;
   void Clear() { *this = {}; }
-  void LerJSON(const Json& j);
+  void ReadJson(const Json& j);
   std::string AsJSON() const { return json.is_null() ? std::string("{}") : json.dump(); }
 };
 

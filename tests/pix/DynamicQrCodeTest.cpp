@@ -30,45 +30,45 @@ TEST(PixBRCode, LayoutOfADynamicCode) {
 }
 
 TEST(PixBRCode, NamesAndCitiesAreMadeValid) {
-  struct Caso {
-    std::string nome, cidade, cep, txid;
-    std::string nomeEsperado, cidadeEsperada, cepEsperado, referenciaEsperada;
+  struct Case {
+    std::string name, city, postalCode, txid;
+    std::string expectedName, expectedCity, expectedPostalCode, expectedReference;
   };
-  const std::vector<Caso> casos = {
+  const std::vector<Case> cases = {
       {"Frigorífico Ção Ãé Paraná Indústria e Comércio Ltda", "São José dos Campos do Sul", "01310-100", "Pedido123",
        "Frigorifico Cao Ae Parana", "Sao Jose dos Ca", "01310100", "Pedido123"},
       {"  Açougue Ñandú  ", "Goiânia", "", std::string(32, 'a'), "Acougue Nandu", "Goiania", "", "***"},
       {"Empresa ☃ Ltda", "Cuiabá", "78.000-000", "txid-com-hifen", "Empresa  Ltda", "Cuiaba", "78000000", "***"},
   };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nome);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     DynamicQrCode qr;
-    qr.MerchantName = c.nome;
-    qr.MerchantCity = c.cidade;
-    qr.PostalCode = c.cep;
+    qr.MerchantName = c.name;
+    qr.MerchantCity = c.city;
+    qr.PostalCode = c.postalCode;
     qr.URL = "pix.example.com/qr/v2/cobv/0b4d0d5e5b3b4f";
     qr.TxId = c.txid;
     const std::string payload = qr.AsString();
-    std::map<std::string, std::string> campos;
-    ASSERT_TRUE(pixteste::BRCodeValido(payload, &campos)) << payload;
-    EXPECT_EQ(campos["59"], c.nomeEsperado);
-    EXPECT_EQ(campos["60"], c.cidadeEsperada);
-    EXPECT_EQ(campos.count("61") ? campos["61"] : "", c.cepEsperado);
-    EXPECT_EQ(campos["62.05"], c.referenciaEsperada);
-    EXPECT_EQ(campos["26.25"], "pix.example.com/qr/v2/cobv/0b4d0d5e5b3b4f");
+    std::map<std::string, std::string> fields;
+    ASSERT_TRUE(pixtest::IsValidBrCode(payload, &fields)) << payload;
+    EXPECT_EQ(fields["59"], c.expectedName);
+    EXPECT_EQ(fields["60"], c.expectedCity);
+    EXPECT_EQ(fields.count("61") ? fields["61"] : "", c.expectedPostalCode);
+    EXPECT_EQ(fields["62.05"], c.expectedReference);
+    EXPECT_EQ(fields["26.25"], "pix.example.com/qr/v2/cobv/0b4d0d5e5b3b4f");
   }
 }
 
 TEST(PixBRCode, MissingOrOversizedDataIsRefused) {
-  DynamicQrCode semNome;
-  semNome.MerchantCity = "Cuiaba";
-  semNome.URL = "pix.example.com/qr/1";
-  EXPECT_THROW(semNome.AsString(), pix::PixError);
-  DynamicQrCode urlLonga;
-  urlLonga.MerchantName = "Empresa";
-  urlLonga.MerchantCity = "Cuiaba";
-  urlLonga.URL = "pix.example.com/" + std::string(70, 'x');  // 86 characters do not fit field 26
-  EXPECT_THROW(urlLonga.AsString(), pix::PixError);
+  DynamicQrCode withoutName;
+  withoutName.MerchantCity = "Cuiaba";
+  withoutName.URL = "pix.example.com/qr/1";
+  EXPECT_THROW(withoutName.AsString(), pix::PixError);
+  DynamicQrCode longUrl;
+  longUrl.MerchantName = "Empresa";
+  longUrl.MerchantCity = "Cuiaba";
+  longUrl.URL = "pix.example.com/" + std::string(70, 'x');  // 86 characters do not fit field 26
+  EXPECT_THROW(longUrl.AsString(), pix::PixError);
 }
 
 }  // namespace

@@ -11,23 +11,23 @@
 #include <thread>
 #include <vector>
 
-namespace pixteste {
+namespace pixtest {
 
 // The EMV layout walks cleanly (ids, lengths, nested 26 and 62), the CRC of field 63 checks and
-// name and city are within their limits. Fields go to `campos` as "59", "26.25", "62.05" ...
-bool BRCodeValido(const std::string& payload, std::map<std::string, std::string>* campos = nullptr);
+// name and city are within their limits. Fields go to `fields` as "59", "26.25", "62.05" ...
+bool IsValidBrCode(const std::string& payload, std::map<std::string, std::string>* fields = nullptr);
 
 // CA, server and client certificates made with the openssl command in a temporary folder.
-struct Certificados {
-  Certificados();
+struct Certificates {
+  Certificates();
   QTemporaryDir dir;
-  std::string ca, serverCert, serverKey, clientCert, clientKey, outraCa;
-  static constexpr const char* kSenhaChave = "senha-da-chave-cliente";
-  std::string Caminho(const char* nome) const { return dir.filePath(nome).toStdString(); }
+  std::string ca, serverCert, serverKey, clientCert, clientKey, otherCa;
+  static constexpr const char* kKeyPassword = "senha-da-chave-cliente";
+  std::string PathOf(const char* name) const { return dir.filePath(name).toStdString(); }
 };
 
-struct Chamada {
-  std::string metodo, caminho, alvo, corpo, autorizacao, tipoConteudo;
+struct RecordedCall {
+  std::string method, path, target, body, authorization, contentType;
 };
 
 class FakePixProvider {
@@ -37,31 +37,31 @@ class FakePixProvider {
   static constexpr const char* kToken = "token-de-acesso-0123";
   static constexpr const char* kLocation = "pix.example.com/qr/v2/9d36b84fc70b478fb95c12729b90ca25";
 
-  explicit FakePixProvider(const Certificados& c);
+  explicit FakePixProvider(const Certificates& c);
   ~FakePixProvider();
-  int Porta() const { return porta_; }
-  std::string URL() const { return "https://127.0.0.1:" + std::to_string(porta_); }
+  int Port() const { return port_; }
+  std::string URL() const { return "https://127.0.0.1:" + std::to_string(port_); }
 
-  std::vector<Chamada> Chamadas() const;
-  std::vector<Chamada> ChamadasApi() const;  // all but the token requests
+  std::vector<RecordedCall> Calls() const;
+  std::vector<RecordedCall> ApiCalls() const;  // all but the token requests
 
   // Charges the PSP knows, by txid: the JSON it answers to GET /cob/{txid}.
-  void DefinirCobranca(const std::string& txid, nlohmann::ordered_json cob);
+  void SetCharge(const std::string& txid, nlohmann::ordered_json cob);
   // Answer of POST /loc and PATCH /cobv: status and body (default 201 / 200 with a normal body).
-  void DefinirRespostaLoc(int status, std::string corpo);
-  void DefinirRespostaRevisaoCobV(int status, std::string corpo);
+  void SetLocAnswer(int status, std::string body);
+  void SetCobVRevisionAnswer(int status, std::string body);
 
  private:
-  void Registrar(const httplib::Request& r);
-  void Rotas();
+  void Record(const httplib::Request& r);
+  void AddRoutes();
   httplib::SSLServer server_;
-  int porta_ = 0;
+  int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;
-  std::vector<Chamada> chamadas_;
-  std::map<std::string, nlohmann::ordered_json> cobrancas_;
-  int statusLoc_ = 201, statusRevisao_ = 200;
-  std::string corpoLoc_, corpoRevisao_;
+  std::vector<RecordedCall> calls_;
+  std::map<std::string, nlohmann::ordered_json> charges_;
+  int locStatus_ = 201, revisionStatus_ = 200;
+  std::string locBody_, revisionBody_;
 };
 
-}  // namespace pixteste
+}  // namespace pixtest

@@ -43,7 +43,7 @@ class ErrorDialog : public ::testing::Test {
         .Bind("e", empresa)
         .ExecSQL();
   }
-  int Inconsistencias() {
+  int CountInconsistencies() {
     db::Query q("Data_Base", "select count(*) as n from orvex_fis.inconsistencia_contabilizacao");
     q.Open();
     return static_cast<int>(q.FieldByName("n").AsInteger());
@@ -83,7 +83,7 @@ TEST_F(ErrorDialog, AccountingMarkerListsInconsistenciesAndClearsThem) {
   dialog.Report(std::make_exception_ptr(db::Error("ORA-20000: CTB_ONLINE lançamento inconsistente")));
   EXPECT_TRUE(listed->Done());
   EXPECT_EQ(rows, 1);
-  EXPECT_EQ(Inconsistencias(), 0);
+  EXPECT_EQ(CountInconsistencies(), 0);
   EXPECT_TRUE(dialog.TechnicalMessage().empty()) << "the raw text is neither shown nor kept";
 }
 
@@ -118,7 +118,7 @@ TEST_F(ErrorDialog, AccountingMarkerWithoutInconsistenciesShowsNothing) {
   auto shown = testsupport::CloseNextModal({}, 300);
   dialog.Report(std::make_exception_ptr(db::Error("CTB_ONLINE")));
   EXPECT_FALSE(shown->Done());
-  EXPECT_EQ(Inconsistencias(), 0);
+  EXPECT_EQ(CountInconsistencies(), 0);
 }
 
 TEST_F(ErrorDialog, InconsistencyReportPrintsToPdfWithoutAPrinter) {

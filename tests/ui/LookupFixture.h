@@ -20,17 +20,17 @@
 #include "support/Wait.h"
 
 // Rows chosen so that the order by id differs from the order by name, with one null name.
-inline constexpr const char* kPessoas =
+inline constexpr const char* kPeople =
     "select * from (values (1, 'JOANA D''AVILA', 0), (2, 'BIA SOUZA', 0), (3, 'CAIO ANA', 1), (4, null, 1), (5, 'ANA SILVA', 1)) "
     "v(id, nome, ativo)";
 
-class PesquisaTest : public ::testing::Test {
+class LookupFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     dm = std::make_unique<session::SharedSession>();
     dm->Database().OpenConnInfo(testsupport::PgTestDb::Instance().ConnInfo());
     ui::SetCurrent(&dialogs);
-    ui::SetExceptionHandler([this](const std::exception_ptr& e) { erros.push_back(ui::ExceptionText(e)); });
+    ui::SetExceptionHandler([this](const std::exception_ptr& e) { errors.push_back(ui::ExceptionText(e)); });
   }
   void TearDown() override {
     ui::SetExceptionHandler({});
@@ -39,7 +39,7 @@ class PesquisaTest : public ::testing::Test {
 
  public:
   // Runs `act` once the dialog is on the screen; cancels it if `act` left it open.
-  static std::unique_ptr<testsupport::ModalWatcher> Quando(std::function<void(QDialog*)> act) {
+  static std::unique_ptr<testsupport::ModalWatcher> WhenShown(std::function<void(QDialog*)> act) {
     return testsupport::OnNextModal([act](QWidget* w) {
       act(qobject_cast<QDialog*>(w));
       if (w->isVisible()) w->close();
@@ -56,21 +56,21 @@ class PesquisaTest : public ::testing::Test {
   static QTableView* Grid(const QWidget& d) { return d.findChild<QTableView*>(); }
   static QAbstractItemModel* Model(const QWidget& d) { return Grid(d)->model(); }
 
-  // The texts of grid column `coluna`, top to bottom.
-  static std::vector<std::string> Coluna(const QWidget& d, int coluna) {
+  // The texts of grid column `column`, top to bottom.
+  static std::vector<std::string> ColumnTexts(const QWidget& d, int column) {
     std::vector<std::string> v;
-    for (int r = 0; r < Model(d)->rowCount(); ++r) v.push_back(Model(d)->index(r, coluna).data().toString().toStdString());
+    for (int r = 0; r < Model(d)->rowCount(); ++r) v.push_back(Model(d)->index(r, column).data().toString().toStdString());
     return v;
   }
 
-  static void ClicaTitulo(QTableView* grid, int coluna) {
+  static void ClickTitle(QTableView* grid, int column) {
     QHeaderView* h = grid->horizontalHeader();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                      QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2));
+                      QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
   }
 
  protected:
   std::unique_ptr<session::SharedSession> dm;
   ui::RecordingDialogs dialogs;
-  std::vector<std::string> erros;
+  std::vector<std::string> errors;
 };
