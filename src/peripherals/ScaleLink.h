@@ -22,9 +22,13 @@ class ScaleLink : public QObject {
   virtual void Discard() = 0;
   // For the log: "serial /dev/ttyUSB0", "tcp 10.0.0.5:4001".
   virtual std::string Describe() const = 0;
+  // Opens again after the scale was lost, without telling the operator of each failed try.
+  virtual bool Reopen() { return Open(); }
 
  Q_SIGNALS:
   void Received(const std::string& characters);
+  // The way to the scale broke (the connection closed, the device went away).
+  void Lost(const std::string& reason);
 };
 
 }  // namespace peripherals

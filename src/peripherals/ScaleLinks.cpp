@@ -112,7 +112,19 @@ TcpScaleLink::TcpScaleLink(std::string host, uint16_t port, QObject* parent) : S
   connect(&socket_, &serial::ClientSocket::Error, this, [this](int* code) {
     qCInfo(lcScale) << "scale socket" << QString::fromStdString(Address()) << "error" << *code;
     *code = 0;
+    // An error on a connection that was up means the converter dropped it.
+    if (connected_) {
+      connected_ = false;
+      Q_EMIT Lost("tcp " + Address() + ": connection lost");
+    }
   });
+}
+
+void TcpScaleLink::Report(const std::string& text) const {
+  if (quiet_)
+    qCInfo(lcScale).noquote() << QString::fromStdString(text);
+  else
+    Warn(text);
 }
 
 bool TcpScaleLink::Open() {
@@ -122,15 +134,26 @@ bool TcpScaleLink::Open() {
   try {
     socket_.Open();
   } catch (const std::exception& e) {
-    Warn("Não foi possível abrir a porta de comunicação \"" + Address() + "\n" + e.what());
+    Report("Não foi possível abrir a porta de comunicação \"" + Address() + "\n" + e.what());
     return false;
   }
-  if (socket_.WaitForConnected(kConnectWaitMs)) return true;
-  Warn(UnavailableMessage(Address()));
+  if (socket_.WaitForConnected(kConnectWaitMs)) {
+    connected_ = true;
+    return true;
+  }
+  Report(UnavailableMessage(Address()));
   return false;
 }
 
+bool TcpScaleLink::Reopen() {
+  quiet_ = true;
+  const bool opened = Open();
+  quiet_ = false;
+  return opened;
+}
+
 void TcpScaleLink::Close() {
+  connected_ = false;
   socket_.Disconnect();
   socket_.Close();
 }

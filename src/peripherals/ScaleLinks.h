@@ -72,8 +72,8 @@ class PolledIndicatorLink : public SerialScaleLink {
 };
 
 // A network scale. Open drops the connection and connects anew, waiting at most kConnectWaitMs on
-// the calling thread; the operator is warned when the scale cannot be reached. Socket errors are
-// logged, never raised: a lost connection shows itself by the absence of characters.
+// the calling thread; the operator is warned when the scale cannot be reached (Reopen only logs).
+// Socket errors are logged, never raised; one on an open connection reports the scale Lost.
 class TcpScaleLink : public ScaleLink {
   Q_OBJECT
  public:
@@ -84,15 +84,19 @@ class TcpScaleLink : public ScaleLink {
   bool IsOpen() const override { return socket_.Active(); }
   void Discard() override { socket_.ReceiveText(); }
   std::string Describe() const override { return "tcp " + Address(); }
+  bool Reopen() override;
 
   static constexpr int kConnectWaitMs = 600;
 
  private:
   std::string Address() const { return host_ + ":" + std::to_string(port_); }
+  void Report(const std::string& text) const;
 
   std::string host_;
   uint16_t port_;
   serial::ClientSocket socket_;
+  bool connected_ = false;  // a connection was made and not closed by us
+  bool quiet_ = false;      // reopening: failures go to the log only
 };
 
 // Serial when communication is "S" (polled when the capture protocol is 2), otherwise TCP to

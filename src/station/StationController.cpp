@@ -3,13 +3,16 @@
 #include <QString>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/Log.h"
+#include "platform/config/Settings.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "session/GlobalRoutines.h"
+#include "station/NumberFormat.h"
 
 namespace station {
 
@@ -20,6 +23,10 @@ constexpr int kRefreshIntervalMs = 20000;
 constexpr int kTextsSkippedAfterRecording = 5;
 constexpr size_t kTextsPerScaleLog = 50;
 constexpr size_t kTextsKept = 1000;
+constexpr int kSilenceLimitMs = 2000;
+// A lost scale is tried again after a short, growing wait.
+constexpr int kFirstReconnectWaitMs = 250;
+constexpr int kLongestReconnectWaitMs = 4000;
 
 // The recording was abandoned after its own message (the platform's silent abort).
 struct Abandoned : std::runtime_error {
@@ -38,6 +45,14 @@ StationController::StationController(StationView& view, db::Connection& database
     : QObject(parent), view_(view), store_(database), makeScaleLink_(std::move(makeScaleLink)) {
   refreshTimer_.setInterval(kRefreshIntervalMs);
   connect(&refreshTimer_, &QTimer::timeout, this, ui::Guarded([this] { RefreshQueue(); }));
+  const std::string silence = config::Settings::Instance().Value("scale/silence_ms", "");
+  silence_.setInterval(kSilenceLimitMs);
+  if (const int ms = std::atoi(silence.c_str()); ms > 0) silence_.setInterval(ms);
+  silence_.setSingleShot(true);
+  connect(&silence_, &QTimer::timeout, this,
+          ui::Guarded([this] { ScaleLost("no frame for " + std::to_string(silence_.interval()) + " ms"); }));
+  reconnect_.setSingleShot(true);
+  connect(&reconnect_, &QTimer::timeout, this, ui::Guarded([this] { Reconnect(); }));
 }
 
 StationController::~StationController() {
@@ -85,6 +100,8 @@ void StationController::Show() {
   else
     parser_.SetLayout(peripherals_.frame);
   scale_ = makeScaleLink_(peripherals_, stationPort_.value_or(serial::SerialSettings{}));
+  connect(scale_.get(), &peripherals::ScaleLink::Lost, this,
+          [this](const std::string& reason) { ui::Guarded([this, &reason] { ScaleLost(reason); })(); });
   connect(scale_.get(), &peripherals::ScaleLink::Received, this,
           [this](const std::string& characters) { ui::Guarded([this, &characters] { TakeCharacters(characters); })(); });
   ReloadQueue();
@@ -95,7 +112,13 @@ void StationController::Show() {
 }
 
 void StationController::OpenScale() {
-  if (scale_ && !scale_->Open()) qCWarning(lcScale).noquote() << "scale not opened:" << scale_->Describe().c_str();
+  if (!scale_) return;
+  if (scale_->Open()) {
+    silence_.start();
+    return;
+  }
+  qCWarning(lcScale).noquote() << "scale not opened:" << scale_->Describe().c_str();
+  ScaleLost("not opened");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -110,15 +133,19 @@ void StationController::ToggleReading() {
 }
 
 void StationController::StartReading() {
-  OpenScale();
   paused_ = false;
   reading_ = true;
+  reconnectWaitMs_ = kFirstReconnectWaitMs;
   ReloadQueue();
   LoadFactorsAndTara();
   view_.ShowReading(true);
+  OpenScale();
 }
 
 void StationController::StopReading() {
+  silence_.stop();
+  reconnect_.stop();
+  scaleLost_ = false;
   if (scale_) scale_->Close();
   core_.Disarm();
   paused_ = true;
@@ -126,7 +153,44 @@ void StationController::StopReading() {
   view_.ShowReading(false);
 }
 
+void StationController::ScaleLost(const std::string& reason) {
+  if (!reading_) return;
+  if (!scaleLost_) {
+    scaleLost_ = true;
+    qCWarning(lcScale).noquote() << "scale lost:" << QString::fromStdString(reason);
+    ShowStatus("Balança desconectada…", true);
+    // Never a stale weight as if it were live.
+    view_.ShowWeight("----.-", "-" + FormatNumber(tara_, "0.0"));
+    view_.ShowWeightColour(WeightColour::NotCurrent);
+    view_.PaintNow();
+  }
+  ScheduleReconnect();
+}
+
+void StationController::ScheduleReconnect() {
+  if (reconnect_.isActive()) return;
+  reconnect_.start(reconnectWaitMs_);
+  reconnectWaitMs_ = std::min(reconnectWaitMs_ * 2, kLongestReconnectWaitMs);
+}
+
+void StationController::Reconnect() {
+  if (!reading_ || !scale_) return;
+  // Connected is not yet back: the scale is back when its frames are.
+  if (scale_->Reopen())
+    silence_.start();
+  else
+    ScheduleReconnect();
+}
+
 void StationController::TakeCharacters(const std::string& characters) {
+  if (reading_) silence_.start();
+  if (scaleLost_) {
+    scaleLost_ = false;
+    reconnect_.stop();
+    reconnectWaitMs_ = kFirstReconnectWaitMs;
+    qCInfo(lcScale) << "scale back";
+    ShowStatus("");
+  }
   // Every complete frame is taken, not one per arrival: frames that arrive together are not left
   // waiting in the parser until the scale sends again.
   for (std::string text = parser_.NextFrame(characters); !text.empty(); text = parser_.NextFrame({})) {
@@ -451,6 +515,8 @@ void StationController::Exit() {
 void StationController::Close() {
   // A modeless window closed is only hidden: nothing may go on recording behind it.
   refreshTimer_.stop();
+  silence_.stop();
+  reconnect_.stop();
   if (reading_) StopReading();
   if (scale_) scale_->Close();
 }

@@ -5,6 +5,7 @@
 // through the station store on the connection it is given.
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,9 @@ class StationController : public QObject {
   // The window closes: the scale link and the refresh stop.
   void Close();
 
+  // No frame for this long means the scale is lost: shown at once, and reconnected by itself.
+  void SetScaleSilenceLimit(std::chrono::milliseconds limit) { silence_.setInterval(limit); }
+
   bool IsReading() const { return reading_; }
   bool IsTakingReadings() const { return reading_ && !paused_; }
   bool IsArmed() const { return core_.IsArmed(); }
@@ -69,6 +73,9 @@ class StationController : public QObject {
 
  private:
   void OpenScale();
+  void ScaleLost(const std::string& reason);
+  void ScheduleReconnect();
+  void Reconnect();
   void TakeCharacters(const std::string& characters);
   void TakeText(const std::string& text);
   void ProcessText(const std::string& text);
@@ -95,6 +102,10 @@ class StationController : public QObject {
   peripherals::ScaleFrameParser parser_;
   WeighingCore core_;
   QTimer refreshTimer_;
+  QTimer silence_;    // restarted by every arrival from the scale
+  QTimer reconnect_;  // the next try to reach a lost scale
+  int reconnectWaitMs_ = 0;
+  bool scaleLost_ = false;
 
   int companyCode_ = 0;
   CompanyParameters company_;

@@ -10,7 +10,8 @@
 
 namespace station {
 
-enum class WeightColour { Yellow, Green, Red };
+// NotCurrent: no frame came from the scale for a while; the weight shown is not today's.
+enum class WeightColour { Yellow, Green, Red, NotCurrent };
 
 // The dressing deduction of the plant: mode "K" takes a fixed number of kilograms, "P" a
 // percentage scaled by k, "A" a percentage by the animal's sex.

@@ -301,7 +301,7 @@ void StationWindow::ShowWeight(const std::string& net, const std::string& tara) 
 }
 
 void StationWindow::ShowWeightColour(station::WeightColour colour) {
-  static const char* const kColours[] = {"#ffd60a", "#30d158", "#ff3b30"};
+  static const char* const kColours[] = {"#ffd60a", "#30d158", "#ff3b30", "#8e8e93"};
   netWeight_->setStyleSheet(QString("QLabel { color: %1; font-size: 96pt; font-weight: bold; font-family: 'DejaVu Sans Mono', monospace; }")
                                 .arg(kColours[static_cast<int>(colour)]));
 }

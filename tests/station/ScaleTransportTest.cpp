@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <chrono>
 #include <random>
 
 #include "StationFixture.h"
@@ -18,6 +19,13 @@ using testsupport::WaitFor;
 class ScaleTransport : public StationTest {
  protected:
   int64_t Recorded() { return Value("select count(*) from orvex_pec.carcaca_pesagem").AsInteger(); }
+  // The station reconnects a TCP scale at start, after each recording and after a loss; its live
+  // connection is the last one it made.
+  bool LatestConnection(QTcpServer& scale, QTcpSocket*& connection) {
+    if (!WaitFor([&] { return station->Scale()->IsOpen() && scale.hasPendingConnections(); })) return false;
+    while (scale.hasPendingConnections()) connection = scale.nextPendingConnection();
+    return WaitFor([&] { return connection->state() == QAbstractSocket::ConnectedState; });
+  }
 };
 
 TEST_F(ScaleTransport, SocketScaleFramesArriveInPiecesAndNothingIsDropped) {
@@ -28,14 +36,7 @@ TEST_F(ScaleTransport, SocketScaleFramesArriveInPiecesAndNothingIsDropped) {
   Open(Scale::Real);
   station->ToggleReading();
   QTcpSocket* s = nullptr;
-  // The station reconnects the scale socket at start and after each recording; its live
-  // connection is the last one it made.
-  auto conexaoAtual = [&] {
-    if (!WaitFor([&] { return station->Scale()->IsOpen() && balanca.hasPendingConnections(); })) return false;
-    while (balanca.hasPendingConnections()) s = balanca.nextPendingConnection();
-    return WaitFor([&] { return s->state() == QAbstractSocket::ConnectedState; });
-  };
-  ASSERT_TRUE(conexaoAtual());
+  ASSERT_TRUE(LatestConnection(balanca, s));
   auto envia = [&](double kg) {
     const std::string q = Frame(kg);
     s->write(q.substr(0, 5).c_str());  // a frame in two pieces
@@ -47,7 +48,7 @@ TEST_F(ScaleTransport, SocketScaleFramesArriveInPiecesAndNothingIsDropped) {
   envia(250.0);
   ASSERT_TRUE(WaitFor([&] { return Recorded() == 1; })) << view.Status();
   // On the socket the texts right after a recording count at once: half B records.
-  ASSERT_TRUE(conexaoAtual());
+  ASSERT_TRUE(LatestConnection(balanca, s));
   envia(0.0);
   envia(163.0);
   ASSERT_TRUE(WaitFor([&] { return Value("select peso2 from orvex_pec.carcaca_pesagem").AsFloat() == 160.0; })) << view.Status();
@@ -153,6 +154,56 @@ SELECT count(*) AS animais,
   EXPECT_EQ(q.FieldByName("orfas").AsInteger(), 0) << "no carcass row without its animal";
   RecordProperty("falhas", falhas);
   RecordProperty("cortes_entre_textos", cortesEntreTextos);
+}
+
+}  // namespace
+
+namespace {
+
+// A TCP scale (a serial-to-Ethernet converter) that drops its connection, then one that goes
+// silent: each is shown at once, the weight is not shown as live, and the station reconnects by
+// itself and records the next halves without the operator.
+TEST_F(ScaleTransport, ATcpScaleThatDropsOrGoesSilentComesBackByItself) {
+  QTcpServer scale;
+  ASSERT_TRUE(scale.listen(QHostAddress::LocalHost, 0));
+  Animal(1, "10:00:00");
+  Workstation("I", scale.serverPort());
+  Open(Scale::Real);
+  station->SetScaleSilenceLimit(std::chrono::milliseconds(400));
+  station->ToggleReading();
+  QTcpSocket* connection = nullptr;
+  auto latestConnection = [&] { return LatestConnection(scale, connection); };
+  auto send = [&](double kg, bool stable = true) {
+    connection->write(Frame(kg, stable).c_str());
+    connection->flush();
+  };
+  auto lostShown = [&] {
+    return WaitFor([&] { return view.Status() == "Balança desconectada…" && view.StatusIsError(); }) &&
+           view.colour == station::WeightColour::NotCurrent && view.net == "----.-";
+  };
+
+  ASSERT_TRUE(latestConnection());
+  send(0.0);
+  send(180.0, false);  // a carcass swinging on the scale
+  ASSERT_TRUE(WaitFor([&] { return view.net == "0177.0"; }));
+  connection->abort();  // the converter drops the connection
+  ASSERT_TRUE(lostShown()) << view.Status();
+  ASSERT_TRUE(latestConnection()) << "the station reconnects by itself";
+  send(0.0);
+  send(250.0);
+  ASSERT_TRUE(WaitFor([&] { return Value("select count(*) from orvex_pec.carcaca_pesagem").AsInteger() == 1; })) << view.Status();
+  EXPECT_TRUE(dialogs.shown.empty()) << "no operator action: " << dialogs.shown.front().text;
+
+  ASSERT_TRUE(latestConnection());  // reconnected after the recording, as every converter is
+  send(0.0);                        // then silent, the connection kept open
+  ASSERT_TRUE(lostShown()) << view.Status();
+  ASSERT_TRUE(latestConnection()) << "a silent scale is reconnected too";
+  send(0.0);
+  send(163.0);
+  ASSERT_TRUE(WaitFor([&] { return Value("select peso2 from orvex_pec.carcaca_pesagem").AsFloat() == 160.0; }))
+      << view.Status() << " / " << Value("select peso1 || ' ' || peso2 from orvex_pec.carcaca_pesagem").AsString() << " / "
+      << (dialogs.shown.empty() ? "" : dialogs.shown.back().text);
+  EXPECT_TRUE(station->IsReading());
 }
 
 }  // namespace
