@@ -264,11 +264,14 @@ const WeighedHalf* StationController::SelectedWeighed() const {
   return &weighed_.rows[std::min(static_cast<size_t>(selectedWeighed_), weighed_.rows.size() - 1)];
 }
 
-void StationController::ReloadQueue() {
+void StationController::LoadQueue() {
   queue_ = store_.LoadQueue(day_, companyCode_);
   view_.ShowQueue(queue_.table);
   ShowLotOfQueue();
+}
 
+void StationController::ReloadQueue() {
+  LoadQueue();
   openLots_ = store_.LoadOpenLots(day_, companyCode_);
   const WeighedHalf* weighed = SelectedWeighed();
   const db::Value lot = queue_.next ? db::Value(queue_.next->lote) : weighed ? weighed->lote : db::Value();
@@ -306,9 +309,7 @@ void StationController::ReloadWeighed() {
 }
 
 void StationController::ReloadQueueAndWeighed() {
-  queue_ = store_.LoadQueue(day_, companyCode_);
-  view_.ShowQueue(queue_.table);
-  ShowLotOfQueue();
+  LoadQueue();
   ReloadWeighed();
   view_.ShowHighlight(justRecorded_);
 }
@@ -320,7 +321,7 @@ void StationController::SelectWeighedRow(int row) {
   ShowLot(weighed->lote.AsInteger(), false);
 }
 
-std::string StationController::LoteEcotrace() const { return currentLot_ ? currentLot_->ordemCompra + "-" + currentLot_->sequencia : "-"; }
+std::string StationController::LoteEcotrace() const { return currentLot_ ? currentLot_->loteEcotrace : "-"; }
 
 // ---------------------------------------------------------------------------------------------
 // Recording

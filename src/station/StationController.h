@@ -82,7 +82,8 @@ class StationController : public QObject {
   void KeepText(const std::string& text);
   void WriteScaleLog(int64_t carcaca);
   void LoadFactorsAndTara();
-  void ReloadQueue();
+  void LoadQueue();    // the queue and the lot it is on, shown
+  void ReloadQueue();  // the same, then the open lots and the minimum weight
   void ShowLotOfQueue();
   void ShowLot(int64_t lote, bool weighingInProgress);
   void ReloadWeighed();

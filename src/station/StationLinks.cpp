@@ -67,18 +67,16 @@ void StationLinks::Identify(const WeightMessage& m) {
                          std::to_string(m.sequenciaAbate));
 }
 
-void StationLinks::SendWeight(const WeightMessage& m) {
-  if (!client_) return;
-  db::DataSet record = MessageRecord(m, true);
-  Identify(m);
-  if (!client_->SendWeight(&record)) qCInfo(lcTrace).noquote() << "weight not accepted by the service:" << client_->Identifier().c_str();
-}
+void StationLinks::SendWeight(const WeightMessage& m) { Send(m, true); }
+void StationLinks::SendCancel(const WeightMessage& m) { Send(m, false); }
 
-void StationLinks::SendCancel(const WeightMessage& m) {
+void StationLinks::Send(const WeightMessage& m, bool weight) {
   if (!client_) return;
-  db::DataSet record = MessageRecord(m, false);
+  db::DataSet record = MessageRecord(m, weight);
   Identify(m);
-  if (!client_->CancelWeight(&record)) qCInfo(lcTrace).noquote() << "cancel not accepted by the service:" << client_->Identifier().c_str();
+  const bool accepted = weight ? client_->SendWeight(&record) : client_->CancelWeight(&record);
+  if (!accepted)
+    qCInfo(lcTrace).noquote() << (weight ? "weight" : "cancel") << "not accepted by the service:" << client_->Identifier().c_str();
 }
 
 void StationLinks::ConfigurePrinters(const CompanyParameters& company) {

@@ -60,6 +60,7 @@ class StationLinks {
 
  private:
   void Identify(const WeightMessage& m);
+  void Send(const WeightMessage& m, bool weight);  // the weight, or its cancel
 
   db::Connection& database_;
   int company_;

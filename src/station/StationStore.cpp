@@ -15,6 +15,11 @@ namespace {
 
 bool IsOne(const db::Value& v) { return v.AsInteger() == 1; }
 
+// The traceability service's lot: purchase order "-" lot sequence.
+std::string LoteEcotrace(const db::Value& ordemCompra, const db::Value& sequencia) {
+  return ordemCompra.AsString() + "-" + sequencia.AsString();
+}
+
 int64_t NextValue(db::Connection& c, const std::string& sequence) {
   db::Query q(c, "select " + db::CurrentDialect().SequenceNextValue("nome") + " as sequencial");
   q.Bind("nome", sequence).Open();
@@ -149,8 +154,8 @@ std::vector<OpenLot> StationStore::LoadOpenLots(const db::Date& day, int company
   q.Bind("DATA_ABATE", day).Bind("codigo_empresa", company).Open();
   std::vector<OpenLot> lots;
   for (; !q.Eof(); q.Next())
-    lots.push_back({q.FieldByName("ID_LOTE_ABATE").AsInteger(), q.FieldByName("ID_ORDEM_COMPRA_GADO").AsString(),
-                    q.FieldByName("SEQUENCIA").AsString()});
+    lots.push_back(
+        {q.FieldByName("ID_LOTE_ABATE").AsInteger(), LoteEcotrace(q.FieldByName("ID_ORDEM_COMPRA_GADO"), q.FieldByName("SEQUENCIA"))});
   return lots;
 }
 
@@ -331,7 +336,7 @@ std::optional<LastWeighing> StationStore::LoadLastWeighing(const db::Date& day, 
   q.Bind("data_abate", day).Bind("codigo_empresa", company).Open();
   if (q.IsEmpty()) return std::nullopt;
   LastWeighing w;
-  w.loteEcotrace = q.FieldByName("id_ordem_compra_gado").AsString() + "-" + q.FieldByName("sequencia_lote").AsString();
+  w.loteEcotrace = LoteEcotrace(q.FieldByName("id_ordem_compra_gado"), q.FieldByName("sequencia_lote"));
   w.banda = q.FieldByName("banda").AsString();
   w.carcaca = q.FieldByName("id_carcaca_pesagem").AsInteger();
   w.bothHalves = q.FieldByName("possui_duas_bandas").AsInteger() == 2;

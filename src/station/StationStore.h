@@ -70,7 +70,7 @@ struct WeighedHalves {
 
 struct OpenLot {
   int64_t id = 0;
-  std::string ordemCompra, sequencia;
+  std::string loteEcotrace;  // the lot as the traceability service knows it
 };
 
 struct LotHeader {
