@@ -38,6 +38,7 @@ struct BenchView : station::StationView {
     status = t;
     if (t == "Peso Confirmado!") confirmado = Relogio::now();
   }
+  void ShowBacklog(const std::string&, bool) override {}
   void ShowWeight(const std::string&, const std::string&) override {}
   void ShowWeightColour(station::WeightColour) override {}
   void ShowReading(bool) override {}

@@ -28,6 +28,11 @@ QString PortSettingsFile() { return QString::fromStdString((files::WorkFolder() 
 SerialScaleLink::SerialScaleLink(std::optional<serial::SerialSettings> settings, Unavailable unavailable, QObject* parent)
     : ScaleLink(parent), settings_(std::move(settings)), unavailable_(unavailable) {
   connect(&port_, &serial::SerialPort::RxChar, this, [this](int) { ReadWaiting(); });
+  connect(&port_, &serial::SerialPort::DeviceLost, this, [this](const std::string& reason) {
+    qCWarning(lcScale).noquote() << Describe().c_str() << "lost:" << reason.c_str();
+    port_.Close();
+    Q_EMIT Lost(Describe() + ": " + reason);
+  });
 }
 
 SerialScaleLink::~SerialScaleLink() = default;
@@ -44,7 +49,11 @@ void SerialScaleLink::StoreSettings() {
   }
 }
 
-bool SerialScaleLink::Open() {
+bool SerialScaleLink::Open() { return OpenPort(unavailable_); }
+
+bool SerialScaleLink::Reopen() { return OpenPort(Unavailable::Log); }
+
+bool SerialScaleLink::OpenPort(Unavailable unavailable) {
   Close();
   if (!settings_) {
     try {
@@ -61,9 +70,10 @@ bool SerialScaleLink::Open() {
     if (serial::PortAvailable(name)) {
       port_.Open();
       port_.ClearBuffers();
+      Opened();
       return true;
     }
-    if (unavailable_ == Unavailable::Warn)
+    if (unavailable == Unavailable::Warn)
       Warn(UnavailableMessage(name));
     else
       qCWarning(lcScale) << "serial port" << name.c_str() << "does not exist or is in use";
@@ -89,12 +99,7 @@ PolledIndicatorLink::PolledIndicatorLink(std::optional<serial::SerialSettings> s
 
 PolledIndicatorLink::~PolledIndicatorLink() { poller_.reset(); }
 
-bool PolledIndicatorLink::Open() {
-  Close();
-  if (!SerialScaleLink::Open()) return false;
-  poller_ = std::make_unique<IndicatorPoller>(Port(), intervalMs_);
-  return true;
-}
+void PolledIndicatorLink::Opened() { poller_ = std::make_unique<IndicatorPoller>(Port(), intervalMs_); }
 
 void PolledIndicatorLink::Close() {
   poller_.reset();

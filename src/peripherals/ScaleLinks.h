@@ -32,6 +32,8 @@ class SerialScaleLink : public ScaleLink {
 
   // Closes, sets the port up, opens it exclusively and clears both buffers.
   bool Open() override;
+  // Open again after a loss: an absent port is only logged (the station keeps trying).
+  bool Reopen() override;
   void Close() override;
   bool IsOpen() const override { return port_.Connected(); }
   void Discard() override { port_.ClearBuffers(); }
@@ -44,10 +46,13 @@ class SerialScaleLink : public ScaleLink {
 
  protected:
   serial::SerialPort& Port() { return port_; }
+  // The port has just opened.
+  virtual void Opened() {}
 
  private:
   void ReadWaiting();
   void StoreSettings();
+  bool OpenPort(Unavailable unavailable);
 
   std::optional<serial::SerialSettings> settings_;
   Unavailable unavailable_;
@@ -63,10 +68,11 @@ class PolledIndicatorLink : public SerialScaleLink {
                       QObject* parent = nullptr);
   ~PolledIndicatorLink() override;
 
-  bool Open() override;
   void Close() override;
 
  private:
+  void Opened() override;
+
   int intervalMs_;
   std::unique_ptr<IndicatorPoller> poller_;
 };

@@ -23,10 +23,15 @@ constexpr int kRefreshIntervalMs = 20000;
 constexpr int kTextsSkippedAfterRecording = 5;
 constexpr size_t kTextsPerScaleLog = 50;
 constexpr size_t kTextsKept = 1000;
-constexpr int kSilenceLimitMs = 2000;
+constexpr std::chrono::milliseconds kSilenceLimit{2000};
 // A lost scale is tried again after a short, growing wait.
-constexpr int kFirstReconnectWaitMs = 250;
-constexpr int kLongestReconnectWaitMs = 4000;
+constexpr std::chrono::milliseconds kFirstReconnectWait{250};
+constexpr std::chrono::milliseconds kLongestReconnectWait{4000};
+// Weighings taken while the database is away, kept to be recorded when it is back (a restart or
+// a fail-over takes seconds; the line passes a half every five).
+constexpr size_t kMostWeighingsKept = 20;
+// The backlog is shown in red when its oldest message waits longer than this.
+constexpr std::chrono::minutes kLateBacklog{3};
 
 // The recording was abandoned after its own message (the platform's silent abort).
 struct Abandoned : std::runtime_error {
@@ -45,14 +50,14 @@ StationController::StationController(StationView& view, db::Connection& database
     : QObject(parent), view_(view), store_(database), makeScaleLink_(std::move(makeScaleLink)) {
   refreshTimer_.setInterval(kRefreshIntervalMs);
   connect(&refreshTimer_, &QTimer::timeout, this, ui::Guarded([this] { RefreshQueue(); }));
-  const std::string silence = config::Settings::Instance().Value("scale/silence_ms", "");
-  silence_.setInterval(kSilenceLimitMs);
-  if (const int ms = std::atoi(silence.c_str()); ms > 0) silence_.setInterval(ms);
+  silence_.setInterval(config::Settings::Instance().Milliseconds("scale/silence_ms", kSilenceLimit, std::chrono::minutes(1)));
   silence_.setSingleShot(true);
   connect(&silence_, &QTimer::timeout, this,
           ui::Guarded([this] { ScaleLost("no frame for " + std::to_string(silence_.interval()) + " ms"); }));
   reconnect_.setSingleShot(true);
   connect(&reconnect_, &QTimer::timeout, this, ui::Guarded([this] { Reconnect(); }));
+  databaseRetry_.setSingleShot(true);
+  connect(&databaseRetry_, &QTimer::timeout, this, ui::Guarded([this] { TryDatabase(); }));
 }
 
 StationController::~StationController() {
@@ -81,6 +86,8 @@ void StationController::Open() {
   links_ = std::make_unique<StationLinks>(store_.Connection(), companyCode_);
   traceabilityRegistered_ = store_.TraceabilityRegistered();
   links_->StartTraceability(traceabilityRegistered_);
+  if (TraceabilitySender* sender = links_->Sender())
+    connect(sender, &TraceabilitySender::BacklogChanged, this, [this](const OutboxBacklog& backlog) { ShowBacklog(backlog); });
   refreshTimer_.start();
 }
 
@@ -135,7 +142,7 @@ void StationController::ToggleReading() {
 void StationController::StartReading() {
   paused_ = false;
   reading_ = true;
-  reconnectWaitMs_ = kFirstReconnectWaitMs;
+  reconnectWait_ = kFirstReconnectWait;
   ReloadQueue();
   LoadFactorsAndTara();
   view_.ShowReading(true);
@@ -169,8 +176,8 @@ void StationController::ScaleLost(const std::string& reason) {
 
 void StationController::ScheduleReconnect() {
   if (reconnect_.isActive()) return;
-  reconnect_.start(reconnectWaitMs_);
-  reconnectWaitMs_ = std::min(reconnectWaitMs_ * 2, kLongestReconnectWaitMs);
+  reconnect_.start(reconnectWait_);
+  reconnectWait_ = std::min(reconnectWait_ * 2, kLongestReconnectWait);
 }
 
 void StationController::Reconnect() {
@@ -187,7 +194,7 @@ void StationController::TakeCharacters(const std::string& characters) {
   if (scaleLost_) {
     scaleLost_ = false;
     reconnect_.stop();
-    reconnectWaitMs_ = kFirstReconnectWaitMs;
+    reconnectWait_ = kFirstReconnectWait;
     qCInfo(lcScale) << "scale back";
     ShowStatus("");
   }
@@ -234,15 +241,25 @@ void StationController::ProcessText(const std::string& text) {
     view_.ShowWeightColour(step.colour);
     if (step.status) ShowStatus(*step.status);
     view_.PaintNow();
-    if (!step.record) return;
-    ReloadQueue();
-    LoadFactorsAndTara();
-    paused_ = true;
-    RecordHalf(step.weight, step.factor);
-    paused_ = !reading_;  // a failed recording stopped the reading and keeps it stopped
+    if (step.record) RecordStableWeight(step.weight, step.factor);
   } catch (const std::exception& e) {
     ui::Current().Message(std::string("Erro na Rotina de Pesagem Genérica. Erro:") + e.what(), ui::Icon::Error, ui::Buttons::Ok);
   }
+}
+
+void StationController::RecordStableWeight(double weight, double factor) {
+  if (!databaseAway_) {
+    try {
+      ReloadQueue();
+      LoadFactorsAndTara();
+    } catch (const db::ConnectionLost& e) {
+      DatabaseLost(e.what());
+    }
+  }
+  if (databaseAway_) return KeepForLater({weight, factor, {}, scaleTexts_});
+  paused_ = true;
+  RecordHalf(weight, factor);
+  paused_ = !reading_;  // a failed recording stopped the reading and keeps it stopped
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -251,6 +268,8 @@ void StationController::ProcessText(const std::string& text) {
 void StationController::LoadFactorsAndTara() {
   try {
     factors_ = store_.LoadActiveFactors(header_ ? header_->accessorEntity : 0).value_or(WeighingFactors{});
+  } catch (const db::ConnectionLost&) {
+    throw;
   } catch (const std::exception&) {
     factors_ = WeighingFactors{};
   }
@@ -329,6 +348,7 @@ std::string StationController::LoteEcotrace() const { return currentLot_ ? curre
 void StationController::RecordHalf(double weight, double factor) {
   refreshTimer_.stop();
   paused_ = true;
+  if (databaseAway_) return KeepForLater({weight, factor, {}, scaleTexts_});
   try {
     if (!queue_.next) {
       ShowStatus("Classificação não encontrada!", true);
@@ -342,71 +362,110 @@ void StationController::RecordHalf(double weight, double factor) {
       return;
     }
     view_.SuspendWeighedGrid(true);
-
-    const db::Value lot = currentLot_ ? db::Value(currentLot_->id) : db::Value();
-    std::optional<CarcassRow> existing = store_.LoadCarcass(half.carcaca);
-    const bool isNew = !existing;
-    CarcassRow row;
-    if (existing) {
-      row = std::move(*existing);
-    } else {
-      row.id = store_.NextCarcassId();
-      row.lote = lot;
-      row.impresso = 0;
-      row.especie = half.especie;
-      row.idade = half.idade;
-      row.tipificacaoCarcaca = half.tipificacaoCarcaca;
-      row.nomeTerminal = terminal_;
-      row.tara = tara_;
-      row.carcaca1 = row.carcaca2 = row.peso1 = row.peso2 = row.sequencia1 = row.sequencia2 = 0;
-      row.localPesagemDif = "B";
+    std::optional<RecordedHalf> recorded;
+    try {
+      recorded = WriteHalf(half, weight, factor);
+    } catch (const db::ConnectionLost& e) {
+      qCWarning(lcStation).noquote() << "connection lost while recording:" << QString::fromStdString(e.what());
+      recorded = ResolveAfterLoss(half, weight, factor);
+      if (!recorded) {
+        KeepForLater({weight, factor, half, scaleTexts_});
+        view_.SuspendWeighedGrid(false);
+        return;
+      }
     }
+    FinishRecording(half, *recorded);
+  } catch (const std::exception& e) {
+    RecordingFailed(e.what());
+  }
+}
 
-    const int64_t weighedInLot = store_.HalvesWeighedInLot(lot);
-    const bool halfA = half.banda == "A";
-    (halfA ? row.peso1 : row.peso2) = weight;
-    (halfA ? row.sequencia1 : row.sequencia2) = factor;
-    (halfA ? row.enderecoAlmoxarifado : row.enderecoAlmoxarifadoB) = half.enderecoAlmoxarifado;
-    (halfA ? row.qualidade : row.qualidadeB) = half.qualidade;
-    (halfA ? row.tipificacaoGado : row.tipificacaoGadoB) = half.tipificacaoGado;
-    (halfA ? row.carcaca1 : row.carcaca2) = weighedInLot + 1;
-    row.total += weight;
+StationController::RecordedHalf StationController::WriteHalf(const QueuedHalf& half, double weight, double factor) {
+  const db::Value lot = currentLot_ ? db::Value(currentLot_->id) : db::Value();
+  std::optional<CarcassRow> existing = store_.LoadCarcass(half.carcaca);
+  const bool isNew = !existing;
+  CarcassRow row;
+  if (existing) {
+    row = std::move(*existing);
+  } else {
+    row.id = store_.NextCarcassId();
+    row.lote = lot;
+    row.impresso = 0;
+    row.especie = half.especie;
+    row.idade = half.idade;
+    row.tipificacaoCarcaca = half.tipificacaoCarcaca;
+    row.nomeTerminal = terminal_;
+    row.tara = tara_;
+    row.carcaca1 = row.carcaca2 = row.peso1 = row.peso2 = row.sequencia1 = row.sequencia2 = 0;
+    row.localPesagemDif = "B";
+  }
 
-    const double classified = TotalForClass(row.total, company_.priceDiscount, company_.priceDiscountPercent.AsFloat());
-    const std::optional<db::Value> weightClass = store_.WeightClass(classified, half.especie, companyCode_);
-    if (!weightClass) {
-      ui::Current().Message("Classificação Pesagem não cadastrada para a empresa selecionada.", ui::Icon::Error, ui::Buttons::Ok);
-      throw Abandoned();
-    }
-    row.classificacao = *weightClass;
-    row.percentualDesconto = company_.priceDiscountPercent;
+  const int64_t weighedInLot = store_.HalvesWeighedInLot(lot);
+  const bool halfA = half.banda == "A";
+  (halfA ? row.peso1 : row.peso2) = weight;
+  (halfA ? row.sequencia1 : row.sequencia2) = factor;
+  (halfA ? row.enderecoAlmoxarifado : row.enderecoAlmoxarifadoB) = half.enderecoAlmoxarifado;
+  (halfA ? row.qualidade : row.qualidadeB) = half.qualidade;
+  (halfA ? row.tipificacaoGado : row.tipificacaoGadoB) = half.tipificacaoGado;
+  (halfA ? row.carcaca1 : row.carcaca2) = weighedInLot + 1;
+  row.total += weight;
 
-    if (weight > 0 && weight <= minimumWeight_) {
-      Beep(true);
-      throw std::runtime_error("Peso miníno inválido para está espécie!");
-    }
+  const double classified = TotalForClass(row.total, company_.priceDiscount, company_.priceDiscountPercent.AsFloat());
+  const std::optional<db::Value> weightClass = store_.WeightClass(classified, half.especie, companyCode_);
+  if (!weightClass) {
+    ui::Current().Message("Classificação Pesagem não cadastrada para a empresa selecionada.", ui::Icon::Error, ui::Buttons::Ok);
+    throw Abandoned();
+  }
+  row.classificacao = *weightClass;
+  row.percentualDesconto = company_.priceDiscountPercent;
 
-    // The row and the animal's link together; only then does the service hear of the weight.
-    store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate);
+  if (weight > 0 && weight <= minimumWeight_) {
+    Beep(true);
+    throw std::runtime_error("Peso miníno inválido para está espécie!");
+  }
+
+  // The row, the animal's link and the service's message together: nothing is reported that was
+  // not recorded, and nothing recorded goes unreported.
+  std::optional<TraceabilityReport> report;
+  if (traceabilityRegistered_ && company_.finalClassificationMode == 0)
+    report = TraceabilityReport{companyCode_, terminal_, {LoteEcotrace(), halfA ? 1 : 2, half.sequenciaAbate, day_, weight}};
+  store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate, report);
+  return {row.id, isNew};
+}
+
+std::optional<StationController::RecordedHalf> StationController::ResolveAfterLoss(const QueuedHalf& half, double weight, double factor) {
+  // The statements below reconnect first. A commit whose answer was lost may have happened: the
+  // animal's link tells, and the link guard would refuse a second recording anyway.
+  try {
+    if (const std::optional<int64_t> carcaca = store_.WeighedHalfOfAnimal(half.registroAbate, half.banda))
+      return RecordedHalf{*carcaca, false};
+    return WriteHalf(half, weight, factor);
+  } catch (const db::ConnectionLost& e) {
+    DatabaseLost(e.what());
+    return std::nullopt;
+  }
+}
+
+void StationController::FinishRecording(const QueuedHalf& half, const RecordedHalf& recorded) {
+  OutboxWritten();
+  try {
     LoadFactorsAndTara();
     ShowStatus("Peso Confirmado!");
-    if (traceabilityRegistered_ && company_.finalClassificationMode == 0)
-      links_->SendWeight({LoteEcotrace(), halfA ? 1 : 2, half.sequenciaAbate, day_, weight});
-    WriteScaleLog(row.id);
-    links_->PrintLabels(company_, row.id, half.banda, half.cracha);
-
-    if (!store_.CarcassLinkedOnDay(row.id, day_)) {
+    WriteScaleLog(recorded.carcaca);
+    links_->PrintLabels(company_, recorded.carcaca, half.banda, half.cracha);
+    if (!store_.CarcassLinkedOnDay(recorded.carcaca, day_)) {
       ui::Current().Message("Atenção! Problemas ao relacionar o peso com a sequencia do abate!", ui::Icon::Error, ui::Buttons::Ok);
       // Only a row this recording created goes; an existing row still holds the other half.
-      if (isNew) store_.DeleteCarcass(row.id);
+      if (recorded.isNew) store_.DeleteCarcass(recorded.carcaca);
       view_.SuspendWeighedGrid(false);
       refreshTimer_.start();
       return;
     }
-    ResumeAfterRecording();
-  } catch (const std::exception& e) {
-    RecordingFailed(e.what());
+  } catch (const db::ConnectionLost& e) {
+    // The half is recorded; the rest of its follow-up waits for the database to come back.
+    DatabaseLost(e.what());
   }
+  ResumeAfterRecording();
 }
 
 void StationController::ResumeAfterRecording() {
@@ -415,7 +474,13 @@ void StationController::ResumeAfterRecording() {
   textsToSkip_ = peripherals_.communication == "S" ? kTextsSkippedAfterRecording : 0;
   Beep(false);
   justRecorded_ = true;
-  ReloadQueueAndWeighed();
+  if (!databaseAway_) {
+    try {
+      ReloadQueueAndWeighed();
+    } catch (const db::ConnectionLost& e) {
+      DatabaseLost(e.what());
+    }
+  }
   view_.SuspendWeighedGrid(false);
   refreshTimer_.start();
   if (scale_) scale_->Discard();
@@ -454,11 +519,91 @@ void StationController::WriteScaleLog(int64_t carcaca) {
 void StationController::RefreshQueue() {
   refreshTimer_.stop();
   RestartTimer restart{refreshTimer_};
-  if (!reading_) return;
-  ReloadQueue();
-  if (justRecorded_) {
-    justRecorded_ = false;
-    ReloadQueueAndWeighed();
+  if (!reading_ || databaseAway_) return;
+  try {
+    ReloadQueue();
+    if (justRecorded_) {
+      justRecorded_ = false;
+      ReloadQueueAndWeighed();
+    }
+  } catch (const db::ConnectionLost& e) {
+    DatabaseLost(e.what());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The database away and back
+
+void StationController::DatabaseLost(const std::string& reason) {
+  if (!databaseAway_) {
+    databaseAway_ = true;
+    databaseWait_ = kFirstReconnectWait;
+    qCWarning(lcStation).noquote() << "database unreachable:" << QString::fromStdString(reason);
+    ShowStatus("Sem conexão com o banco de dados…", true);
+  }
+  if (!databaseRetry_.isActive()) {
+    databaseRetry_.start(databaseWait_);
+    databaseWait_ = std::min(databaseWait_ * 2, kLongestReconnectWait);
+  }
+}
+
+void StationController::TryDatabase() {
+  try {
+    (void)store_.ServerDate();  // reconnects when the server is back
+  } catch (const db::ConnectionLost& e) {
+    return DatabaseLost(e.what());
+  }
+  databaseAway_ = false;
+  qCInfo(lcStation) << "database back;" << kept_.size() << "weighings kept to record";
+  ShowStatus("");
+  RecordKeptWeighings();
+  if (databaseAway_) return;
+  try {
+    ReloadQueue();
+    ReloadWeighed();
+    view_.ShowHighlight(justRecorded_);
+  } catch (const db::ConnectionLost& e) {
+    DatabaseLost(e.what());
+  }
+}
+
+void StationController::KeepForLater(KeptWeighing weighing) {
+  // A half whose stable weight was taken while the server was away is recorded, in turn, when it
+  // is back: the queue then gives each weight the half it would have had.
+  if (kept_.size() >= kMostWeighingsKept) {
+    qCCritical(lcStation) << "database away too long: weighing of" << weighing.weight << "kg not kept";
+    return;
+  }
+  qCWarning(lcStation) << "database away: weighing of" << weighing.weight << "kg kept to record when it is back";
+  kept_.push_back(std::move(weighing));
+  scaleTexts_.clear();
+  paused_ = !reading_;
+}
+
+void StationController::RecordKeptWeighings() {
+  while (!kept_.empty() && !databaseAway_) {
+    KeptWeighing weighing = std::move(kept_.front());
+    kept_.pop_front();
+    scaleTexts_ = std::move(weighing.scaleTexts);
+    try {
+      // A half whose commit was in doubt may be recorded already: only its follow-up is left.
+      if (weighing.inDoubt) {
+        if (const std::optional<int64_t> carcaca = store_.WeighedHalfOfAnimal(weighing.inDoubt->registroAbate, weighing.inDoubt->banda)) {
+          view_.SuspendWeighedGrid(true);
+          FinishRecording(*weighing.inDoubt, {*carcaca, false});
+          continue;
+        }
+      }
+      ReloadQueue();
+      LoadFactorsAndTara();
+    } catch (const db::ConnectionLost& e) {
+      weighing.scaleTexts = std::move(scaleTexts_);
+      scaleTexts_.clear();
+      kept_.push_front(std::move(weighing));
+      return DatabaseLost(e.what());
+    }
+    RecordHalf(weighing.weight, weighing.factor);
+    paused_ = !reading_;
   }
 }
 
@@ -466,6 +611,7 @@ void StationController::ReverseLastWeighing() {
   struct Refresh {  // always, also after No, an abandonment or an error
     StationController& station;
     ~Refresh() {
+      if (station.databaseAway_) return;
       try {
         station.ReloadQueue();
         station.ReloadWeighed();
@@ -480,7 +626,14 @@ void StationController::ReverseLastWeighing() {
   justRecorded_ = false;
   paused_ = true;
   if (reading_) StopReading();
+  try {
+    ReverseLast();
+  } catch (const db::ConnectionLost& e) {
+    DatabaseLost(e.what());
+  }
+}
 
+void StationController::ReverseLast() {
   const std::optional<LastWeighing> last = store_.LoadLastWeighing(day_, companyCode_);
   if (!last) {
     ui::Current().Message(
@@ -503,9 +656,18 @@ void StationController::ReverseLastWeighing() {
     remainingClass = *weightClass;
   }
 
-  links_->SendCancel({last->loteEcotrace, half, last->sequenciaAbate, day_, 0});
-  store_.ReverseHalf(last->carcaca, half, last->bothHalves, remainingClass);
-  if (currentAccount > 0) store_.DeleteCurrentAccountEntry(currentAccount);
+  std::optional<TraceabilityReport> cancel;
+  if (traceabilityRegistered_)
+    cancel = TraceabilityReport{companyCode_, terminal_, {last->loteEcotrace, half, last->sequenciaAbate, day_, 0}};
+  try {
+    store_.ReverseHalf(last->carcaca, half, last->bothHalves, remainingClass, currentAccount, cancel);
+  } catch (const db::ConnectionLost& e) {
+    // Once more on the new connection, unless the lost commit did happen.
+    qCWarning(lcStation).noquote() << "connection lost while reversing:" << QString::fromStdString(e.what());
+    if (store_.HalfStillWeighed(last->carcaca, half))
+      store_.ReverseHalf(last->carcaca, half, last->bothHalves, remainingClass, currentAccount, cancel);
+  }
+  if (cancel) OutboxWritten();
 }
 
 void StationController::Exit() {
@@ -518,8 +680,25 @@ void StationController::Close() {
   refreshTimer_.stop();
   silence_.stop();
   reconnect_.stop();
+  databaseRetry_.stop();
+  for (const KeptWeighing& w : kept_)
+    qCCritical(lcStation) << "station closed with the database away: weighing of" << w.weight << "kg not recorded";
+  kept_.clear();
   if (reading_) StopReading();
   if (scale_) scale_->Close();
+}
+
+void StationController::OutboxWritten() {
+  if (!traceabilityRegistered_) return;
+  links_->OutboxWritten();
+  // Counted at once: the sender's own figure may wait behind a delivery that hangs.
+  ShowBacklog({backlog_.pending + 1, backlog_.oldest});
+}
+
+void StationController::ShowBacklog(const OutboxBacklog& backlog) {
+  backlog_ = backlog;
+  if (backlog.pending == 0) return view_.ShowBacklog("", false);
+  view_.ShowBacklog("Rastreabilidade: " + std::to_string(backlog.pending) + " pendentes", backlog.oldest > kLateBacklog);
 }
 
 void StationController::ShowStatus(const std::string& text, bool error) {

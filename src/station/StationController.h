@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,10 @@ class StationController : public QObject {
   size_t ScaleTextsKept() const { return scaleTexts_.size(); }
   const peripherals::ScaleLink* Scale() const { return scale_.get(); }
   const CompanyParameters& Company() const { return company_; }
+  // The database server is away: the station says so and keeps the weighings it takes.
+  bool IsDatabaseAway() const { return databaseAway_; }
+  size_t WeighingsKept() const { return kept_.size(); }
+  const OutboxBacklog& Backlog() const { return backlog_; }
   StationLinks& Links() { return *links_; }
 
  private:
@@ -79,6 +84,7 @@ class StationController : public QObject {
   void TakeCharacters(const std::string& characters);
   void TakeText(const std::string& text);
   void ProcessText(const std::string& text);
+  void RecordStableWeight(double weight, double factor);
   void KeepText(const std::string& text);
   void WriteScaleLog(int64_t carcaca);
   void LoadFactorsAndTara();
@@ -88,7 +94,28 @@ class StationController : public QObject {
   void ShowLot(int64_t lote, bool weighingInProgress);
   void ReloadWeighed();
   void ReloadQueueAndWeighed();
+  struct RecordedHalf {
+    int64_t carcaca = 0;
+    bool isNew = false;  // the recording made the carcass row
+  };
+  // A stable weight taken while the database was away; `inDoubt` is the half whose commit was
+  // under way when the connection went.
+  struct KeptWeighing {
+    double weight = 0, factor = 0;
+    std::optional<QueuedHalf> inDoubt;
+    std::vector<std::string> scaleTexts;
+  };
+  RecordedHalf WriteHalf(const QueuedHalf& half, double weight, double factor);
+  std::optional<RecordedHalf> ResolveAfterLoss(const QueuedHalf& half, double weight, double factor);
+  void FinishRecording(const QueuedHalf& half, const RecordedHalf& recorded);
   void ResumeAfterRecording();
+  void DatabaseLost(const std::string& reason);
+  void TryDatabase();
+  void KeepForLater(KeptWeighing weighing);
+  void RecordKeptWeighings();
+  void ReverseLast();
+  void OutboxWritten();
+  void ShowBacklog(const OutboxBacklog& backlog);
   void RecordingFailed(const std::string& reason);
   void ShowStatus(const std::string& text, bool error = false);
   void Beep(bool error);
@@ -105,8 +132,13 @@ class StationController : public QObject {
   QTimer refreshTimer_;
   QTimer silence_;    // restarted by every arrival from the scale
   QTimer reconnect_;  // the next try to reach a lost scale
-  int reconnectWaitMs_ = 0;
+  std::chrono::milliseconds reconnectWait_{0};
   bool scaleLost_ = false;
+  QTimer databaseRetry_;  // the next try to reach a server that went away
+  std::chrono::milliseconds databaseWait_{0};
+  bool databaseAway_ = false;
+  std::deque<KeptWeighing> kept_;
+  OutboxBacklog backlog_;
 
   int companyCode_ = 0;
   CompanyParameters company_;

@@ -1,34 +1,10 @@
 #include "station/StationLinks.h"
 
-#include <QString>
-
-#include "platform/Log.h"
 #include "platform/ui/Dialogs.h"
-#include "session/SharedSession.h"
-#include "traceability/EcoTraceClient.h"
-#include "traceability/IntegrationCredentials.h"
 
 namespace station {
 
 namespace {
-
-db::DataSet MessageRecord(const WeightMessage& m, bool withWeight) {
-  std::vector<db::FieldDef> fields;
-  if (withWeight) fields.push_back({"PESO", db::FieldKind::Float});
-  fields.push_back({"CARCACA", db::FieldKind::Integer});
-  fields.push_back({"DATA_ABATE", db::FieldKind::Date});
-  fields.push_back({"SEQUENCIA", db::FieldKind::Integer});
-  fields.push_back({"ID_LOTE_ECOTRACE", db::FieldKind::String, 40});
-  db::DataSet record(fields);
-  record.Append();
-  record.SetField("SEQUENCIA", m.sequenciaAbate);
-  record.SetField("ID_LOTE_ECOTRACE", m.loteEcotrace);
-  record.SetField("CARCACA", m.banda);
-  record.SetField("DATA_ABATE", m.dataAbate);
-  if (withWeight) record.SetField("PESO", m.peso);
-  record.Post();
-  return record;
-}
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -39,44 +15,12 @@ void Warn(const std::string& text) { ui::Current().Message(text, ui::Icon::Warni
 StationLinks::StationLinks(db::Connection& database, int company)
     : database_(database), company_(company), labelPrinter_(database.Name()) {}
 
-StationLinks::~StationLinks() {
-  client_.reset();
-  credentials_.reset();
-}
+StationLinks::~StationLinks() = default;
 
 void StationLinks::StartTraceability(bool registered) {
   if (!registered) return;
-  traceabilityDb_.SetParams(database_.Params());
-  // The station's company, not the connection's DEFAULT COMPANY.
-  traceabilityDb_.SetAfterConnect([this](db::Connection& c) { session::PrepareSession(c, company_); });
-  traceabilityDb_.Open();
-  credentials_ = std::make_unique<traceability::IntegrationCredentials>(&traceabilityDb_, company_, "ECOTRACE", 0);
-  const QString port = QString::fromStdString(credentials_->Port()).trimmed();
-  bool numeric = false;
-  port.toInt(&numeric);
-  if (!numeric)
-    throw std::runtime_error("A URL da integração ECOTRACE não informa uma porta numérica ('" + port.toStdString() +
-                             "'). Corrija o cadastro da integração (ex.: https://servidor:443).");
-  client_ = std::make_unique<traceability::EcoTraceClient>();
-  client_->SetLoginCompany(company_);
-  client_->SetConnection(&traceabilityDb_);
-}
-
-void StationLinks::Identify(const WeightMessage& m) {
-  client_->SetIdentifier("Lote " + m.loteEcotrace + " - Banda " + std::to_string(m.banda) + " - Sequência " +
-                         std::to_string(m.sequenciaAbate));
-}
-
-void StationLinks::SendWeight(const WeightMessage& m) { Send(m, true); }
-void StationLinks::SendCancel(const WeightMessage& m) { Send(m, false); }
-
-void StationLinks::Send(const WeightMessage& m, bool weight) {
-  if (!client_) return;
-  db::DataSet record = MessageRecord(m, weight);
-  Identify(m);
-  const bool accepted = weight ? client_->SendWeight(&record) : client_->CancelWeight(&record);
-  if (!accepted)
-    qCInfo(lcTrace).noquote() << (weight ? "weight" : "cancel") << "not accepted by the service:" << client_->Identifier().c_str();
+  sender_ = std::make_unique<TraceabilitySender>(database_.Params(), company_);
+  sender_->Start();
 }
 
 void StationLinks::ConfigurePrinters(const CompanyParameters& company) {

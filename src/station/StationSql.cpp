@@ -117,6 +117,16 @@ std::string LinkHalf(char half) {
          ", id_carcaca_pesagem = :ID_CARCACA_PESAGEM WHERE id_registro_abate = :ID_REGISTRO_ABATE AND " + data + " IS NULL";
 }
 
+std::string WeighedHalfOfAnimal(char half) {
+  return std::string("SELECT id_carcaca_pesagem FROM orvex_pec.registro_abate WHERE id_registro_abate = :ID_REGISTRO_ABATE") +
+         " AND data_pesagem_banda_" + half + " IS NOT NULL";
+}
+
+std::string WeighedHalfOfCarcass(char half) {
+  return std::string("SELECT 1 AS pesada FROM orvex_pec.registro_abate WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM") +
+         " AND data_pesagem_banda_" + half + " IS NOT NULL";
+}
+
 std::string UnlinkHalf(char half) {
   return std::string("UPDATE orvex_pec.registro_abate SET data_pesagem_banda_") + half + " = NULL, ordem_pesagem_banda_" + half +
          " = NULL WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM";
@@ -411,6 +421,11 @@ PA_STATEMENT(LinkHalfB, LinkHalf('b'))
 
 PA_STATEMENT(CarcassLinkOfDay, std::string(R"(SELECT 1 AS vinculado FROM orvex_pec.registro_abate
  WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM AND data_abate = :DATA_ABATE)"))
+
+PA_STATEMENT(WeighedHalfOfAnimalA, WeighedHalfOfAnimal('a'))
+PA_STATEMENT(WeighedHalfOfAnimalB, WeighedHalfOfAnimal('b'))
+PA_STATEMENT(WeighedHalfOfCarcassA, WeighedHalfOfCarcass('a'))
+PA_STATEMENT(WeighedHalfOfCarcassB, WeighedHalfOfCarcass('b'))
 
 PA_STATEMENT(DeleteCarcass, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM"))
 PA_STATEMENT(UnlinkHalfA, UnlinkHalf('a'))

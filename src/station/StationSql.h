@@ -69,6 +69,12 @@ const std::string& LinkHalfB();
 // The carcass row linked to the animal of the date. :ID_CARCACA_PESAGEM, :DATA_ABATE.
 const std::string& CarcassLinkOfDay();
 // Deletes a carcass row (failed link check; reversal of a carcass's only half). :ID_CARCACA_PESAGEM.
+// Whether a half is weighed, after a lost connection left it in doubt: the animal's half
+// (:ID_REGISTRO_ABATE, gives its carcass row) and the carcass row's half (:ID_CARCACA_PESAGEM).
+const std::string& WeighedHalfOfAnimalA();
+const std::string& WeighedHalfOfAnimalB();
+const std::string& WeighedHalfOfCarcassA();
+const std::string& WeighedHalfOfCarcassB();
 const std::string& DeleteCarcass();
 // Reversal: clears the half's weighing date of the animal. :ID_CARCACA_PESAGEM.
 const std::string& UnlinkHalfA();

@@ -275,7 +275,8 @@ std::optional<db::Value> StationStore::WeightClass(double total, const db::Value
   return q.FieldByName("id_classificacao_pesagem");
 }
 
-void StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate) {
+void StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate,
+                              const std::optional<TraceabilityReport>& report) {
   db::Transaction tx(db_);
   db::Query write(db_, isNew ? sql::InsertCarcass() : sql::UpdateCarcass());
   const std::pair<const char*, db::Value> columns[] = {
@@ -314,7 +315,15 @@ void StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousI
   db::Query link(db_, banda == "A" ? sql::LinkHalfA() : sql::LinkHalfB());
   link.Bind("ID_CARCACA_PESAGEM", r.id).Bind("ID_REGISTRO_ABATE", registroAbate).ExecSQL();
   if (link.RowsAffected() != 1) throw db::Error("Atenção! Esta banda já foi pesada por outra estação de trabalho.");
+  if (report) TraceabilityOutbox(db_, report->company).Add(OutboxOperation::Weight, report->message, r.id, report->terminal);
   tx.Commit();
+}
+
+std::optional<int64_t> StationStore::WeighedHalfOfAnimal(int64_t registroAbate, const std::string& banda) {
+  db::Query q(db_, banda == "A" ? sql::WeighedHalfOfAnimalA() : sql::WeighedHalfOfAnimalB());
+  q.Bind("ID_REGISTRO_ABATE", registroAbate).Open();
+  if (q.IsEmpty()) return std::nullopt;
+  return q.FieldByName("id_carcaca_pesagem").AsInteger();
 }
 
 bool StationStore::CarcassLinkedOnDay(int64_t carcaca, const db::Date& day) {
@@ -353,7 +362,8 @@ int64_t StationStore::CurrentAccountOfCarcass(int64_t carcaca) {
   return q.Eof() ? 0 : q.FieldByName("sequencial_conta_corrente").AsInteger();
 }
 
-void StationStore::ReverseHalf(int64_t carcaca, int half, bool bothHalves, const db::Value& classOfRemainingHalf) {
+void StationStore::ReverseHalf(int64_t carcaca, int half, bool bothHalves, const db::Value& classOfRemainingHalf, int64_t currentAccount,
+                               const std::optional<TraceabilityReport>& cancel) {
   db::Transaction tx(db_);
   if (bothHalves)
     db::Query(db_, half == 1 ? sql::ClearWeightOfHalfA() : sql::ClearWeightOfHalfB())
@@ -362,11 +372,15 @@ void StationStore::ReverseHalf(int64_t carcaca, int half, bool bothHalves, const
         .ExecSQL();
   db::Query(db_, half == 1 ? sql::UnlinkHalfA() : sql::UnlinkHalfB()).Bind("ID_CARCACA_PESAGEM", carcaca).ExecSQL();
   if (!bothHalves) db::Query(db_, sql::DeleteCarcass()).Bind("ID_CARCACA_PESAGEM", carcaca).ExecSQL();
+  if (currentAccount > 0) db::Query(db_, sql::DeleteCurrentAccountEntry()).Bind("sequencial_conta_corrente", currentAccount).ExecSQL();
+  if (cancel) TraceabilityOutbox(db_, cancel->company).Add(OutboxOperation::Cancel, cancel->message, carcaca, cancel->terminal);
   tx.Commit();
 }
 
-void StationStore::DeleteCurrentAccountEntry(int64_t sequencial) {
-  db::Query(db_, sql::DeleteCurrentAccountEntry()).Bind("sequencial_conta_corrente", sequencial).ExecSQL();
+bool StationStore::HalfStillWeighed(int64_t carcaca, int half) {
+  db::Query q(db_, half == 1 ? sql::WeighedHalfOfCarcassA() : sql::WeighedHalfOfCarcassB());
+  q.Bind("ID_CARCACA_PESAGEM", carcaca).Open();
+  return !q.IsEmpty();
 }
 
 }  // namespace station

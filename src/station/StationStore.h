@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/serial/SerialSettings.h"
 #include "station/StationView.h"
+#include "station/TraceabilityOutbox.h"
 #include "station/WeighingCore.h"
 
 namespace station {
@@ -99,6 +100,14 @@ struct LastWeighing {
   int64_t sequenciaAbate = 0;
 };
 
+// What a recording or a reversal owes the traceability service, written to its outbox in the
+// same transaction.
+struct TraceabilityReport {
+  int company = 0;
+  std::string terminal;
+  WeightMessage message;
+};
+
 class StationStore {
  public:
   explicit StationStore(db::Connection& connection) : db_(connection) {}
@@ -130,9 +139,12 @@ class StationStore {
   int64_t NextScaleLogId();
   int64_t HalvesWeighedInLot(const db::Value& lote);
   std::optional<db::Value> WeightClass(double total, const db::Value& especie, int company);
-  // The carcass row and the animal's weighing time and link, in one transaction; throws when
-  // another workstation weighed the half meanwhile.
-  void RecordHalf(const CarcassRow& row, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate);
+  // The carcass row, the animal's weighing time and link and the message to the traceability
+  // service, in one transaction; throws when another workstation weighed the half meanwhile.
+  void RecordHalf(const CarcassRow& row, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate,
+                  const std::optional<TraceabilityReport>& report);
+  // The carcass row holding the animal's half when that half is weighed.
+  std::optional<int64_t> WeighedHalfOfAnimal(int64_t registroAbate, const std::string& banda);
   bool CarcassLinkedOnDay(int64_t carcaca, const db::Date& day);
   void DeleteCarcass(int64_t carcaca);
   void AppendScaleLog(const std::string& text, int64_t logId, int64_t carcaca, int banda);
@@ -140,9 +152,12 @@ class StationStore {
   // Reversal
   std::optional<LastWeighing> LoadLastWeighing(const db::Date& day, int company);
   int64_t CurrentAccountOfCarcass(int64_t carcaca);
-  // Clears the half (or deletes the carcass row with its only half) in one transaction.
-  void ReverseHalf(int64_t carcaca, int half, bool bothHalves, const db::Value& classOfRemainingHalf);
-  void DeleteCurrentAccountEntry(int64_t sequencial);
+  // Clears the half (or deletes the carcass row with its only half), the current-account entry
+  // (when not 0) and writes the cancel for the traceability service, in one transaction.
+  void ReverseHalf(int64_t carcaca, int half, bool bothHalves, const db::Value& classOfRemainingHalf, int64_t currentAccount,
+                   const std::optional<TraceabilityReport>& cancel);
+  // Whether the carcass row still holds a weighed half (1 A, 2 B).
+  bool HalfStillWeighed(int64_t carcaca, int half);
 
  private:
   db::Connection& db_;

@@ -26,6 +26,9 @@ class StationView {
  public:
   virtual ~StationView() = default;
   virtual void ShowStatus(const std::string& text, bool error) = 0;
+  // Messages the traceability service has yet to receive; empty text when none (nothing shown),
+  // `late` when the oldest waits too long.
+  virtual void ShowBacklog(const std::string& text, bool late) = 0;
   virtual void ShowWeight(const std::string& net, const std::string& tara) = 0;
   virtual void ShowWeightColour(WeightColour colour) = 0;
   virtual void ShowReading(bool reading) = 0;  // "&Parar Pesagem" on red, or "&Iniciar Pesagem" on green

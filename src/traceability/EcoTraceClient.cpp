@@ -204,6 +204,7 @@ bool EcoTraceClient::SendHttp(const std::string& token, const std::string& body)
   headers_ = {{"Cache-Control", "no-cache"}, {"Content-type", "application/json"}, {"x-access-token", token}};
   // A GET carries the body as its query string, as it stands.
   const http::Response r = method_ == "GET" ? Send("GET", endpoint_ + "?" + body, {}) : Send(method_, endpoint_, body);
+  answerStatus_ = r.status;
   if (r.Ok()) {
     lastResponse_ = r.body;
     return true;
@@ -283,6 +284,7 @@ void EcoTraceClient::WriteJsonFailure(const std::string& name, const std::string
 
 bool EcoTraceClient::TrySend(EcoTraceCall call, const char* resource, const std::string& body, bool reraiseLastFailure) {
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    answerStatus_ = 0;
     try {
       const std::string token = Login();
       call_ = call;

@@ -2,6 +2,7 @@
 // Client of the ECOTRACE cattle-traceability service. Operations never raise service failures:
 // each makes up to three attempts (login, send), logs every attempt in the integration call log
 // and returns whether a response arrived. A missing resource row raises before anything is sent.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ class EcoTraceClient {
 
   // Response body of the last successful send.
   const std::string& LastResponse() const { return lastResponse_; }
+  // HTTP status the service answered the last attempt's operation with; 0 when it did not answer
+  // (unreachable, timed out, or the login before it failed).
+  long LastAnswerStatus() const { return answerStatus_; }
   // The database of the registry, credentials and call log: a connection known by name, or a
   // borrowed connection. Either one replaces the other and makes a new registry.
   void SetDatabaseName(const std::string& name);
@@ -52,6 +56,8 @@ class EcoTraceClient {
   const std::string& Identifier() const { return identifier_; }
   void SetIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
   EcoTraceCall CurrentCall() const { return call_; }
+  // A call in progress gives up soon after *flag becomes true (a sender told to stop).
+  void SetAbortFlag(const std::atomic<bool>* flag) { http_.SetAbortFlag(flag); }
   // Extra CA file for https endpoints (the installation setting http/ca_file by default).
   void SetCaFile(std::string file) { caFile_ = std::move(file); }
 
@@ -113,6 +119,7 @@ class EcoTraceClient {
   std::string databaseName_;
   std::unique_ptr<ResourceRegistry> registry_;
   int loginCompany_ = 0;
+  long answerStatus_ = 0;
   int apiId_ = 0;
   db::Connection* connection_ = nullptr;
   EcoTraceCall call_ = EcoTraceCall::SlaughterCorrelation;

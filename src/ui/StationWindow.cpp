@@ -196,9 +196,15 @@ QWidget* StationWindow::BuildScale() {
   tara->addWidget(rotuloTara);
   tara->addWidget(tara_);
   tara->addStretch();
+  // Quiet: small, on the scale panel's edge, and only while something waits.
+  backlog_ = new QLabel(w);
+  backlog_->setObjectName("lblRastreabilidade");
+  backlog_->setAlignment(Qt::AlignRight);
+  backlog_->hide();
   v->addWidget(status_);
   v->addWidget(netWeight_, 1);
   v->addLayout(tara);
+  v->addWidget(backlog_);
   ShowStatus("", false);
   ShowWeightColour(station::WeightColour::Yellow);
   return w;
@@ -293,6 +299,12 @@ void StationWindow::ShowStatus(const std::string& text, bool error) {
   status_->setText(QString::fromStdString(text));
   status_->setStyleSheet(QString("QLabel { background: #05080c; color: %1; font-size: 18pt; font-weight: bold; padding: 4px; }")
                              .arg(error ? "#ff3b30" : "#ffd60a"));
+}
+
+void StationWindow::ShowBacklog(const std::string& text, bool late) {
+  backlog_->setText(QString::fromStdString(text));
+  backlog_->setStyleSheet(QString("QLabel { color: %1; font-size: 10pt; }").arg(late ? "#ff3b30" : "#c9d1dc"));
+  backlog_->setVisible(!text.empty());
 }
 
 void StationWindow::ShowWeight(const std::string& net, const std::string& tara) {

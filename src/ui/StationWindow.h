@@ -25,6 +25,7 @@ class StationWindow : public SingleWindowForm, public station::StationView {
 
   // StationView
   void ShowStatus(const std::string& text, bool error) override;
+  void ShowBacklog(const std::string& text, bool late) override;
   void ShowWeight(const std::string& net, const std::string& tara) override;
   void ShowWeightColour(station::WeightColour colour) override;
   void ShowReading(bool reading) override;
@@ -56,7 +57,7 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   // Lot header
   QLabel *pecuarista_, *ordemCompra_, *dataAbate_, *lote_, *andamento_;
   // Scale
-  QLabel *status_, *netWeight_, *tara_;
+  QLabel *status_, *netWeight_, *tara_, *backlog_;
   // Grids
   QTableView *queueGrid_, *weighedGrid_;
   ui::DataSetModel *queueModel_, *weighedModel_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
@@ -115,6 +116,38 @@ TEST_F(Db, ReconnectsAfterTheServerConnectionWasLost) {
   // And the connection works again afterwards.
   q.Open();
   EXPECT_EQ(q.FieldByName("um").AsInteger(), 1);
+}
+
+// A plant with a standby server lists both: the first host that answers and takes writes is used,
+// at the first connection and at every reconnection (a fail-over is one more restart).
+TEST_F(Db, SeveralHostsTheFirstWritableIsUsed) {
+  const std::string hosts = "host=/nonexistent-folder," + PgTestDb::Instance().Host() + " dbname=" + PgTestDb::Instance().Name() +
+                            " target_session_attrs=read-write";
+  db::Connection c("Failover");
+  c.OpenConnInfo(hosts);
+  db::Query q(c, "select pg_is_in_recovery() as standby");
+  q.Open();
+  EXPECT_FALSE(q.FieldByName("standby").AsBoolean());
+  PgTestDb::Instance().CutConnection(c);
+  q.Open();
+  EXPECT_EQ(c.Reconnects(), 1u);
+}
+
+// Waiting for a vanished server is bounded unless the connection string says otherwise.
+TEST_F(Db, NetworkWaitsAreBoundedByDefault) {
+  struct Case {
+    std::string extra, connectTimeout;
+  } cases[] = {{"", "3"}, {" connect_timeout=10", "10"}};
+  for (const Case& k : cases) {
+    db::Connection c("Bounded");
+    c.OpenConnInfo(PgTestDb::Instance().ConnInfo() + k.extra);
+    std::string used;
+    PQconninfoOption* options = PQconninfo(c.Handle());
+    for (PQconninfoOption* o = options; o && o->keyword; ++o)
+      if (std::string(o->keyword) == "connect_timeout" && o->val) used = o->val;
+    PQconninfoFree(options);
+    EXPECT_EQ(used, k.connectTimeout) << k.extra;
+  }
 }
 
 TEST_F(Db, CompanyIsSelectedPerSession) {

@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/http/HttpClient.h"
@@ -111,6 +114,41 @@ TEST(HttpClient, ServerThatNeverAnswersIsCutAtTheReadTimeout) {
     EXPECT_GE(elapsed, std::chrono::milliseconds(900)) << c.metodo;
     EXPECT_LT(elapsed, std::chrono::milliseconds(2500)) << c.metodo;
   }
+}
+
+TEST(HttpClient, OneClientKeepsOneConnectionAcrossCalls) {
+  std::mutex lock;
+  std::set<int> clientPorts;
+  LoopbackServer srv([&](httplib::Server& s) {
+    s.Post("/", [&](const httplib::Request& r, httplib::Response& res) {
+      std::lock_guard guard(lock);
+      clientPorts.insert(r.remote_port);
+      res.set_content("{}", "application/json");
+    });
+  });
+  http::HttpClient client;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.Send({.method = "POST", .url = srv.Url("/"), .body = "x"}).Ok());
+  EXPECT_EQ(clientPorts.size(), 1u);
+  // A second client is a second connection: the count above is not an artefact of the server.
+  ASSERT_TRUE(http::HttpClient().Send({.method = "POST", .url = srv.Url("/"), .body = "x"}).Ok());
+  EXPECT_EQ(clientPorts.size(), 2u);
+}
+
+TEST(HttpClient, AbortFlagEndsACallInProgress) {
+  PortaLocal servidor(true);
+  std::atomic<bool> abort{false};
+  http::HttpClient client;
+  client.SetAbortFlag(&abort);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the call is under way by then
+    abort = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const auto res = client.Send({.url = servidor.Url(), .readTimeout = std::chrono::seconds(20)});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  stopper.join();
+  EXPECT_FALSE(res.Ok());
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
 }
 
 TEST(Url, SplitsSchemeHostPortAndPath) {

@@ -21,6 +21,12 @@ class Links : public StationTest {
     Open();
     station->ToggleReading();
   }
+  // The outbox's sender delivers on its own thread: wait until `n` messages are marked sent (the
+  // call log is written in the same transaction).
+  bool Delivered(int64_t n) {
+    return testsupport::WaitFor(
+        [&] { return Value("select count(*) from orvex_mat.integracao_saida where situacao = 'ENVIADO'").AsInteger() == n; });
+  }
   std::vector<ecotracesim::Recebido> Operations() {
     std::vector<ecotracesim::Recebido> out;
     for (auto& r : sim.Received())
@@ -41,6 +47,7 @@ TEST_F(Links, RecordedHalfIsReportedWithTheLotOfThePurchaseOrder) {
   Weigh(0.0);
   Weigh(163.5);  // half B: 160.5
   ASSERT_EQ(Carcasses().RecordCount(), 1);
+  ASSERT_TRUE(Delivered(2));
   const auto ops = Operations();
   ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(ops[1].path, "/Ecotrace/AtualizaPeso");
@@ -48,10 +55,9 @@ TEST_F(Links, RecordedHalfIsReportedWithTheLotOfThePurchaseOrder) {
   EXPECT_EQ(Value("select identificador from orvex_mat.integracao_log order by id_integracao_log desc limit 1").AsString(),
             "Lote 512-7 - Banda 2 - Sequência 15");
   // The traceability session carries the station's company.
-  db::Query q(station->Links().TraceabilityConnection(), "select orvex.pkg_orvex__get_empresa() as e, current_user as u");
-  q.Open();
-  EXPECT_EQ(q.FieldByName("e").AsInteger(), 1);
-  EXPECT_EQ(q.FieldByName("u").AsString(), "orvex_user");
+  const auto session = station->Links().Sender()->Session();
+  EXPECT_EQ(session.company, 1);
+  EXPECT_EQ(session.role, "orvex_user");
 }
 
 TEST_F(Links, NothingGoesOutForAWeightThatWasNotRecorded) {
@@ -63,6 +69,7 @@ TEST_F(Links, NothingGoesOutForAWeightThatWasNotRecorded) {
   Weigh(0.0);
   Weigh(153.0);
   EXPECT_EQ(Carcasses().RecordCount(), 0);
+  EXPECT_EQ(Value("select count(*) from orvex_mat.integracao_saida").AsInteger(), 0);
   EXPECT_TRUE(Operations().empty());
 }
 
@@ -73,8 +80,10 @@ TEST_F(Links, ReversalCancelsWithTheLotOfTheLastRefresh) {
   StartReading();
   Weigh(0.0);
   Weigh(153.0);
+  ASSERT_TRUE(Delivered(1));
   sim.ClearReceived();
   station->ReverseLastWeighing();
+  ASSERT_TRUE(Delivered(2));
   const auto ops = Operations();
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(ops[0].path, "/Ecotrace/CancelaPeso");

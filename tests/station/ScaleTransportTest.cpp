@@ -94,8 +94,8 @@ TEST_F(ScaleTransport, SerialScaleDropsTheFirstFiveTextsAfterARecording) {
 }
 
 // The server connection breaks inside recordings, at random points (between the carcass row and
-// the animal's link too): afterwards every half is recorded exactly once, and the station records
-// again once the operator restarts reading.
+// the animal's link too): afterwards every half is recorded exactly once, and the station went on
+// recording by itself, without a message or the operator.
 TEST_F(ScaleTransport, LostConnectionNeverLosesOrDoublesAHalf) {
   const int animais = 8;
   for (int i = 1; i <= animais; ++i) Animal(i, QString::asprintf("10:%02d:00", i).toStdString());
@@ -114,19 +114,17 @@ CREATE TRIGGER corta_conexao BEFORE UPDATE ON orvex_pec.registro_abate FOR EACH 
 )");
   admin->ExecuteSimple("UPDATE orvex_pec.falha_teste SET probabilidade = 0.4");
   Open();
+  station->ToggleReading();
   std::mt19937 sorte(12345);
-  int falhas = 0, cortesEntreTextos = 0;
+  uint64_t cortesEntreTextos = 0;
   auto pendentes = [&] {
     db::Query q(*admin, "select count(*) from orvex_pec.registro_abate where data_pesagem_banda_b is null");
     q.Open();
     return q.Field(0).AsInteger();
   };
   for (int tentativas = 0; tentativas < 200 && pendentes() > 0; ++tentativas) {
-    if (!station->IsReading()) {
-      if (!dialogs.shown.empty()) ++falhas;
-      dialogs.Clear();
-      station->ToggleReading();
-    }
+    // Between two halves (seconds on the line) the station has come back by itself.
+    ASSERT_TRUE(WaitFor([&] { return !station->IsDatabaseAway() && station->WeighingsKept() == 0; }, std::chrono::seconds(10)));
     if (sorte() % 4 == 0) {
       testsupport::PgTestDb::Instance().CutConnection(dm->Database());
       ++cortesEntreTextos;
@@ -134,9 +132,12 @@ CREATE TRIGGER corta_conexao BEFORE UPDATE ON orvex_pec.registro_abate FOR EACH 
     Weigh(0.0);
     Weigh(150.0 + static_cast<double>(sorte() % 100));
   }
+  ASSERT_TRUE(WaitFor([&] { return !station->IsDatabaseAway() && station->WeighingsKept() == 0; }, std::chrono::seconds(10)));
   admin->ExecuteSimple("UPDATE orvex_pec.falha_teste SET probabilidade = 0");
-  EXPECT_GT(falhas, 0) << "the fault must have struck for the test to mean anything";
-  EXPECT_GT(dm->Database().Reconnects(), 0u);
+  const uint64_t falhas = dm->Database().Reconnects() - cortesEntreTextos;
+  EXPECT_GT(falhas, 0u) << "the fault must have struck inside recordings for the test to mean anything";
+  EXPECT_TRUE(dialogs.shown.empty()) << "no operator action: " << dialogs.shown.front().text;
+  EXPECT_TRUE(station->IsTakingReadings());
 
   db::Query q(*admin, R"(
 SELECT count(*) AS animais,
@@ -204,6 +205,52 @@ TEST_F(ScaleTransport, ATcpScaleThatDropsOrGoesSilentComesBackByItself) {
       << view.Status() << " / " << Value("select peso1 || ' ' || peso2 from orvex_pec.carcaca_pesagem").AsString() << " / "
       << (dialogs.shown.empty() ? "" : dialogs.shown.back().text);
   EXPECT_TRUE(station->IsReading());
+}
+
+// A serial adapter pulled out and plugged in again: the loss is shown at once (long before the
+// silence limit), and the station opens the port again by itself when it is back.
+TEST_F(ScaleTransport, ASerialAdapterThatDisappearsIsShownAtOnceAndComesBack) {
+  QTemporaryDir dir;
+  const QString a = dir.path() + "/balanca", b = dir.path() + "/estacao";
+  QProcess socat;
+  auto plugIn = [&] {
+    socat.start("socat", {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+    return WaitFor([&] { return QFileInfo::exists(a) && QFileInfo::exists(b); });
+  };
+  ASSERT_TRUE(plugIn());
+  Animal(1, "10:00:00");
+  Workstation("S");
+  Exec("update orvex_pcp.parametro_balanca set porta = '" + b.toStdString() +
+       "', bits_segundos = 9600, bits_dados = 8, bits_parada = 1, paridade = 'Nenhum', controle_fluxo = 'Nenhum'");
+  Exec("update orvex_pcp.parametro_balanca_item set porta = '" + b.toStdString() + "'");
+  Open(Scale::Real);
+  station->SetScaleSilenceLimit(std::chrono::minutes(1));
+  station->ToggleReading();
+  ASSERT_TRUE(station->Scale()->IsOpen());
+  {
+    QFile scale(a);
+    ASSERT_TRUE(scale.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    scale.write(Frame(0.0).c_str());
+    scale.write(Frame(180.0, false).c_str());
+    ASSERT_TRUE(WaitFor([&] { return view.net == "0177.0"; }));
+  }
+  socat.kill();  // the adapter is gone
+  socat.waitForFinished();
+  ASSERT_TRUE(WaitFor([&] { return view.Status() == "Balança desconectada…" && view.StatusIsError(); })) << view.Status();
+  EXPECT_EQ(view.net, "----.-");
+  EXPECT_EQ(view.colour, station::WeightColour::NotCurrent);
+
+  ASSERT_TRUE(plugIn());
+  ASSERT_TRUE(WaitFor([&] { return station->Scale()->IsOpen(); }, std::chrono::seconds(10))) << "the station opens it again";
+  QFile scale(a);
+  ASSERT_TRUE(scale.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  scale.write(Frame(0.0).c_str());
+  scale.write(Frame(250.0).c_str());
+  ASSERT_TRUE(WaitFor([&] { return Recorded() == 1; })) << view.Status();
+  EXPECT_TRUE(dialogs.shown.empty()) << "no operator action: " << dialogs.shown.front().text;
+  station->ToggleReading();
+  socat.terminate();
+  socat.waitForFinished();
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void StationTest::RegisterTraceability(const std::string& url, const std::string
         .ExecSQL();
 }
 
-void StationTest::Open(Scale scale) {
+void StationTest::Open(Scale scale, db::Connection* database) {
   station::ScaleLinkFactory makeScaleLink;
   if (scale == Scale::Replay) {
     makeScaleLink = [this](const peripherals::PeripheralParameters&, const serial::SerialSettings&) {
@@ -112,7 +112,7 @@ void StationTest::Open(Scale scale) {
     };
   }
   station.reset();
-  station = std::make_unique<station::StationController>(view, dm->Database(), std::move(makeScaleLink));
+  station = std::make_unique<station::StationController>(view, database ? *database : dm->Database(), std::move(makeScaleLink));
   station->Open();
   station->Show();
 }

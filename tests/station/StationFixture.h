@@ -24,6 +24,7 @@ class ReplayScaleLink;
 // Keeps what the station showed, as the window would.
 struct RecordedView : station::StationView {
   std::vector<std::pair<std::string, bool>> statuses;
+  std::pair<std::string, bool> backlog;
   std::string net, tara;
   station::WeightColour colour = station::WeightColour::Yellow;
   bool reading = false, closed = false, highlight = false, weighedSuspended = false;
@@ -32,6 +33,7 @@ struct RecordedView : station::StationView {
   station::SummaryPanels panels;
 
   void ShowStatus(const std::string& t, bool error) override { statuses.emplace_back(t, error); }
+  void ShowBacklog(const std::string& t, bool late) override { backlog = {t, late}; }
   void ShowWeight(const std::string& n, const std::string& t) override { net = n, tara = t; }
   void ShowWeightColour(station::WeightColour c) override { colour = c; }
   void ShowReading(bool r) override { reading = r; }
@@ -72,7 +74,8 @@ class StationTest : public ::testing::Test {
   // Opens the station as the window would (creation, then showing). With a replay scale the
   // frames of Weigh reach it as a scale's would; otherwise the workstation's real link is used.
   enum class Scale { Replay, Real };
-  void Open(Scale scale = Scale::Replay);
+  // `database` is the station's connection (the test's own session when none is given).
+  void Open(Scale scale = Scale::Replay, db::Connection* database = nullptr);
   // One generic frame: gross weight in kg, stable or moving.
   static std::string Frame(double kg, bool stable = true);
   // Plays frames through the replay scale.

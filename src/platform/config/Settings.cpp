@@ -1,5 +1,9 @@
 #include "platform/config/Settings.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
 #include <sys/stat.h>
 
 #include <QSettings>
@@ -72,5 +76,14 @@ std::optional<std::string> Settings::Value(const std::string& key) const {
 }
 
 std::string Settings::Value(const std::string& key, const std::string& fallback) const { return Value(key).value_or(fallback); }
+
+std::chrono::milliseconds Settings::Milliseconds(const std::string& key, std::chrono::milliseconds fallback,
+                                                 std::chrono::milliseconds longest) const {
+  const std::string text = Value(key, "");
+  int64_t ms = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || ms <= 0) return fallback;
+  return std::min(std::chrono::milliseconds(ms), longest);
+}
 
 }  // namespace config

@@ -5,6 +5,7 @@
 //   [http]      ca_file=/path/extra-ca.pem
 //   [log]       rules=pesagem.*.debug=true
 // A file that holds a password and can be read by others is refused.
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,9 @@ class Settings {
 
   std::optional<std::string> Value(const std::string& key) const;  // "section/key"
   std::string Value(const std::string& key, const std::string& fallback) const;
+  // A time in milliseconds: `fallback` when unset or not a positive whole number, at most `longest`.
+  std::chrono::milliseconds Milliseconds(const std::string& key, std::chrono::milliseconds fallback,
+                                         std::chrono::milliseconds longest) const;
   std::vector<std::string> Files() const { return files_; }
 
  private:

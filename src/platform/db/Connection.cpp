@@ -154,8 +154,28 @@ void Connection::OpenConnInfo(const std::string& conninfo) {
   Open();
 }
 
+namespace {
+
+// Bounds on waiting for a server that is gone, unless the parameters set their own: the station
+// must notice within seconds, not after the operating system's minutes (an unplugged switch, a
+// fail-over). Unix-socket connections ignore the TCP ones.
+const std::pair<const char*, const char*> kNetworkBounds[] = {
+    {"connect_timeout", "3"},      // seconds, per host tried
+    {"tcp_user_timeout", "5000"},  // ms a sent statement may stay unacknowledged
+    {"keepalives_idle", "10"},     // an idle connection to a vanished host is found in ~20 s
+    {"keepalives_interval", "3"}, {"keepalives_count", "3"},
+};
+
+}  // namespace
+
 void Connection::ConnectFromParams() {
   std::vector<std::string> keys, values;
+  // First, so that the parameters (and a connection string among them) override them.
+  for (const auto& [key, value] : kNetworkBounds) {
+    if (Param(key)) continue;
+    keys.emplace_back(key);
+    values.emplace_back(value);
+  }
   for (const auto& [k, v] : params_) {
     std::string key;
     for (char c : k) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -42,6 +42,7 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
 struct Silence {
   CURL* handle;
   std::chrono::milliseconds limit;
+  const std::atomic<bool>* abort;
   std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
   curl_off_t down = -1, up = -1;
   bool expired = false;
@@ -49,6 +50,7 @@ struct Silence {
 
 int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
   auto* s = static_cast<Silence*>(user);
+  if (s->abort && s->abort->load()) return 1;
   const auto now = std::chrono::steady_clock::now();
   curl_off_t connected = 0;
   curl_easy_getinfo(s->handle, CURLINFO_CONNECT_TIME_T, &connected);
@@ -64,16 +66,27 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
 
 }  // namespace
 
+// The easy handle outlives each call: its connection cache keeps the server's connection open.
+struct HttpClient::Handle {
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl{nullptr, curl_easy_cleanup};
+  char errors[CURL_ERROR_SIZE] = {0};  // curl may write here as long as the handle lives
+};
+
+HttpClient::HttpClient() : handle_(std::make_unique<Handle>()) {}
+HttpClient::~HttpClient() = default;
+
 Response HttpClient::Send(const Request& req) const {
   GlobalInit();
   Response res;
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) {
+  if (!handle_->curl) handle_->curl.reset(curl_easy_init());
+  if (!handle_->curl) {
     res.error = "curl_easy_init failed";
     return res;
   }
-  CURL* h = curl.get();
-  char errbuf[CURL_ERROR_SIZE] = {0};
+  CURL* h = handle_->curl.get();
+  curl_easy_reset(h);  // options of the last call go; its open connections stay
+  char* errbuf = handle_->errors;
+  errbuf[0] = 0;
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -83,7 +96,7 @@ Response HttpClient::Send(const Request& req) const {
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, readSeconds);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(req.connectTimeout.count() + 30 * req.readTimeout.count()));  // backstop only
-  Silence silence{h, req.readTimeout};
+  Silence silence{h, req.readTimeout, abort_};
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &silence);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -119,6 +132,7 @@ Response HttpClient::Send(const Request& req) const {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
   const CURLcode rc = curl_easy_perform(h);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
   curl_easy_getinfo(h, CURLINFO_TOTAL_TIME, &res.seconds);
   if (rc == CURLE_ABORTED_BY_CALLBACK && silence.expired) {

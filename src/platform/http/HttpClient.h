@@ -1,9 +1,12 @@
 #pragma once
 // Blocking HTTP client over libcurl: connect and read time-outs, custom headers, TLS verified.
 // An HTTP error status keeps its status and body (the caller decides); a network failure keeps
-// its error text.
+// its error text. One client keeps its connection to a server open between calls (no new TCP and
+// TLS handshake for each); use one client per thread.
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,7 +46,20 @@ struct Response {
 
 class HttpClient {
  public:
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
   Response Send(const Request& req) const;
+  // A call in progress ends (as a network failure) soon after *flag becomes true: a worker that
+  // is told to stop is not held for the rest of a slow call.
+  void SetAbortFlag(const std::atomic<bool>* flag) { abort_ = flag; }
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+  const std::atomic<bool>* abort_ = nullptr;
 };
 
 // "https://host:port/path" pieces; empty port when none is given.

@@ -187,11 +187,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) { return Upper(a
 }  // namespace
 
 std::chrono::milliseconds TimeLimit() {
-  const std::string text = config::Settings::Instance().Value("printing/timeout_ms", "");
-  int ms = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || ms <= 0) return kDefaultTimeLimit;
-  return std::chrono::milliseconds(std::min(ms, 60000));
+  return config::Settings::Instance().Milliseconds("printing/timeout_ms", kDefaultTimeLimit, std::chrono::seconds(60));
 }
 
 std::optional<SocketAddress> ParseSocketPort(std::string_view port) {

@@ -116,6 +116,9 @@ bool PortAvailable(const std::string& name) {
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent) {
   connect(&device_, &QSerialPort::readyRead, this, [this] { Q_EMIT RxChar(static_cast<int>(device_.bytesAvailable())); });
+  connect(&device_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) Q_EMIT DeviceLost(device_.errorString().toStdString());
+  });
 }
 
 SerialPort::~SerialPort() { Close(); }

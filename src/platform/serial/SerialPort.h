@@ -67,6 +67,9 @@ class SerialPort : public QObject {
 
  Q_SIGNALS:
   void RxChar(int count);  // characters are waiting to be read
+  // The open device failed under us (a USB adapter pulled out, a converter gone): the port is
+  // useless until it is opened again.
+  void DeviceLost(const std::string& reason);
 
  private:
   void ApplySettings();

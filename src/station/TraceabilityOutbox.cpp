@@ -1,0 +1,106 @@
+#include "station/TraceabilityOutbox.h"
+
+#include <cmath>
+
+#include "platform/db/Query.h"
+
+namespace station {
+
+namespace {
+
+// The company's turn to deliver is a transaction-scoped advisory lock keyed by the table and the
+// company. Rows are not skipped when locked (SKIP LOCKED) because a second station would then send
+// a later message ahead of the one being delivered, and a cancel could overtake its weight.
+constexpr const char* kTakeNext = R"(
+WITH vez AS (
+  SELECT pg_try_advisory_xact_lock('orvex_mat.integracao_saida'::regclass::oid::integer, :empresa) AS minha
+)
+SELECT s.id_integracao_saida, s.operacao, s.id_lote_ecotrace, s.banda, s.sequencia, s.data_abate, s.peso, s.identificador,
+       s.tentativas, greatest(0, ceil(extract(epoch FROM s.proxima_tentativa - now()) * 1000))::bigint AS espera_ms
+  FROM vez, orvex_mat.integracao_saida s
+ WHERE vez.minha AND s.empresa = :empresa AND s.situacao = 'PENDENTE'
+ ORDER BY s.id_integracao_saida
+ LIMIT 1
+   FOR UPDATE OF s)";
+
+constexpr const char* kAdd = R"(
+INSERT INTO orvex_mat.integracao_saida
+  (empresa, operacao, id_lote_ecotrace, banda, sequencia, data_abate, peso, identificador, id_carcaca_pesagem, terminal)
+VALUES (:empresa, :operacao, :lote, :banda, :sequencia, :data_abate, :peso, :identificador, :carcaca, :terminal))";
+
+constexpr const char* kFinish = R"(
+UPDATE orvex_mat.integracao_saida
+   SET situacao = :situacao, tentativas = tentativas + 1, ultima_resposta = :resposta, enviado_em = now()
+ WHERE id_integracao_saida = :id)";
+
+constexpr const char* kPostpone = R"(
+UPDATE orvex_mat.integracao_saida
+   SET tentativas = tentativas + 1, ultima_resposta = :resposta,
+       proxima_tentativa = now() + make_interval(secs => :espera_ms / 1000.0)
+ WHERE id_integracao_saida = :id)";
+
+constexpr const char* kBacklog = R"(
+SELECT count(*) AS pendentes, coalesce(floor(extract(epoch FROM now() - min(criado_em))), 0)::bigint AS idade
+  FROM orvex_mat.integracao_saida
+ WHERE empresa = :empresa AND situacao = 'PENDENTE')";
+
+}  // namespace
+
+std::string OutboxIdentifier(const WeightMessage& m) {
+  return "Lote " + m.loteEcotrace + " - Banda " + std::to_string(m.banda) + " - Sequência " + std::to_string(m.sequenciaAbate);
+}
+
+void TraceabilityOutbox::Add(OutboxOperation operation, const WeightMessage& m, const db::Value& carcaca, const std::string& terminal) {
+  const bool weight = operation == OutboxOperation::Weight;
+  db::Query(db_, kAdd)
+      .Bind("empresa", company_)
+      .Bind("operacao", weight ? "PESO" : "CANCELAMENTO")
+      .Bind("lote", m.loteEcotrace)
+      .Bind("banda", m.banda)
+      .Bind("sequencia", m.sequenciaAbate)
+      .Bind("data_abate", m.dataAbate)
+      .Bind("peso", weight ? db::Value(m.peso) : db::Value())
+      .Bind("identificador", OutboxIdentifier(m))
+      .Bind("carcaca", carcaca)
+      .Bind("terminal", terminal)
+      .ExecSQL();
+}
+
+TraceabilityOutbox::Next TraceabilityOutbox::TakeNext() {
+  db::Query q(db_, kTakeNext);
+  q.Bind("empresa", company_).Open();
+  Next next;
+  if (q.IsEmpty()) return next;
+  next.wait = std::chrono::milliseconds(q.FieldByName("espera_ms").AsInteger());
+  OutboxEntry e;
+  e.id = q.FieldByName("id_integracao_saida").AsInteger();
+  e.operation = q.FieldByName("operacao").AsString() == "PESO" ? OutboxOperation::Weight : OutboxOperation::Cancel;
+  e.message.loteEcotrace = q.FieldByName("id_lote_ecotrace").AsString();
+  e.message.banda = static_cast<int>(q.FieldByName("banda").AsInteger());
+  e.message.sequenciaAbate = q.FieldByName("sequencia").AsInteger();
+  e.message.dataAbate = q.FieldByName("data_abate").AsDate();
+  e.message.peso = q.FieldByName("peso").AsFloat();
+  e.identifier = q.FieldByName("identificador").AsString();
+  e.attempts = static_cast<int>(q.FieldByName("tentativas").AsInteger());
+  next.entry = std::move(e);
+  return next;
+}
+
+void TraceabilityOutbox::Finish(int64_t id, const char* situacao, const std::string& answer) {
+  db::Query(db_, kFinish).Bind("situacao", situacao).Bind("resposta", answer).Bind("id", id).ExecSQL();
+}
+
+void TraceabilityOutbox::MarkSent(int64_t id, const std::string& answer) { Finish(id, "ENVIADO", answer); }
+void TraceabilityOutbox::MarkRefused(int64_t id, const std::string& answer) { Finish(id, "RECUSADO", answer); }
+
+void TraceabilityOutbox::Postpone(int64_t id, std::chrono::milliseconds wait, const std::string& answer) {
+  db::Query(db_, kPostpone).Bind("resposta", answer).Bind("espera_ms", static_cast<int64_t>(wait.count())).Bind("id", id).ExecSQL();
+}
+
+OutboxBacklog TraceabilityOutbox::Backlog() {
+  db::Query q(db_, kBacklog);
+  q.Bind("empresa", company_).Open();
+  return {q.FieldByName("pendentes").AsInteger(), std::chrono::seconds(q.FieldByName("idade").AsInteger())};
+}
+
+}  // namespace station

@@ -1,0 +1,75 @@
+#pragma once
+// The traceability outbox: the messages a weighing or a reversal owes the service, written in the
+// weighing's (or reversal's) own transaction and delivered later by the sender, in the order they
+// were made, one station of the company at a time.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Value.h"
+
+namespace station {
+
+// The weight message of one half (or its cancel when there is no weight).
+struct WeightMessage {
+  std::string loteEcotrace;  // purchase order "-" lot sequence
+  int banda = 1;             // 1 half A, 2 half B
+  int64_t sequenciaAbate = 0;
+  db::Date dataAbate;
+  double peso = 0;
+};
+
+enum class OutboxOperation { Weight, Cancel };
+
+// A message as it was written, ready to be delivered.
+struct OutboxEntry {
+  int64_t id = 0;
+  OutboxOperation operation = OutboxOperation::Weight;
+  WeightMessage message;
+  std::string identifier;  // the call log's IDENTIFICADOR
+  int attempts = 0;        // deliveries tried before this one
+};
+
+// What the operator is shown of the undelivered messages.
+struct OutboxBacklog {
+  int64_t pending = 0;
+  std::chrono::seconds oldest{0};  // age of the oldest pending message
+  bool operator==(const OutboxBacklog&) const = default;
+};
+
+// The text the call log knows a weight message by.
+std::string OutboxIdentifier(const WeightMessage& m);
+
+class TraceabilityOutbox {
+ public:
+  TraceabilityOutbox(db::Connection& database, int company) : db_(database), company_(company) {}
+
+  // Writes a message; call it inside the transaction of what it reports.
+  void Add(OutboxOperation operation, const WeightMessage& m, const db::Value& carcaca, const std::string& terminal);
+
+  // Call inside a transaction: the company's oldest pending message, locked together with the
+  // company's turn to deliver until the transaction ends. Nothing when none is pending or another
+  // station holds the turn; `wait` says how long until the oldest is due (zero when it is due now).
+  struct Next {
+    std::optional<OutboxEntry> entry;
+    std::chrono::milliseconds wait{0};
+  };
+  Next TakeNext();
+
+  // The outcome of a delivery, in the transaction that took the message.
+  void MarkSent(int64_t id, const std::string& answer);
+  void MarkRefused(int64_t id, const std::string& answer);
+  void Postpone(int64_t id, std::chrono::milliseconds wait, const std::string& answer);
+
+  OutboxBacklog Backlog();
+
+ private:
+  void Finish(int64_t id, const char* situacao, const std::string& answer);
+
+  db::Connection& db_;
+  int company_;
+};
+
+}  // namespace station

@@ -1,0 +1,183 @@
+#include "station/TraceabilitySender.h"
+
+#include <QString>
+#include <algorithm>
+
+#include "platform/Log.h"
+#include "platform/config/Settings.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "session/SharedSession.h"
+#include "traceability/EcoTraceClient.h"
+#include "traceability/IntegrationCredentials.h"
+
+namespace station {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// The message as the client's operations take it: one record with the fields of the JSON body.
+db::DataSet MessageRecord(const WeightMessage& m, bool withWeight) {
+  std::vector<db::FieldDef> fields;
+  if (withWeight) fields.push_back({"PESO", db::FieldKind::Float});
+  fields.push_back({"CARCACA", db::FieldKind::Integer});
+  fields.push_back({"DATA_ABATE", db::FieldKind::Date});
+  fields.push_back({"SEQUENCIA", db::FieldKind::Integer});
+  fields.push_back({"ID_LOTE_ECOTRACE", db::FieldKind::String, 40});
+  db::DataSet record(fields);
+  record.Append();
+  record.SetField("SEQUENCIA", m.sequenciaAbate);
+  record.SetField("ID_LOTE_ECOTRACE", m.loteEcotrace);
+  record.SetField("CARCACA", m.banda);
+  record.SetField("DATA_ABATE", m.dataAbate);
+  if (withWeight) record.SetField("PESO", m.peso);
+  record.Post();
+  return record;
+}
+
+// An answer the service will give again however often it is asked: the message is not retried.
+bool IsRefusal(long status) { return status >= 400 && status < 500 && status != 408 && status != 429; }
+
+}  // namespace
+
+TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company, QObject* parent)
+    : QObject(parent),
+      company_(company),
+      firstRetry_(config::Settings::Instance().Milliseconds("traceability/retry_first_ms", milliseconds(5000), std::chrono::minutes(10))),
+      longestRetry_(
+          config::Settings::Instance().Milliseconds("traceability/retry_longest_ms", std::chrono::minutes(5), std::chrono::hours(1))),
+      lookInterval_(config::Settings::Instance().Milliseconds("traceability/look_ms", milliseconds(5000), std::chrono::minutes(10))) {
+  qRegisterMetaType<station::OutboxBacklog>();
+  db_.SetParams(params);
+  // The station's company, not the connection's DEFAULT COMPANY.
+  db_.SetAfterConnect([this](db::Connection& c) {
+    session::PrepareSession(c, company_);
+    db::Query q(c, "select orvex.pkg_orvex__get_empresa() as empresa, current_user as papel");
+    q.Open();
+    const SessionIdentity session{static_cast<int>(q.FieldByName("empresa").AsInteger()), q.FieldByName("papel").AsString()};
+    qCInfo(lcTrace).noquote() << "traceability sender connected for company" << session.company << "as" << session.role.c_str();
+    std::lock_guard lock(mutex_);
+    session_ = session;
+  });
+  db_.Open();
+  const traceability::IntegrationCredentials credentials(&db_, company_, "ECOTRACE", 0);
+  const QString port = QString::fromStdString(credentials.Port()).trimmed();
+  bool numeric = false;
+  port.toInt(&numeric);
+  if (!numeric)
+    throw std::runtime_error("A URL da integração ECOTRACE não informa uma porta numérica ('" + port.toStdString() +
+                             "'). Corrija o cadastro da integração (ex.: https://servidor:443).");
+  client_ = std::make_unique<traceability::EcoTraceClient>();
+  client_->SetLoginCompany(company_);
+  client_->SetConnection(&db_);
+  client_->SetAbortFlag(&stopping_);
+}
+
+TraceabilitySender::~TraceabilitySender() { Stop(); }
+
+TraceabilitySender::SessionIdentity TraceabilitySender::Session() const {
+  std::lock_guard lock(mutex_);
+  return session_;
+}
+
+void TraceabilitySender::Start() {
+  if (worker_.joinable()) return;
+  stopping_ = false;
+  worker_ = std::thread([this] { Run(); });
+}
+
+void TraceabilitySender::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  wake_.notify_one();
+}
+
+void TraceabilitySender::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  if (worker_.joinable()) worker_.join();
+}
+
+void TraceabilitySender::Run() {
+  milliseconds troubleWait = firstRetry_;
+  while (!stopping_) {
+    milliseconds wait = lookInterval_;
+    try {
+      wait = std::min(DeliverDue(), lookInterval_);
+      troubleWait = firstRetry_;
+    } catch (const std::exception& e) {
+      // The database went away (the connection comes back at the next statement) or a statement
+      // failed: nothing was marked, the message stays pending.
+      qCWarning(lcTrace).noquote() << "traceability sender:" << QString::fromStdString(e.what());
+      wait = troubleWait;
+      troubleWait = std::min(troubleWait * 2, longestRetry_);
+    }
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, wait, [this] { return woken_ || stopping_.load(); });
+    woken_ = false;
+  }
+}
+
+milliseconds TraceabilitySender::DeliverDue() {
+  TraceabilityOutbox outbox(db_, company_);
+  PublishBacklog(outbox);  // before a delivery that may hang until its time-out
+  milliseconds next = lookInterval_;
+  while (!stopping_) {
+    db::Transaction tx(db_);
+    const TraceabilityOutbox::Next taken = outbox.TakeNext();
+    if (!taken.entry || taken.wait > milliseconds::zero()) {
+      tx.Rollback();
+      if (taken.entry) next = taken.wait;
+      break;
+    }
+    const bool delivered = Deliver(outbox, *taken.entry);
+    tx.Commit();
+    if (!delivered) {
+      next = RetryWait(taken.entry->attempts + 1);
+      break;
+    }
+  }
+  PublishBacklog(outbox);
+  return next;
+}
+
+bool TraceabilitySender::Deliver(TraceabilityOutbox& outbox, const OutboxEntry& entry) {
+  const bool weight = entry.operation == OutboxOperation::Weight;
+  db::DataSet record = MessageRecord(entry.message, weight);
+  client_->SetIdentifier(entry.identifier);
+  const bool answered = weight ? client_->SendWeight(&record) : client_->CancelWeight(&record);
+  if (answered) {
+    outbox.MarkSent(entry.id, client_->LastResponse());
+  } else if (IsRefusal(client_->LastAnswerStatus())) {
+    qCWarning(lcTrace).noquote() << "refused by the service:" << entry.identifier.c_str() << "HTTP" << client_->LastAnswerStatus();
+    outbox.MarkRefused(entry.id, "HTTP " + std::to_string(client_->LastAnswerStatus()));
+  } else {
+    qCInfo(lcTrace).noquote() << "not delivered, tried again later:" << entry.identifier.c_str();
+    outbox.Postpone(entry.id, RetryWait(entry.attempts + 1), "");
+    return false;
+  }
+  ++delivered_;
+  return true;
+}
+
+milliseconds TraceabilitySender::RetryWait(int attempts) const {
+  milliseconds wait = firstRetry_;
+  for (int i = 1; i < attempts && wait < longestRetry_; ++i) wait *= 2;
+  return std::min(wait, longestRetry_);
+}
+
+void TraceabilitySender::PublishBacklog(TraceabilityOutbox& outbox) {
+  const OutboxBacklog backlog = outbox.Backlog();
+  if (backlog == published_) return;
+  published_ = backlog;
+  Q_EMIT BacklogChanged(backlog);
+}
+
+}  // namespace station

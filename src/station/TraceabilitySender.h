@@ -1,0 +1,79 @@
+#pragma once
+// Delivers the company's traceability outbox from a worker thread of its own, on a database
+// connection of its own (the station's parameters, the station's company), so that neither a
+// hanging service nor a slow database holds the operator's screen. Pending messages of the
+// company, also those an earlier or another station left, go out in the order they were made;
+// a failed delivery is tried again after a growing wait. The backlog is reported to the station.
+#include <QObject>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/db/Connection.h"
+#include "station/TraceabilityOutbox.h"
+
+namespace traceability {
+class EcoTraceClient;
+}
+
+namespace station {
+
+class TraceabilitySender : public QObject {
+  Q_OBJECT
+ public:
+  // Opens the sender's connection and checks the integration's address (throws, in Portuguese,
+  // when it has no numeric port); Start begins delivering.
+  TraceabilitySender(const db::ParamList& params, int company, QObject* parent = nullptr);
+  ~TraceabilitySender() override;
+  TraceabilitySender(const TraceabilitySender&) = delete;
+  TraceabilitySender& operator=(const TraceabilitySender&) = delete;
+
+  void Start();
+  // Something was added to the outbox: deliver now rather than at the next look.
+  void Wake();
+  // Ends the worker; a call to the service in progress is given up.
+  void Stop();
+
+  // Who the sender's connection works as (read, and logged, when it connects).
+  struct SessionIdentity {
+    int company = 0;
+    std::string role;
+  };
+  SessionIdentity Session() const;
+  // Messages delivered (accepted or refused by the service) since Start.
+  uint64_t Delivered() const { return delivered_; }
+
+ Q_SIGNALS:
+  // From the worker thread; connect with the default (queued) connection.
+  void BacklogChanged(station::OutboxBacklog backlog);
+
+ private:
+  void Run();
+  // Delivers what is due; returns how long until the next message is due (or the next look).
+  std::chrono::milliseconds DeliverDue();
+  // One message, in the transaction that took it; false when it was put off.
+  bool Deliver(TraceabilityOutbox& outbox, const OutboxEntry& entry);
+  std::chrono::milliseconds RetryWait(int attempts) const;
+  void PublishBacklog(TraceabilityOutbox& outbox);
+
+  int company_;
+  db::Connection db_{"DBEcotrace"};
+  std::unique_ptr<traceability::EcoTraceClient> client_;
+  std::chrono::milliseconds firstRetry_;
+  std::chrono::milliseconds longestRetry_;
+  std::chrono::milliseconds lookInterval_;
+  SessionIdentity session_;  // under mutex_
+  std::atomic<uint64_t> delivered_{0};
+  std::atomic<bool> stopping_{false};
+  bool woken_ = false;  // under mutex_
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread worker_;
+  OutboxBacklog published_{-1, {}};
+};
+
+}  // namespace station
