@@ -52,7 +52,7 @@ std::vector<Delivery> Deliveries(const DayRig& rig) {
     if (!body) continue;
     Delivery d;
     d.body = bodyText;
-    for (const auto& [name, value] : body->items()) d.keys.insert(name);
+    for (auto member = body->begin(); member != body->end(); ++member) d.keys.insert(member.key());
     d.sequencia = std::atoi(json::MemberText(*body, "in_nr_sequencial").value_or("0").c_str());
     d.banda = std::atoi(json::MemberText(*body, "in_nr_banda").value_or("0").c_str());
     std::string peso = json::MemberText(*body, "in_peso").value_or("");

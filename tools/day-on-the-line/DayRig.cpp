@@ -31,7 +31,11 @@ DayRig::~DayRig() {
   scale2_.reset();
   service_.reset();
   printer_.reset();
-  Run(paths_.source + "/scripts/pg-cluster.sh stop " + Quoted(cluster_));
+  try {
+    Run(paths_.source + "/scripts/pg-cluster.sh stop " + Quoted(cluster_));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pesagem-day: %s\n", e.what());
+  }
 }
 
 std::string DayRig::Run(const std::string& command) const {

@@ -38,6 +38,7 @@
 #include "StationProbe.h"
 #include "module/Lifecycle.h"
 #include "peripherals/ScaleLinks.h"
+#include "platform/ui/ExceptionHandler.h"
 #include "session/SharedSession.h"
 #include "ui/StationWindow.h"
 
@@ -94,8 +95,10 @@ PGconn* HostConnection(const std::string& conninfo) {
     PQclear(PQexecParams(c, "insert into orvex.orvex_session(name, c_value, n_value) values ($1, $2, $3)", 3, nullptr, params, nullptr,
                          nullptr, 0));
   };
-  for (PQconninfoOption* o = PQconninfo(c); o && o->keyword; ++o)
+  PQconninfoOption* options = PQconninfo(c);
+  for (PQconninfoOption* o = options; o && o->keyword; ++o)
     if (o->val && *o->val) row(std::string("*BDE*") + o->keyword, o->val);
+  PQconninfoFree(options);
   row("LANGUAGE", "1");
   row("DEFAULT COMPANY", "1");
   return c;
@@ -126,6 +129,9 @@ class DayRun {
     PGconn* host = HostConnection(rig_.ConnInfo());
     module::SyncDatabase(host);
     PQclear(PQexec(host, "commit"));
+    // The error dialog the module shows for an escaping failure, read and closed at once.
+    ui::SetExceptionHandler(
+        [this](const std::exception_ptr& e) { probe_.Message(ui::ExceptionText(e), ui::Icon::Error, ui::Buttons::Ok, "Erro"); });
     stations_.push_back(OpenStation("BALANCA01", true));
     if (plan_.secondStation) stations_.push_back(OpenStation("BALANCA02", true));
 
