@@ -2,6 +2,7 @@
 # A private PostgreSQL cluster on a unix socket only (no TCP), for ./run and the tests.
 #   pg-cluster.sh start DIR [--fast]   create (once) and start; prints the connection string
 #   pg-cluster.sh stop DIR
+#   pg-cluster.sh crash DIR            immediate stop, as a server that dies (start brings it back)
 #   pg-cluster.sh conninfo DIR
 # initdb refuses to run as root, so as root the server runs as the "postgres" user.
 # The bootstrap superuser carries the caller's login name, so libpq's defaults just work.
@@ -55,6 +56,9 @@ case "$cmd" in
     ;;
   stop)
     [ -f "$data/PG_VERSION" ] && as_owner "$bindir/pg_ctl" -D "$data" -m fast -w stop >/dev/null 2>&1 || true
+    ;;
+  crash)
+    as_owner "$bindir/pg_ctl" -D "$data" -m immediate -w stop >/dev/null
     ;;
   restart)
     as_owner "$bindir/pg_ctl" -D "$data" -m immediate -w restart >/dev/null

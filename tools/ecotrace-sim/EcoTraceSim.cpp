@@ -82,6 +82,19 @@ void EcoTraceSim::SetDelay(std::chrono::milliseconds delay) {
   delay_ = delay;
 }
 
+void EcoTraceSim::SetHang(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    hang_ = on;
+  }
+  stopped_.notify_all();
+}
+
+void EcoTraceSim::SetAnswered(std::function<void(const Recebido&, int, const std::string&)> answered) {
+  std::lock_guard lock(mutex_);
+  answered_ = std::move(answered);
+}
+
 void EcoTraceSim::SetNonJson(bool on) {
   std::lock_guard lock(mutex_);
   nonJson_ = on;
@@ -126,10 +139,17 @@ void EcoTraceSim::Routes() {
   server_->Put("/Ecotrace/.*", route(&EcoTraceSim::Operation));
   server_->Post("/auth/get-token", route(&EcoTraceSim::LoginIA));
   server_->Get("/ia/.*", route(&EcoTraceSim::Consulta));
+  server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    std::function<void(const Recebido&, int, const std::string&)> answered;
+    {
+      std::lock_guard lock(mutex_);
+      answered = answered_;
+    }
+    if (answered) answered(Describe(req), res.status, res.body);
+  });
 }
 
-bool EcoTraceSim::Intercept(const httplib::Request& req, httplib::Response& res) {
-  std::unique_lock lock(mutex_);
+Recebido EcoTraceSim::Describe(const httplib::Request& req) {
   Recebido r{req.method, req.path, {}, req.body, {}};
   if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
   for (const auto& [name, value] : req.headers) {
@@ -137,7 +157,17 @@ bool EcoTraceSim::Intercept(const httplib::Request& req, httplib::Response& res)
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     r.headers[lower] = value;
   }
-  received_.push_back(std::move(r));
+  return r;
+}
+
+bool EcoTraceSim::Intercept(const httplib::Request& req, httplib::Response& res) {
+  std::unique_lock lock(mutex_);
+  received_.push_back(Describe(req));
+  if (hang_) {
+    stopped_.wait(lock, [this] { return stopping_ || !hang_; });
+    res.status = 503;
+    return true;
+  }
   if (delay_.count() > 0 && stopped_.wait_for(lock, delay_, [this] { return stopping_; })) {
     res.status = 503;
     return true;

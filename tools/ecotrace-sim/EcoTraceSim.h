@@ -2,9 +2,10 @@
 // A loopback stand-in for the ECOTRACE traceability service and its "_IA" consultation service,
 // for tests and the demo. It checks the credentials it was given, answers the operations with
 // {"msg": ..., "success": ...}, records every request, and can be told to fail, to answer slowly
-// or to answer with bodies that are no JSON.
+// or to answer with bodies that are no JSON, or to hang until told to answer again.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,10 @@ class EcoTraceSim {
   void FailNext(int n, int status, std::string body, std::string path = {});
   // Every answer waits this long first (a wait longer than the client's time-out is "never answers").
   void SetDelay(std::chrono::milliseconds delay);
+  // While on, every request waits (a service that hangs); when it ends each waiting one gets 503.
+  void SetHang(bool on);
+  // Called with every request once it has been answered (its status and answer body).
+  void SetAnswered(std::function<void(const Recebido&, int status, const std::string& answer)> answered);
   // Operations answer 200 with a text that is no JSON.
   void SetNonJson(bool on);
   // The verdict and message of the operations' answers.
@@ -69,6 +74,7 @@ class EcoTraceSim {
   void Barcode(const httplib::Request& req, httplib::Response& res);
   void Consulta(const httplib::Request& req, httplib::Response& res);
   std::string VerdictBody() const;
+  static Recebido Describe(const httplib::Request& req);
 
   Credenciais credenciais_;
   std::string token_, tokenIA_;
@@ -86,6 +92,8 @@ class EcoTraceSim {
   std::string failPath_;
   std::chrono::milliseconds delay_{0};
   bool nonJson_ = false;
+  bool hang_ = false;
+  std::function<void(const Recebido&, int, const std::string&)> answered_;
   bool success_ = true;
   std::string msg_ = "Registro recebido com sucesso";
   std::vector<std::pair<std::string, std::string>> barcode_;

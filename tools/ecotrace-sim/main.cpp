@@ -1,14 +1,23 @@
 // ecotrace-sim: the traceability service on a local port, for the demo and manual tests.
 // Credentials come from the environment (ECOTRACE_SIM_CNPJ, ECOTRACE_SIM_EMAIL,
 // ECOTRACE_SIM_PASSWORD): the same values the integration row of the database holds.
+//
+// For a rig that drives it: --journal FILE appends every answered request as a JSON line
+// (method, path, status, body); --control takes commands on standard input, one a line:
+// "hang" (requests wait without an answer), "refuse" (nothing listens: connections are refused),
+// "answer" (back to normal).
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "EcoTraceSim.h"
+#include "platform/json/Json.h"
 
 namespace {
 
@@ -19,29 +28,88 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
+// The answered requests, one JSON line each, flushed at once so a reader sees every answer.
+class Journal {
+ public:
+  explicit Journal(const std::string& path) {
+    if (!path.empty()) out_.open(path, std::ios::app);
+  }
+  void Write(const ecotracesim::Recebido& r, int status) {
+    if (!out_.is_open()) return;
+    const std::string line = json::Writer()
+                                 .BeginObject()
+                                 .Key("method")
+                                 .String(r.method)
+                                 .Key("path")
+                                 .String(r.path)
+                                 .Key("status")
+                                 .Integer(status)
+                                 .Key("body")
+                                 .String(r.body)
+                                 .EndObject()
+                                 .Text();
+    std::lock_guard lock(mutex_);
+    out_ << line << '\n' << std::flush;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::ofstream out_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string host = "127.0.0.1";
+  std::string host = "127.0.0.1", journalPath;
   int port = 0;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool control = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
-    if (opt == "--host")
-      host = argv[i + 1];
-    else if (opt == "--port")
-      port = std::atoi(argv[i + 1]);
+    const bool hasValue = i + 1 < argc;
+    if (opt == "--host" && hasValue)
+      host = argv[++i];
+    else if (opt == "--port" && hasValue)
+      port = std::atoi(argv[++i]);
+    else if (opt == "--journal" && hasValue)
+      journalPath = argv[++i];
+    else if (opt == "--control")
+      control = true;
   }
   ecotracesim::Credenciais cred{Env("ECOTRACE_SIM_CNPJ"), Env("ECOTRACE_SIM_EMAIL"), Env("ECOTRACE_SIM_PASSWORD")};
   if (cred.email.empty() || cred.password.empty()) {
-    std::cerr << "usage: ECOTRACE_SIM_CNPJ=... ECOTRACE_SIM_EMAIL=... ECOTRACE_SIM_PASSWORD=... ecotrace-sim [--host H] [--port P]\n";
+    std::cerr << "usage: ECOTRACE_SIM_CNPJ=... ECOTRACE_SIM_EMAIL=... ECOTRACE_SIM_PASSWORD=... ecotrace-sim [--host H] [--port P]"
+                 " [--journal FILE] [--control]\n";
     return 2;
   }
-  ecotracesim::EcoTraceSim sim(cred);
+  Journal journal(journalPath);
+  // A refusing service has nothing listening; answering again listens on the same port.
+  auto listen = [&] {
+    auto sim = std::make_unique<ecotracesim::EcoTraceSim>(cred);
+    sim->SetAnswered([&journal](const ecotracesim::Recebido& r, int status, const std::string&) { journal.Write(r, status); });
+    port = sim->Start(host, port);
+    return sim;
+  };
   std::signal(SIGINT, [](int) { g_stop = 1; });
   std::signal(SIGTERM, [](int) { g_stop = 1; });
-  const int bound = sim.Start(host, port);
-  std::cout << "ecotrace-sim listening on http://" << host << ":" << bound << std::endl;
-  while (!g_stop) pause();
-  sim.Stop();
+  std::unique_ptr<ecotracesim::EcoTraceSim> sim = listen();
+  std::cout << "ecotrace-sim listening on http://" << host << ":" << port << std::endl;
+  if (!control) {
+    while (!g_stop) pause();
+  } else {
+    for (std::string line; !g_stop && std::getline(std::cin, line);) {
+      if (line == "hang" && sim) {
+        sim->SetHang(true);
+      } else if (line == "refuse") {
+        sim.reset();
+      } else if (line == "answer") {
+        if (sim)
+          sim->SetHang(false);
+        else
+          sim = listen();
+      }
+      std::cout << "ecotrace-sim: " << line << std::endl;
+    }
+  }
+  if (sim) sim->Stop();
   return 0;
 }

@@ -2,13 +2,24 @@
 // (for example one end of a socat pty pair). It plays a script of weights (empty scale, a carcass
 // hung and swinging, settled, removed) as fixed-length frames at a given rate, in the generic
 // layout, with a weighing sequence number, or as a Tru-Test indicator answering "{RW}".
+//
+// For a rig that drives it (--control), lines on standard input: "go" starts a script held by
+// --hold, "drop MS" closes the connections and stops listening for MS milliseconds (a converter
+// that drops out) while the rail goes on. With --announce each carcass is reported as it settles
+// ("half N WEIGHT"), the empty scale after it ("gap N"), the connection state ("down", "up") and
+// the end of the script ("end").
+#include <unistd.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -43,18 +54,72 @@ class Simulator : public QObject {
     std::printf("scale-sim: writing to %s\n", device.c_str());
   }
 
-  void Start(int rate) {
+  void Start(int rate, bool hold) {
     std::printf("scale-sim: station parameters %s\n", writer_.StationParameters().c_str());
     std::fflush(stdout);
     if (format_.layout == Layout::TruTest) return;  // the indicator speaks when asked
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    held_ = hold;
     timer_.start(1000 / rate);
+  }
+
+  void SetAnnounce(bool on) { announce_ = on; }
+
+  // Commands on standard input, one a line.
+  void Control() {
+    control_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    connect(control_.get(), &QSocketNotifier::activated, this, [this] {
+      char buffer[256];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) {
+        control_->setEnabled(false);
+        return;
+      }
+      commands_.append(buffer, static_cast<size_t>(n));
+      for (size_t end; (end = commands_.find('\n')) != std::string::npos; commands_.erase(0, end + 1)) Command(commands_.substr(0, end));
+    });
   }
 
  private:
   [[noreturn]] static void Fail(const QString& why) {
     std::fprintf(stderr, "scale-sim: %s\n", qPrintable(why));
     std::exit(2);
+  }
+
+  void Command(const std::string& line) {
+    if (line == "go") {
+      held_ = false;
+    } else if (line.starts_with("drop ") && server_) {
+      const int ms = std::atoi(line.c_str() + 5);
+      const quint16 port = server_->serverPort();
+      const QHostAddress address = server_->serverAddress();
+      for (QTcpSocket* c : std::vector<QTcpSocket*>(clients_)) c->abort();
+      server_->close();
+      Announce("down");
+      QTimer::singleShot(ms, this, [this, address, port] {
+        if (!server_->listen(address, port)) Fail("cannot listen again: " + server_->errorString());
+        Announce("up");
+      });
+    }
+  }
+
+  void Announce(const std::string& line) {
+    if (!announce_) return;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+
+  // A carcass is announced once, at its first settled frame; the empty scale after it once too.
+  void AnnounceStep(const scalesim::Step& s) {
+    if (s.weight > 0 && s.stable && !loaded_) {
+      loaded_ = true;
+      char text[64];
+      std::snprintf(text, sizeof text, "half %d %.1f", ++halves_, s.weight);
+      Announce(text);
+    } else if (s.weight == 0 && loaded_) {
+      loaded_ = false;
+      Announce("gap " + std::to_string(halves_));
+    }
   }
 
   void Accept() {
@@ -84,7 +149,13 @@ class Simulator : public QObject {
   }
 
   void Tick() {
+    if (held_) {
+      const std::string empty = writer_.Frame({0, true});
+      for (QTcpSocket* c : clients_) c->write(empty.data(), static_cast<qint64>(empty.size()));
+      return;
+    }
     const scalesim::Step& s = steps_[position_];
+    AnnounceStep(s);
     // A sequence scale reports a weighing once it has settled; the swing is not sent.
     const bool send = format_.layout != Layout::Sequence || s.stable;
     const std::string frame = NextFrame();
@@ -97,7 +168,10 @@ class Simulator : public QObject {
     const std::string frame = writer_.Frame(steps_[position_]);
     if (++position_ == steps_.size()) {
       position_ = 0;
-      if (loops_ > 0 && --loops_ == 0) QTimer::singleShot(100, qApp, [] { QCoreApplication::quit(); });
+      if (loops_ > 0 && --loops_ == 0) {
+        Announce("end");
+        QTimer::singleShot(100, qApp, [] { QCoreApplication::quit(); });
+      }
     }
     return frame;
   }
@@ -112,6 +186,12 @@ class Simulator : public QObject {
   std::unique_ptr<serial::SerialPort> serial_;
   std::string pending_;
   QTimer timer_;
+  bool held_ = false;
+  bool announce_ = false;
+  bool loaded_ = false;
+  int halves_ = 0;
+  std::unique_ptr<QSocketNotifier> control_;
+  std::string commands_;
 };
 
 // Every frame of the script must keep the fixed length the station cuts by.
@@ -141,6 +221,10 @@ int main(int argc, char** argv) {
       {QStringLiteral("rate"), QStringLiteral("Frames per second (generic, sequence)."), QStringLiteral("fps"), QStringLiteral("10")},
       {QStringLiteral("script"), QStringLiteral("Weights: e.g. 0x10,~120.5x8,120.5x15,0x10 (~ swinging, xN frames)."),
        QStringLiteral("script"), QString::fromLatin1(scalesim::DefaultScript())},
+      {QStringLiteral("script-file"), QStringLiteral("Read the script from this file (long scripts)."), QStringLiteral("file")},
+      {QStringLiteral("control"), QStringLiteral("Take commands on standard input: go, drop MS.")},
+      {QStringLiteral("hold"), QStringLiteral("Send an empty scale until the command \"go\".")},
+      {QStringLiteral("announce"), QStringLiteral("Print each settled carcass, empty scale, drop and the end.")},
       {QStringLiteral("loops"), QStringLiteral("Play the script this many times, 0 for ever."), QStringLiteral("n"), QStringLiteral("0")},
       {QStringLiteral("decimals"), QStringLiteral("Implied decimals of the weight field."), QStringLiteral("n"), QStringLiteral("1")},
       {QStringLiteral("weight-length"), QStringLiteral("Characters of the weight field."), QStringLiteral("n"), QStringLiteral("7")},
@@ -161,14 +245,22 @@ int main(int argc, char** argv) {
     if (rate < 1 || rate > 1000 || f.weightLength < 2 || f.weightLength > 20 || f.decimals < 0 || f.decimals > 6 || f.startCode < 1 ||
         f.startCode > 255)
       throw scalesim::ScriptError("rate 1..1000, weight length 2..20, decimals 0..6, start code 1..255");
-    auto steps = scalesim::ParseScript(p.value(QStringLiteral("script")).toStdString());
+    std::string script = p.value(QStringLiteral("script")).toStdString();
+    if (p.isSet(QStringLiteral("script-file"))) {
+      QFile file(p.value(QStringLiteral("script-file")));
+      if (!file.open(QIODevice::ReadOnly)) throw scalesim::ScriptError("cannot read " + file.fileName().toStdString());
+      script = file.readAll().trimmed().toStdString();
+    }
+    auto steps = scalesim::ParseScript(script);
     CheckFits(f, steps);
     Simulator sim(f, std::move(steps), p.value(QStringLiteral("loops")).toLong());
     if (p.isSet(QStringLiteral("tcp")))
       sim.ListenTcp(p.value(QStringLiteral("bind")), static_cast<quint16>(p.value(QStringLiteral("tcp")).toUInt()));
     else
       sim.OpenSerial(p.value(QStringLiteral("serial")).toStdString());
-    sim.Start(rate);
+    sim.SetAnnounce(p.isSet(QStringLiteral("announce")));
+    if (p.isSet(QStringLiteral("control"))) sim.Control();
+    sim.Start(rate, p.isSet(QStringLiteral("hold")));
     return app.exec();
   } catch (const scalesim::ScriptError& e) {
     std::fprintf(stderr, "scale-sim: %s\n", e.what());

@@ -1,0 +1,43 @@
+#pragma once
+// The day's figures: what the scale showed, what the database recorded, what the service
+// received, what the printer printed and what the operator saw, with each recording's latency.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DayRig.h"
+#include "StationProbe.h"
+#include "platform/json/Json.h"
+
+namespace day {
+
+// A half as the scale showed it: its gross weight, and whether the scale was away at the time.
+struct Presented {
+  double gross = 0;
+  bool scaleAway = false;
+};
+
+struct Latency {
+  int count = 0;
+  double p50 = 0, p99 = 0, max = 0;
+};
+
+struct DayFigures {
+  int presented = 0, scaleAway = 0, recorded = 0, recordedTwice = 0, missed = 0;
+  int delivered = 0, deliveredTwice = 0, pending = 0, outOfOrder = 0, badBodies = 0;
+  int outboxPending = -1;  // -1: no outbox table
+  int labelsPrinted = 0, printingFailures = 0, otherMessages = 0, operatorRestarts = 0;
+  std::map<std::string, Latency> latency;  // by what was failing
+  std::vector<std::string> messages;       // other than printing failures
+  json::Value ToJson() const;
+  std::string ToText() const;
+};
+
+// Tare of the day's species group: the recorded weight is the gross less it.
+constexpr double kTara = 2.5;
+
+DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, const StationProbe& probe, int operatorRestarts);
+// Delivered weight messages and the recorded halves they are missing, as the service's journal and the database say.
+int PendingMessages(const DayRig& rig);
+
+}  // namespace day

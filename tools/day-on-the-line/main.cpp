@@ -1,0 +1,408 @@
+// pesagem-day: a slaughter day on the line, accelerated. The real station window (as the module's
+// factory builds it, on the offscreen platform) records the halves a scale-sim plays over TCP,
+// sends their weights to ecotrace-sim and prints their labels on printer-sink, on a private
+// PostgreSQL cluster, while the rig breaks things on a schedule: the database restarted and its
+// connections killed, the scale dropped, the service hanging and refusing, the printer gone.
+//
+//   pesagem-day [--scenario day] [--halves 800] [--speed 5] [--work DIR] [--json FILE] [--check]
+//               [--operator]
+//
+// Scenarios: day (the whole schedule), db-restart, scale-drop, service-hang, closed-station,
+// two-stations (one fault each, on a few halves). --check exits 1 when a figure that must be zero
+// is not (recorded twice, missed, out of order, messages left pending, messages the operator had
+// to answer). --operator restarts the reading the way an operator would when the station stopped
+// it, and counts each restart (to measure a station that does not come back by itself).
+#include <libpq-fe.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "DayReport.h"
+#include "DayRig.h"
+#include "StationProbe.h"
+#include "module/Lifecycle.h"
+#include "peripherals/ScaleLinks.h"
+#include "platform/ui/ExceptionHandler.h"
+#include "session/SharedSession.h"
+#include "ui/StationWindow.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using day::DayRig;
+
+constexpr int kRate = 20;            // scale frames a second
+constexpr double kFirstGross = 120;  // each half weighs 0.1 kg more than the one before: a weight names its half
+
+// A fault or an action of the rig, done in the gap after half `after` (0: before the first).
+struct Event {
+  int after = 0;
+  std::string name;
+  std::function<void()> action;
+};
+
+struct Plan {
+  int halves = 0;
+  double speed = 5;
+  std::map<int, int> gapMs;  // a longer gap after half k, for a fault to happen in
+  std::vector<Event> events;
+  bool secondStation = false;
+  bool closeAndReopen = false;
+};
+
+// The scale's script: per half an empty scale, the carcass swinging, then settled, for one period
+// of the line (4.5 to 7.2 s, divided by the speed).
+std::string Script(const Plan& plan, double firstGross, double leadSeconds, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> period(4.5, 7.2);
+  std::string s = "0x" + std::to_string(static_cast<int>(leadSeconds * kRate) + 1);
+  for (int i = 1; i <= plan.halves; ++i) {
+    const int frames = static_cast<int>(std::lround(period(random) / plan.speed * kRate));
+    const int empty = std::max(3, frames * 35 / 100), swing = std::max(2, frames * 25 / 100), settled = std::max(3, frames - empty - swing);
+    char weight[32];
+    std::snprintf(weight, sizeof weight, "%.1f", firstGross + 0.1 * (i - 1));
+    s += ",0x" + std::to_string(empty) + ",~" + weight + "x" + std::to_string(swing) + "," + weight + "x" + std::to_string(settled);
+    if (auto g = plan.gapMs.find(i); g != plan.gapMs.end()) s += ",0x" + std::to_string(g->second * kRate / 1000);
+  }
+  return s + ",0x" + std::to_string(2 * kRate);
+}
+
+// The session rows the plant's host writes before handing its connection to the module.
+PGconn* HostConnection(const std::string& conninfo) {
+  PGconn* c = PQconnectdb(conninfo.c_str());
+  if (PQstatus(c) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(c));
+  PQclear(PQexec(c, "begin"));
+  int order = 0;
+  auto row = [&](const std::string& name, const std::string& value) {
+    const std::string n = std::to_string(++order);
+    const char* params[] = {name.c_str(), value.c_str(), n.c_str()};
+    PQclear(PQexecParams(c, "insert into orvex.orvex_session(name, c_value, n_value) values ($1, $2, $3)", 3, nullptr, params, nullptr,
+                         nullptr, 0));
+  };
+  PQconninfoOption* options = PQconninfo(c);
+  for (PQconninfoOption* o = options; o && o->keyword; ++o)
+    if (o->val && *o->val) row(std::string("*BDE*") + o->keyword, o->val);
+  PQconninfoFree(options);
+  row("LANGUAGE", "1");
+  row("DEFAULT COMPANY", "1");
+  return c;
+}
+
+class DayRun {
+ public:
+  DayRun(DayRig& rig, Plan plan, bool operatorMode) : rig_(rig), plan_(std::move(plan)), operator_(operatorMode) {}
+
+  // Runs the plan; returns the figures.
+  day::DayFigures Run(int deliveryBoundSeconds) {
+    rig_.StartDatabase();
+    rig_.StartSimulators(Script(plan_, kFirstGross, 0.5, 42), kRate, [this](const std::string& line) { Announced(line, false); });
+    rig_.Seed(plan_.halves + 4);
+    if (plan_.secondStation) {
+      Plan second = plan_;
+      second.gapMs.clear();
+      rig_.StartSecondScale(Script(second, kFirstGross + 0.1 * plan_.halves + 10, 0.5 + 1.0 / plan_.speed * 3, 7), kRate,
+                            [this](const std::string& line) { Announced(line, true); });
+    }
+    ui::SetCurrent(&probe_);
+    module::SetStationFactory([this] {
+      return new ui::StationWindow(module::Session()->Database(), [this](const auto& parameters, const auto& port) {
+        return std::make_unique<day::TimedScaleLink>(peripherals::MakeScaleLink(parameters, port), probe_);
+      });
+    });
+    module::Load();
+    PGconn* host = HostConnection(rig_.ConnInfo());
+    module::SyncDatabase(host);
+    PQclear(PQexec(host, "commit"));
+    // The error dialog the module shows for an escaping failure, read and closed at once.
+    ui::SetExceptionHandler(
+        [this](const std::exception_ptr& e) { probe_.Message(ui::ExceptionText(e), ui::Icon::Error, ui::Buttons::Ok, "Erro"); });
+    stations_.push_back(OpenStation("BALANCA01", true));
+    if (plan_.secondStation) stations_.push_back(OpenStation("BALANCA02", true));
+
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this] { Watch(); });
+    watch.start(50);
+    std::thread driver([this, deliveryBoundSeconds] { Drive(deliveryBoundSeconds); });
+    QApplication::exec();
+    driver.join();
+    auto figures = day::Collect(rig_, Presented(), probe_, operatorRestarts_);
+    module::Release();
+    PQfinish(host);
+    return figures;
+  }
+
+  const day::StationProbe& Probe() const { return probe_; }
+
+ private:
+  QDialog* OpenStation(const char* terminal, bool read) {
+    setenv("ClientName", terminal, 1);
+    module::OpenStation(false);
+    QDialog* w = module::CurrentStation();
+    if (!w) throw std::runtime_error("the station did not open");
+    if (read) w->findChild<QPushButton*>("btnIniciarPesagem")->click();
+    return w;
+  }
+
+  // On the user-interface thread: what the status line says, and the operator when asked for.
+  void Watch() {
+    for (QDialog* w : stations_) {
+      if (!w || !w->isVisible()) continue;
+      if (auto* status = w->findChild<QLabel*>("lblMensagem")) probe_.SawStatus(status->text().toStdString());
+      auto* station = static_cast<ui::StationWindow*>(w);
+      if (operator_ && reading_ && !station->Controller().IsReading() && ++stoppedTicks_ > 20) {
+        stoppedTicks_ = 0;
+        ++operatorRestarts_;
+        w->findChild<QPushButton*>("btnIniciarPesagem")->click();
+      }
+    }
+  }
+
+  void Announced(const std::string& line, bool second) {
+    std::lock_guard lock(mutex_);
+    if (line == "down") scaleAway_ = true;
+    if (line == "up") scaleAway_ = false;
+    if (line.starts_with("half ")) presented_.push_back({std::stod(line.substr(line.rfind(' ') + 1)), scaleAway_ && !second});
+    if (!second) lines_.push_back(line);
+    if (line == "end") ended_ += 1;
+    changed_.notify_all();
+  }
+
+  std::vector<day::Presented> Presented() {
+    std::lock_guard lock(mutex_);
+    return presented_;
+  }
+
+  // Runs on a thread of its own: the user-interface thread belongs to the station.
+  void Drive(int deliveryBoundSeconds) {
+    try {
+      Perform(0);
+      rig_.Go();
+      for (bool done = false; !done;) {
+        std::string line;
+        {
+          std::unique_lock lock(mutex_);
+          if (!changed_.wait_for(lock, 120s, [this] { return !lines_.empty(); })) throw std::runtime_error("the scale went quiet");
+          line = lines_.front();
+          lines_.pop_front();
+        }
+        if (line.starts_with("gap ")) Perform(std::stoi(line.substr(4)));
+        done = line == "end";
+      }
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 30s, [this] { return ended_ >= (plan_.secondStation ? 2 : 1); });
+      }
+      // The last recordings settle; then the messages the service missed have their time to arrive.
+      const int expected = static_cast<int>(Presented().size());
+      WaitUntil(15s, [&] {
+        return std::stoi(rig_.Query("SELECT count(*) FROM orvex_pec.carcaca_pesagem c, LATERAL (VALUES (c.peso1), "
+                                    "(c.peso2)) v(p) WHERE p > 0")[0][0]) >= expected;
+      });
+      if (rig_.TableExists("orvex_mat.integracao_saida"))
+        WaitUntil(std::chrono::seconds(deliveryBoundSeconds), [&] { return day::PendingMessages(rig_) == 0; });
+    } catch (const std::exception& e) {
+      std::cerr << "pesagem-day: " << e.what() << "\n";
+      failed_ = true;
+    }
+    reading_ = false;
+    QMetaObject::invokeMethod(
+        qApp, [] { QApplication::quit(); }, Qt::QueuedConnection);
+  }
+
+  static void WaitUntil(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+    for (const auto end = day::Clock::now() + limit; day::Clock::now() < end; std::this_thread::sleep_for(200ms)) {
+      try {
+        if (done()) return;
+      } catch (const std::exception&) {  // the database may be away a moment longer
+      }
+    }
+  }
+
+  void Perform(int after) {
+    for (const Event& e : plan_.events)
+      if (e.after == after) {
+        std::cout << "pesagem-day: " << probe_.Seconds() << " s, after half " << after << ": " << e.name << std::endl;
+        e.action();
+      }
+  }
+
+ public:
+  // The actions of a plan, as events after a half.
+  Event DatabaseRestart(int after) {
+    return {after, "database restarted", [this] {
+              probe_.SetFault("database", true);
+              rig_.CrashDatabase();
+              std::this_thread::sleep_for(1s);
+              rig_.StartDatabaseAgain();
+              probe_.ClearAfterNextRecording("database");
+            }};
+  }
+  Event ConnectionsKilled(int after) {
+    return {after, "connections killed", [this] {
+              probe_.SetFault("connections killed", true);
+              rig_.KillConnections();
+              probe_.ClearAfterNextRecording("connections killed");
+            }};
+  }
+  Event ScaleDropped(int after, int ms) {
+    return {after, "scale dropped " + std::to_string(ms) + " ms", [this, ms] {
+              probe_.SetFault("scale", true);
+              rig_.DropScale(ms);
+              std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+              probe_.ClearAfterNextRecording("scale");
+            }};
+  }
+  Event Service(int after, const std::string& mode) {
+    return {after, "service " + mode, [this, mode] {
+              probe_.SetFault("service hanging", mode == "hang");
+              probe_.SetFault("service refusing", mode == "refuse");
+              rig_.Service(mode);
+            }};
+  }
+  Event Printer(int after, bool on) {
+    return {after, on ? "printer back" : "printer gone", [this, on] {
+              probe_.SetFault("printer gone", !on);
+              rig_.Printer(on);
+            }};
+  }
+  Event CloseAndOpenAnother(int after) {
+    return {after, "station closed; the service answers; another station opens", [this] {
+              QMetaObject::invokeMethod(
+                  qApp, [this] { stations_.front()->close(); }, Qt::BlockingQueuedConnection);
+              rig_.Service("answer");
+              QMetaObject::invokeMethod(
+                  qApp, [this] { stations_.push_back(OpenStation("BALANCA01", false)); }, Qt::BlockingQueuedConnection);
+            }};
+  }
+  Plan& MutablePlan() { return plan_; }
+  bool Failed() const { return failed_; }
+
+ private:
+  DayRig& rig_;
+  Plan plan_;
+  bool operator_;
+  day::StationProbe probe_;
+  std::vector<QPointer<QDialog>> stations_;
+  std::atomic<bool> reading_{true};
+  std::atomic<bool> failed_{false};
+  int stoppedTicks_ = 0;
+  int operatorRestarts_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> lines_;
+  std::vector<day::Presented> presented_;
+  bool scaleAway_ = false;
+  int ended_ = 0;
+};
+
+// The faults of a scenario, placed on its halves.
+void Schedule(DayRun& run, const std::string& scenario) {
+  Plan& p = run.MutablePlan();
+  auto at = [&](double fraction) { return std::max(1, static_cast<int>(p.halves * fraction)); };
+  if (scenario == "day") {
+    // Faults that strike between two halves get a gap on the rail to strike in.
+    const int restart1 = at(0.08), kill = at(0.30), drop = at(0.38), restart2 = at(0.78);
+    p.gapMs[restart1] = p.gapMs[restart2] = 3000;
+    p.gapMs[kill] = 1500;
+    p.gapMs[drop] = 5000;
+    p.events = {run.DatabaseRestart(restart1),   run.Service(at(0.16), "hang"), run.Service(at(0.22), "answer"),
+                run.ConnectionsKilled(kill),     run.ScaleDropped(drop, 3000),  run.Service(at(0.46), "refuse"),
+                run.Service(at(0.54), "answer"), run.Printer(at(0.62), false),  run.Printer(at(0.70), true),
+                run.DatabaseRestart(restart2),   run.Service(at(0.86), "hang"), run.Service(at(0.90), "answer")};
+  } else if (scenario == "db-restart") {
+    p.gapMs[3] = 3000;
+    p.events = {run.DatabaseRestart(3)};
+  } else if (scenario == "scale-drop") {
+    p.gapMs[3] = 5000;
+    p.events = {run.ScaleDropped(3, 3000)};
+  } else if (scenario == "service-hang") {
+    p.events = {run.Service(2, "hang"), run.Service(6, "answer")};  // hangs through halves 3 to 6
+  } else if (scenario == "closed-station") {
+    p.gapMs[p.halves] = 3000;
+    p.events = {run.Service(0, "refuse"), run.CloseAndOpenAnother(p.halves)};
+  } else if (scenario == "two-stations") {
+    p.secondStation = true;
+    p.gapMs[p.halves] = 2000;
+    p.events = {run.Service(0, "refuse"), run.Service(p.halves, "answer")};
+  } else {
+    throw std::invalid_argument("unknown scenario " + scenario);
+  }
+}
+
+std::vector<std::string> Failures(const day::DayFigures& f, bool failed, const std::string& scenario, const day::StationProbe& probe) {
+  std::vector<std::string> out;
+  auto must = [&](bool ok, const std::string& what) {
+    if (!ok) out.push_back(what);
+  };
+  must(!failed, "the run finished");
+  must(f.presented > 0 && f.recorded > 0, "halves were weighed");
+  must(f.recordedTwice == 0, "recorded twice 0");
+  must(f.missed == 0, "missed 0");
+  must(f.outOfOrder == 0, "out of order 0");
+  must(f.deliveredTwice == 0, "no message delivered twice");
+  must(f.badBodies == 0, "every message with the body of its recorded half");
+  must(f.pending == 0, "pending 0 once the service answers");
+  must(f.otherMessages == 0, "no message for the operator but printing failures");
+  must(f.operatorRestarts == 0, "no operator restarts");
+  if (scenario == "scale-drop") must(probe.Statuses().count("Balança desconectada…") > 0, "the operator saw the scale was lost");
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QCommandLineParser p;
+  p.setApplicationDescription("A slaughter day on the line for the weighing station, accelerated, with faults on a schedule.");
+  p.addHelpOption();
+  p.addOptions({{"scenario", "day, db-restart, scale-drop, service-hang, closed-station, two-stations.", "name", "day"},
+                {"halves", "Halves the scale shows.", "n"},
+                {"speed", "Times line pace (a half every 4.5-7.2 s).", "x", "5"},
+                {"work", "Folder for the cluster, logs and labels.", "dir", "day-on-the-line"},
+                {"json", "Write the report as JSON here.", "file"},
+                {"delivery-bound", "Seconds the service's backlog may take once it answers.", "s", "120"},
+                {"check", "Exit 1 when a figure that must be zero is not."},
+                {"operator", "Restart the reading when the station stopped it, as an operator would."},
+                {"source", "Source tree.", "dir", PA_SOURCE_DIR},
+                {"tools", "Built simulators.", "dir", PA_TOOLS_DIR}});
+  p.process(app);
+  const std::string scenario = p.value("scenario").toStdString();
+  const int halves = p.isSet("halves") ? p.value("halves").toInt() : scenario == "day" ? 800 : 8;
+  try {
+    DayRig rig({p.value("source").toStdString(), p.value("tools").toStdString(), p.value("work").toStdString()});
+    DayRun run(rig, Plan{halves, p.value("speed").toDouble(), {}, {}, false, false}, p.isSet("operator"));
+    Schedule(run, scenario);
+    const day::DayFigures figures = run.Run(p.value("delivery-bound").toInt());
+    std::cout << "== " << scenario << ": " << halves << " halves at " << p.value("speed").toStdString() << "x line pace\n"
+              << figures.ToText();
+    json::Value report = figures.ToJson();
+    report["scenario"] = scenario;
+    const std::string jsonPath = p.isSet("json") ? p.value("json").toStdString() : p.value("work").toStdString() + "/report.json";
+    std::ofstream(jsonPath) << report.dump(2) << "\n";
+    std::cout << "report: " << jsonPath << "\n";
+    if (!p.isSet("check")) return run.Failed() ? 1 : 0;
+    const auto failures = Failures(figures, run.Failed(), scenario, run.Probe());
+    for (const auto& f : failures) std::cout << "CHECK FAILED: " << f << "\n";
+    return failures.empty() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::cerr << "pesagem-day: " << e.what() << "\n";
+    return 2;
+  }
+}
