@@ -24,8 +24,10 @@ class Links : public StationTest {
   // The outbox's sender delivers on its own thread: wait until `n` messages are marked sent (the
   // call log is written in the same transaction).
   bool Delivered(int64_t n) {
+    // A slow first attempt is tried again after the retry wait (seconds).
     return testsupport::WaitFor(
-        [&] { return Value("select count(*) from orvex_mat.integracao_saida where situacao = 'ENVIADO'").AsInteger() == n; });
+        [&] { return Value("select count(*) from orvex_mat.integracao_saida where situacao = 'ENVIADO'").AsInteger() == n; },
+        std::chrono::seconds(20));
   }
   std::vector<ecotracesim::Recebido> Operations() {
     std::vector<ecotracesim::Recebido> out;

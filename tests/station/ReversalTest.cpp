@@ -1,5 +1,6 @@
 #include "EcoTraceSim.h"
 #include "StationFixture.h"
+#include "support/Wait.h"
 #include "session/SharedSession.h"
 
 namespace {
@@ -87,12 +88,14 @@ TEST_F(Reversal, RemainingWeightWithoutClassAbandonsBeforeAnythingIrreversible) 
   Exec("update orvex_pec.classificacao_pesagem set ativo = 0");
   station->ReverseLastWeighing();
   EXPECT_EQ(dialogs.shown.back().text, "Atenção! Não foi Localizado a Classificação de Pesagem!");
-  EXPECT_EQ(cancels(), 0) << "no cancel goes to the service for an abandoned reversal";
+  EXPECT_EQ(Value("select count(*) from orvex_mat.integracao_saida where operacao = 'CANCELAMENTO'").AsInteger(), 0)
+      << "no cancel goes to the service for an abandoned reversal";
+  EXPECT_EQ(cancels(), 0);
   EXPECT_DOUBLE_EQ(Carcasses().FieldByName("peso2").AsFloat(), 120.0);
 
   Exec("update orvex_pec.classificacao_pesagem set ativo = 1");
   station->ReverseLastWeighing();
-  EXPECT_EQ(cancels(), 1);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return cancels() == 1; }, std::chrono::seconds(20)));
   EXPECT_DOUBLE_EQ(Carcasses().FieldByName("peso2").AsFloat(), 0.0);
 }
 

@@ -52,9 +52,11 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
   auto* s = static_cast<Silence*>(user);
   if (s->abort && s->abort->load()) return 1;
   const auto now = std::chrono::steady_clock::now();
-  curl_off_t connected = 0;
-  curl_easy_getinfo(s->handle, CURLINFO_CONNECT_TIME_T, &connected);
-  if (connected == 0 || down != s->down || up != s->up) {  // connecting is bounded by the connect time-out
+  // Until the request is under way (a new connection made, or a kept one taken) the connect
+  // time-out is what bounds the wait.
+  curl_off_t underWay = 0;
+  curl_easy_getinfo(s->handle, CURLINFO_PRETRANSFER_TIME_T, &underWay);
+  if (underWay == 0 || down != s->down || up != s->up) {
     s->down = down;
     s->up = up;
     s->last = now;
