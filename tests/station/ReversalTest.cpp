@@ -1,7 +1,7 @@
 #include "EcoTraceSim.h"
 #include "StationFixture.h"
-#include "support/Wait.h"
 #include "session/SharedSession.h"
+#include "support/Wait.h"
 
 namespace {
 
