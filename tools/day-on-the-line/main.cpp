@@ -369,6 +369,8 @@ std::vector<std::string> Failures(const day::DayFigures& f, bool failed, const s
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // A station closed on the schedule is not the end of the day: the driver ends the run.
+  QApplication::setQuitOnLastWindowClosed(false);
   QCommandLineParser p;
   p.setApplicationDescription("A slaughter day on the line for the weighing station, accelerated, with faults on a schedule.");
   p.addHelpOption();

@@ -109,6 +109,18 @@ struct ResultGuard {
   ~ResultGuard() { PQclear(r); }
 };
 
+// Whether a failed statement means the connection is gone. libpq reports a dropped connection as
+// an error of its own (no SQLSTATE) and does not always mark the connection bad at once (after a
+// server's immediate shutdown it first passes on the server's warning); the server's own last
+// word may be a connection or shutdown error.
+bool ConnectionGone(PGresult* r, pg_conn* conn) {
+  if (PQstatus(conn) != CONNECTION_OK) return true;
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (!state) return true;
+  const std::string_view s(state);
+  return s.starts_with("08") || s == "57P01" || s == "57P02" || s == "57P03";
+}
+
 std::string ErrorText(PGresult* r, pg_conn* conn) {
   const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
   std::string msg = primary ? primary : PQerrorMessage(conn);
@@ -278,7 +290,7 @@ std::unique_ptr<Connection::Result> Connection::Run(const std::string& sql, cons
     ++roundTrips_;
     ResultGuard prep{PQprepare(conn_, stmt.c_str(), sql.c_str(), n, nullptr)};
     if (PQresultStatus(prep.r) != PGRES_COMMAND_OK) {
-      if (PQstatus(conn_) != CONNECTION_OK) return nullptr;
+      if (ConnectionGone(prep.r, conn_)) return nullptr;
       const char* state = PQresultErrorField(prep.r, PG_DIAG_SQLSTATE);
       throw Error(ErrorText(prep.r, conn_), state ? state : "");
     }
@@ -292,7 +304,7 @@ std::unique_ptr<Connection::Result> Connection::Run(const std::string& sql, cons
   ResultGuard g{r};
   const auto status = PQresultStatus(r);
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return ToResult(r);
-  if (PQstatus(conn_) != CONNECTION_OK) return nullptr;
+  if (ConnectionGone(r, conn_)) return nullptr;
   const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
   throw Error(ErrorText(r, conn_), state ? state : "");
 }
@@ -315,7 +327,7 @@ void Connection::ExecuteSimple(const std::string& sql) {
   ResultGuard g{PQexec(conn_, sql.c_str())};
   const auto status = PQresultStatus(g.r);
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-  if (PQstatus(conn_) != CONNECTION_OK) ThrowConnectionLost(ErrorText(nullptr, conn_));
+  if (ConnectionGone(g.r, conn_)) ThrowConnectionLost(ErrorText(g.r, conn_));
   const char* state = PQresultErrorField(g.r, PG_DIAG_SQLSTATE);
   throw Error(ErrorText(g.r, conn_), state ? state : "");
 }
