@@ -68,8 +68,9 @@ void StationController::Open() {
   companyCode_ = store_.CurrentCompany();
   company_ = store_.LoadCompanyParameters(companyCode_);
   if (company_.finalClassificationMode != 0) {
-    ui::Current().Message("Operação não permitida! É necessário informar modo de classificação antes do abate!", ui::Icon::Error,
-                          ui::Buttons::Ok);
+    ui::Current().Message(
+        text::Translate("StationController", "Operação não permitida! É necessário informar modo de classificação antes do abate!"),
+        ui::Icon::Error, ui::Buttons::Ok);
     view_.Close();
   }
   scaleTexts_.clear();
@@ -92,11 +93,12 @@ void StationController::Show() {
   stationPort_ = store_.LoadStationPort(companyCode_, terminal_);
   if (!stationPort_)
     ShowStatus(
-        "Parâmetros do Terminal não encontrado para esssa estação (" + terminal_ + ") e Empresa (" + std::to_string(companyCode_) + ")",
+        text::FillArgs(text::Translate("StationController", "Parâmetros do Terminal não encontrado para esssa estação (%1) e Empresa (%2)"),
+                       {terminal_, std::to_string(companyCode_)}),
         true);
   peripherals_ = peripherals::LoadStationParameters(store_.Connection(), companyCode_, terminal_);
   if (peripherals_.scaleRoutine != "G")
-    ShowStatus("É Necessário parametrizar a estação de trabalho como balança genérica", true);
+    ShowStatus(text::Translate("StationController", "É Necessário parametrizar a estação de trabalho como balança genérica"), true);
   else
     parser_.SetLayout(peripherals_.frame);
   scale_ = makeScaleLink_(peripherals_, stationPort_.value_or(serial::SerialSettings{}));
@@ -158,7 +160,7 @@ void StationController::ScaleLost(const std::string& reason) {
   if (!scaleLost_) {
     scaleLost_ = true;
     qCWarning(lcScale).noquote() << "scale lost:" << QString::fromStdString(reason);
-    ShowStatus("Balança desconectada…", true);
+    ShowStatus(text::Translate("StationController", "Balança desconectada…"), true);
     // Never a stale weight as if it were live.
     view_.ShowWeight("----.-", "-" + FormatNumber(tara_, "0.0"));
     view_.ShowWeightColour(WeightColour::NotCurrent);
@@ -241,7 +243,8 @@ void StationController::ProcessText(const std::string& text) {
     RecordHalf(step.weight, step.factor);
     paused_ = !reading_;  // a failed recording stopped the reading and keeps it stopped
   } catch (const std::exception& e) {
-    ui::Current().Message(std::string("Erro na Rotina de Pesagem Genérica. Erro:") + e.what(), ui::Icon::Error, ui::Buttons::Ok);
+    ui::Current().Message(text::Translate("StationController", "Erro na Rotina de Pesagem Genérica. Erro:") + std::string(e.what()),
+                          ui::Icon::Error, ui::Buttons::Ok);
   }
 }
 
@@ -282,7 +285,7 @@ void StationController::ReloadQueue() {
   if (queue_.next) {
     minimumWeight_ = queue_.next->minimumWeight;
   } else {
-    ShowStatus("Classificação não encontrada!", true);
+    ShowStatus(text::Translate("StationController", "Classificação não encontrada!"), true);
     if (weighed) minimumWeight_ = weighed->minimumWeight;
   }
   minimumWeight_ = MinimumWeightOrDefault(minimumWeight_);
@@ -331,13 +334,13 @@ void StationController::RecordHalf(double weight, double factor) {
   paused_ = true;
   try {
     if (!queue_.next) {
-      ShowStatus("Classificação não encontrada!", true);
+      ShowStatus(text::Translate("StationController", "Classificação não encontrada!"), true);
       refreshTimer_.start();
       return;
     }
     const QueuedHalf half = *queue_.next;
     if (peripherals_.difTerminal) {
-      ShowStatus("Terminal Utilizado para pesagem DIF!", true);
+      ShowStatus(text::Translate("StationController", "Terminal Utilizado para pesagem DIF!"), true);
       refreshTimer_.start();
       return;
     }
@@ -375,7 +378,8 @@ void StationController::RecordHalf(double weight, double factor) {
     const double classified = TotalForClass(row.total, company_.priceDiscount, company_.priceDiscountPercent.AsFloat());
     const std::optional<db::Value> weightClass = store_.WeightClass(classified, half.especie, companyCode_);
     if (!weightClass) {
-      ui::Current().Message("Classificação Pesagem não cadastrada para a empresa selecionada.", ui::Icon::Error, ui::Buttons::Ok);
+      ui::Current().Message(text::Translate("StationController", "Classificação Pesagem não cadastrada para a empresa selecionada."),
+                            ui::Icon::Error, ui::Buttons::Ok);
       throw Abandoned();
     }
     row.classificacao = *weightClass;
@@ -383,20 +387,21 @@ void StationController::RecordHalf(double weight, double factor) {
 
     if (weight > 0 && weight <= minimumWeight_) {
       Beep(true);
-      throw std::runtime_error("Peso miníno inválido para está espécie!");
+      throw std::runtime_error(text::Translate("StationController", "Peso miníno inválido para está espécie!"));
     }
 
     // The row and the animal's link together; only then does the service hear of the weight.
     store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate);
     LoadFactorsAndTara();
-    ShowStatus("Peso Confirmado!");
+    ShowStatus(text::Translate("StationController", "Peso Confirmado!"));
     if (traceabilityRegistered_ && company_.finalClassificationMode == 0)
       links_->SendWeight({LoteEcotrace(), halfA ? 1 : 2, half.sequenciaAbate, day_, weight});
     WriteScaleLog(row.id);
     links_->PrintLabels(company_, row.id, half.banda, half.cracha);
 
     if (!store_.CarcassLinkedOnDay(row.id, day_)) {
-      ui::Current().Message("Atenção! Problemas ao relacionar o peso com a sequencia do abate!", ui::Icon::Error, ui::Buttons::Ok);
+      ui::Current().Message(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"),
+                            ui::Icon::Error, ui::Buttons::Ok);
       // Only a row this recording created goes; an existing row still holds the other half.
       if (isNew) store_.DeleteCarcass(row.id);
       view_.SuspendWeighedGrid(false);
@@ -425,7 +430,8 @@ void StationController::ResumeAfterRecording() {
 
 void StationController::RecordingFailed(const std::string& reason) {
   qCWarning(lcStation).noquote() << "recording failed:" << QString::fromStdString(reason);
-  ui::Current().Message("Atenção! Problemas ao registrar peso desta carcaça!\r" + reason, ui::Icon::Error, ui::Buttons::Ok);
+  ui::Current().Message(text::Translate("StationController", "Atenção! Problemas ao registrar peso desta carcaça!\r") + reason,
+                        ui::Icon::Error, ui::Buttons::Ok);
   Beep(true);
   view_.SuspendWeighedGrid(false);
   if (reading_) StopReading();
@@ -476,7 +482,7 @@ void StationController::ReverseLastWeighing() {
     }
   } refresh{*this};
 
-  if (ui::Current().Confirm("Deseja estornar a ultima pesagem?") != ui::Answer::Yes) return;
+  if (ui::Current().Confirm(text::Translate("StationController", "Deseja estornar a ultima pesagem?")) != ui::Answer::Yes) return;
   justRecorded_ = false;
   paused_ = true;
   if (reading_) StopReading();
@@ -484,7 +490,9 @@ void StationController::ReverseLastWeighing() {
   const std::optional<LastWeighing> last = store_.LoadLastWeighing(day_, companyCode_);
   if (!last) {
     ui::Current().Message(
-        "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem.",
+        text::Translate(
+            "StationController",
+            "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem."),
         ui::Icon::Error, ui::Buttons::Ok);
     return;
   }
@@ -497,7 +505,8 @@ void StationController::ReverseLastWeighing() {
     const std::optional<db::Value> weightClass =
         store_.WeightClass(RemainingAfterReversal(last->pesoTotal, last->peso), last->especie, companyCode_);
     if (!weightClass) {
-      ui::Current().Message("Atenção! Não foi Localizado a Classificação de Pesagem!", ui::Icon::Error, ui::Buttons::Ok);
+      ui::Current().Message(text::Translate("StationController", "Atenção! Não foi Localizado a Classificação de Pesagem!"),
+                            ui::Icon::Error, ui::Buttons::Ok);
       return;
     }
     remainingClass = *weightClass;

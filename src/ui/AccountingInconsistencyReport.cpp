@@ -27,11 +27,12 @@ QString DateText(const db::Value& v) { return v.IsNull() ? QString() : ShortDate
 }  // namespace
 
 AccountingInconsistencyReport::AccountingInconsistencyReport(QWidget* parent) : SingleWindowForm(parent) {
-  setWindowTitle("Inconsistências Contábeis");
+  SetWindowTitle(this, Source("AccountingInconsistencyReport", "Inconsistências Contábeis"));
   setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   resize(885, 560);
 
-  QPushButton* print = NewToolBarButton(ToolBar(), "&Imprime", "Imprimir o relatório", 0);
+  QPushButton* print = NewToolBarButton(ToolBar(), Source("AccountingInconsistencyReport", "&Imprime"),
+                                        Source("AccountingInconsistencyReport", "Imprimir o relatório"), 0);
   print->setObjectName("B_Imprime");
   connect(print, &QPushButton::clicked, this, Guarded([this] { PrintReport(); }));
   ArrangeToolBar(ToolBar());
