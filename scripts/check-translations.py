@@ -6,7 +6,7 @@ check-translations.py LUPDATE SOURCE_DIR TS_FILE... [-- LUPDATE_OPTIONS...]
 Each translation file is copied to a temporary folder and brought up to date from the sources
 with lupdate, as `update_translations` would do it. The copy must hold exactly the messages of
 the committed file (a text added, changed or removed in the code shows up here), and every one
-must have a finished, non-empty translation with the same %1..%9 arguments and, when the source
+must have a finished, non-empty translation with the same %1..%9 (or %L1..) arguments and, when the source
 has a keyboard accelerator (&X), one of its own.
 """
 import os
@@ -32,7 +32,7 @@ def messages(path):
 
 
 def arguments(s):
-    return sorted(set(re.findall(r"%[1-9]", s)))
+    return sorted(set(re.findall(r"%L?[1-9]", s)))
 
 
 def has_accelerator(s):
