@@ -56,8 +56,10 @@ void BindParameters(db::Query& q, const LabelRequest& request, const std::string
   for (const auto& name : q.ParamNames()) {
     auto p = RequestParameter(name, request, LayoutKind::Columns);
     if (!p)
-      throw std::runtime_error("Parâmetro (" + name + ") informado no SQL do Layout de Etiqueta (" + number +
-                               ") não previsto na Rotina de Impressão");
+      throw std::runtime_error(
+          text::FillArgs(text::Translate("CarcassLabelPrinter",
+                                         "Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão"),
+                         {name, number}));
     q.Bind(name, BoundValue(name, p->value, p->type));
   }
 }
@@ -65,7 +67,7 @@ void BindParameters(db::Query& q, const LabelRequest& request, const std::string
 std::string ParameterList(const db::Query& q) {
   std::string s;
   for (const auto& name : q.ParamNames()) s += name + " = " + ValueText(q.ParamValue(name)) + "\r";
-  return s + "Total parametros: " + std::to_string(q.ParamNames().size());
+  return s + text::Translate("CarcassLabelPrinter", "Total parametros: ") + std::to_string(q.ParamNames().size());
 }
 
 // The output statement's columns of one layout line share their name up to an underscore.
@@ -107,7 +109,7 @@ void WritePrintFile(const std::string& file, const std::string& text) {
     // A half-written label must not reach the printer.
     std::error_code ec;
     if (fs::is_regular_file(fs::symlink_status(file, ec))) fs::remove(file, ec);
-    throw std::runtime_error("Problemas ao acessar o arquivo de impressão \"" + file + "\"!");
+    throw std::runtime_error(text::FillArgs(text::Translate("LabelOutput", "Problemas ao acessar o arquivo de impressão \"%1\"!"), {file}));
   }
 }
 
@@ -230,7 +232,8 @@ bool CarcassLabelPrinter::Print(const LabelRequest& request) {
                    "COALESCE(L.NOVO_LAYOUT, 0) NOVO_LAYOUT FROM ORVEX_VEN.LAYOUT_EXP L WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT");
   header.Bind("ID_LAYOUT", request.layoutId).Open();
   if (header.IsEmpty()) {
-    Warn("Verifique a existência do Layout Informado(" + Number(request.layoutId) + ")!");
+    Warn(text::FillArgs(text::Translate("CarcassLabelPrinter", "Verifique a existência do Layout Informado(%1)!"),
+                        {Number(request.layoutId)}));
     throw ui::Abort();
   }
   if (header.FieldByName("NOVO_LAYOUT").AsInteger() == 1) return PrintTemplateLayout(request, header);
@@ -250,7 +253,8 @@ bool CarcassLabelPrinter::PrintTemplateLayout(const LabelRequest& request, const
     return PrintZplLayout(parameters, request.printerPort, request.fixedQuery, "", request.layoutId);
   } catch (const std::exception& e) {
     qCWarning(lcLabels).noquote() << "template label not printed:" << e.what();
-    ui::Current().Message(std::string("Erro ao Imprimir Etiqueta ") + e.what(), ui::Icon::Error, ui::Buttons::Ok);
+    ui::Current().Message(text::Translate("CarcassLabelPrinter", "Erro ao Imprimir Etiqueta ") + e.what(), ui::Icon::Error,
+                          ui::Buttons::Ok);
     return false;
   }
 }
@@ -262,7 +266,8 @@ bool CarcassLabelPrinter::PrintColumnLayout(const LabelRequest& request, const d
   try {
     const std::string fileName = PrintFileName(request.boxNumber);
     if (header.FieldByName("ATIVO").AsInteger() == 0) {
-      Warn("O Layout Informado(" + number + ") encontra-se inativo! Por favor, verifique!");
+      Warn(text::FillArgs(text::Translate("CarcassLabelPrinter", "O Layout Informado(%1) encontra-se inativo! Por favor, verifique!"),
+                          {number}));
       throw ui::Abort();
     }
     const std::string layoutQuery = header.FieldByName("SQL").AsString();
@@ -288,7 +293,9 @@ bool CarcassLabelPrinter::PrintColumnLayout(const LabelRequest& request, const d
     for (const auto& name : data.ParamNames()) output.Bind(name, data.ParamValue(name));
     output.Open();
     if (output.IsEmpty()) {
-      Warn("Etiqueta não impressa, faça a pesagem novamente.Layout (" + number + ") ! Parametros: " + ParameterList(data));
+      Warn(text::FillArgs(
+          text::Translate("CarcassLabelPrinter", "Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: %2"),
+          {number, ParameterList(data)}));
     } else if (unicode) {
       try {
         SendLabel(UnicodeText(output), request.printerPort);
@@ -303,8 +310,9 @@ bool CarcassLabelPrinter::PrintColumnLayout(const LabelRequest& request, const d
     }
   } catch (const std::exception& e) {
     qCWarning(lcLabels).noquote() << "column layout" << QString::fromStdString(number) << "failed:" << e.what();
-    Warn("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r" + header.FieldByName("ID_LAYOUT_EXP").AsString() + " - " +
-         header.FieldByName("DESCRICAO").AsString() + "!\r\r" + e.what());
+    Warn(text::FillArgs(
+        text::Translate("CarcassLabelPrinter", "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r%1 - %2!\r\r%3"),
+        {header.FieldByName("ID_LAYOUT_EXP").AsString(), header.FieldByName("DESCRICAO").AsString(), e.what()}));
     printed = false;
   }
   return Finish(request, file, unicode) && printed;

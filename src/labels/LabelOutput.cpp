@@ -23,7 +23,7 @@ void WritePrinterPort(const std::string& text, const std::string& port, bool tex
                        : e.GetStage() == printing::Stage::Close ? "Problemas ao fechar a conexão com a impressora ! "
                                                                 : "";
     qCWarning(lcLabels).noquote() << step << "Problemas ao abrir a porta" << QString::fromStdString(port) << "da impressora !" << e.what();
-    throw PrinterError("Problemas ao abrir conexão com a porta " + port + " da impressora !");
+    throw PrinterError(text::FillArgs(text::Translate("LabelOutput", "Problemas ao abrir conexão com a porta %1 da impressora !"), {port}));
   }
 }
 
@@ -39,11 +39,13 @@ int SendPrintFile(const std::string& file, const std::string& port) {
   namespace fs = std::filesystem;
   if (!fs::exists(file)) return 1;
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("Problemas ao acessar o arquivo de impressão \"" + file + "\"!");
+  if (!in)
+    throw std::runtime_error(text::FillArgs(text::Translate("LabelOutput", "Problemas ao acessar o arquivo de impressão \"%1\"!"), {file}));
   std::string text;
   for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
     if (*it != '\r' && *it != '\n') text += *it;  // the lines, joined without separators
-  if (in.bad()) throw std::runtime_error("Problemas ao ler o arquivo de impressão \"" + file + "\"!");
+  if (in.bad())
+    throw std::runtime_error(text::FillArgs(text::Translate("LabelOutput", "Problemas ao ler o arquivo de impressão \"%1\"!"), {file}));
   if (text.empty()) return 1;
   WritePrinterPort(text, port, port == "TSPRN" || port == "PRN");
   return 1;

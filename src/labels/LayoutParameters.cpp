@@ -42,8 +42,9 @@ db::Value BoundValue(const std::string& name, const db::Value& value, ParameterT
   } catch (const db::ConversionError& e) {
     qCWarning(lcLabels).noquote() << "parameter" << QString::fromStdString(name) << e.what();
   }
-  throw std::runtime_error("Atenção Problemas no parâmetro " + name + " com valor " + ValueText(value) + " e tipo de dados " +
-                           std::to_string(static_cast<int>(type)));
+  throw std::runtime_error(
+      text::FillArgs(text::Translate("LayoutParameters", "Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3"),
+                     {name, ValueText(value), std::to_string(static_cast<int>(type))}));
 }
 
 }  // namespace labels

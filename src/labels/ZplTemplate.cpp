@@ -24,7 +24,8 @@ std::string StationResolution() {
 
 void RequireColumn(const db::Query& q, const char* column, const std::string& description, const std::string& number) {
   if (text::IsBlank(q.FieldByName(column).AsString()))
-    throw std::runtime_error("O campo " + description + " do Layout Etiqueta (" + number + ") está vazio. Por favor verifique.");
+    throw std::runtime_error(text::FillArgs(
+        text::Translate("ZplTemplate", "O campo %1 do Layout Etiqueta (%2) está vazio. Por favor verifique."), {description, number}));
 }
 
 // The name a placeholder is written with. PostgreSQL folds unquoted names to lower case where the
@@ -42,7 +43,9 @@ ZplTemplate ZplTemplate::Load(double layoutId, const std::string& resolution) {
               "SELECT L.SQL, L.LAYOUT_ETIQUETA, L.LAYOUT_ETIQUETA_300dpi, L.LAYOUT_ETIQUETA_600dpi FROM ORVEX_VEN.LAYOUT_EXP L "
               "WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND L.NOVO_LAYOUT = 1");
   q.Bind("ID_LAYOUT_EXP", layoutId).Open();
-  if (q.IsEmpty()) throw std::runtime_error("Layout Etiqueta (" + number + ") não localizado. Por favor verifique.");
+  if (q.IsEmpty())
+    throw std::runtime_error(
+        text::FillArgs(text::Translate("ZplTemplate", "Layout Etiqueta (%1) não localizado. Por favor verifique."), {number}));
   RequireColumn(q, "SQL", "Comando SQL", number);
   static const struct {
     const char* code;
@@ -53,7 +56,7 @@ ZplTemplate ZplTemplate::Load(double layoutId, const std::string& resolution) {
   std::string zpl;
   for (const auto& t : kTemplates)
     if (resolution == t.code) {
-      RequireColumn(q, t.column, std::string("Código ZPL ") + t.dpi, number);
+      RequireColumn(q, t.column, text::Translate("ZplTemplate", "Código ZPL ") + t.dpi, number);
       zpl = q.FieldByName(t.column).AsString();
     }
   return ZplTemplate(q.FieldByName("SQL").AsString(), std::move(zpl));
@@ -79,8 +82,10 @@ bool PrintZplLayout(const LayoutParameters& parameters, const std::string& port,
   // Every parameter must have an entry before anything is bound or run.
   for (const auto& name : data.ParamNames())
     if (!parameters.Find(text::ToUpper(name)))
-      throw std::runtime_error("Parâmetro (" + name + ") informado no SQL do Layout de Etiqueta (" + number +
-                               ") não previsto na Rotina de Impressão");
+      throw std::runtime_error(
+          text::FillArgs(text::Translate("CarcassLabelPrinter",
+                                         "Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão"),
+                         {name, number}));
   for (const auto& name : data.ParamNames()) {
     const LayoutParameter& p = *parameters.Find(text::ToUpper(name));
     data.Bind(name, BoundValue(name, p.value, p.type));

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/db/Query.h"
+#include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "session/GlobalRoutines.h"
@@ -135,7 +136,8 @@ void OpenStation(bool modal) {
     // Compare in whole milliseconds so that exactly three hours is accepted.
     const auto ms = [](double days) { return std::llround(days * 86400000.0); };
     if (ms(l) >= ms(s - kClockTolerance) && ms(l) <= ms(s + kClockTolerance)) return true;
-    ui::Current().Message("Data/hora do servidor é muito diferente do computador local.", ui::Icon::Warning, ui::Buttons::Ok);
+    ui::Current().Message(text::Translate("Lifecycle", "Data/hora do servidor é muito diferente do computador local."), ui::Icon::Warning,
+                          ui::Buttons::Ok);
     return false;
   });
 }

@@ -5,6 +5,7 @@
 #include "peripherals/IndicatorPoller.h"
 #include "platform/Log.h"
 #include "platform/files/WorkFolder.h"
+#include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
 
 namespace peripherals {
@@ -12,10 +13,13 @@ namespace {
 
 const char* const kPortSettingsFile = "PORT.INI";
 
-void Warn(const std::string& text) { ui::Current().Message(text, ui::Icon::Warning, ui::Buttons::Ok, ".:: Advertência ::."); }
+void Warn(const std::string& text) {
+  ui::Current().Message(text, ui::Icon::Warning, ui::Buttons::Ok, text::Translate("ScaleLinks", ".:: Advertência ::."));
+}
 
 std::string UnavailableMessage(const std::string& port) {
-  return "Porta de Comunicação parametrizada \"" + port + "\" não existe ou está indisponível.";
+  return text::FillArgs(text::Translate("ScaleLinks", "Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível."),
+                        {port});
 }
 
 QString PortSettingsFile() { return QString::fromStdString((files::WorkFolder() / kPortSettingsFile).string()); }
@@ -139,7 +143,7 @@ bool TcpScaleLink::Open() {
   try {
     socket_.Open();
   } catch (const std::exception& e) {
-    Report("Não foi possível abrir a porta de comunicação \"" + Address() + "\n" + e.what());
+    Report(text::FillArgs(text::Translate("ScaleLinks", "Não foi possível abrir a porta de comunicação \"%1\n%2"), {Address(), e.what()}));
     return false;
   }
   if (socket_.WaitForConnected(kConnectWaitMs)) {

@@ -2,10 +2,17 @@
 
 #include <QCoreApplication>
 
+#include "platform/Log.h"
+
 namespace session {
-namespace {
-QString TranslationsFolder() { return QCoreApplication::applicationDirPath() + "/translations"; }
-}  // namespace
+
+QStringList LanguageDispatcher::TranslationFolders() {
+  QStringList folders;
+  if (const QString named = qEnvironmentVariable("PESAGEM_TRANSLATIONS_DIR"); !named.isEmpty()) folders << named;
+  const QString host = QCoreApplication::applicationDirPath();
+  folders << host + "/translations" << host + "/../" PA_TRANSLATIONS_SUBDIR << PA_TRANSLATIONS_INSTALL_DIR;
+  return folders;
+}
 
 void LanguageDispatcher::SetActiveLanguage(int index) {
   if (index < 1 || index > 3) index = 1;
@@ -15,7 +22,13 @@ void LanguageDispatcher::SetActiveLanguage(int index) {
   static const char* const kFiles[] = {nullptr, nullptr, "pesagemabate_es", "pesagemabate_en"};
   if (!kFiles[index]) return;  // the module's own texts are Portuguese
   auto t = std::make_unique<QTranslator>();
-  if (t->load(kFiles[index], TranslationsFolder()) && QCoreApplication::installTranslator(t.get())) translator_ = std::move(t);
+  const QStringList folders = TranslationFolders();
+  for (const QString& folder : folders) {
+    if (!t->load(kFiles[index], folder)) continue;
+    if (QCoreApplication::installTranslator(t.get())) translator_ = std::move(t);
+    return;
+  }
+  qCWarning(lcStation).noquote() << "translation" << kFiles[index] << "not found in" << folders.join(", ") << "- texts stay in Portuguese";
 }
 
 }  // namespace session

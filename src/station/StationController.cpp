@@ -73,8 +73,9 @@ void StationController::Open() {
   companyCode_ = store_.CurrentCompany();
   company_ = store_.LoadCompanyParameters(companyCode_);
   if (company_.finalClassificationMode != 0) {
-    ui::Current().Message("Operação não permitida! É necessário informar modo de classificação antes do abate!", ui::Icon::Error,
-                          ui::Buttons::Ok);
+    ui::Current().Message(
+        text::Translate("StationController", "Operação não permitida! É necessário informar modo de classificação antes do abate!"),
+        ui::Icon::Error, ui::Buttons::Ok);
     view_.Close();
   }
   scaleTexts_.clear();
@@ -99,11 +100,12 @@ void StationController::Show() {
   stationPort_ = store_.LoadStationPort(companyCode_, terminal_);
   if (!stationPort_)
     ShowStatus(
-        "Parâmetros do Terminal não encontrado para esssa estação (" + terminal_ + ") e Empresa (" + std::to_string(companyCode_) + ")",
+        text::FillArgs(text::Translate("StationController", "Parâmetros do Terminal não encontrado para esssa estação (%1) e Empresa (%2)"),
+                       {terminal_, std::to_string(companyCode_)}),
         true);
   peripherals_ = peripherals::LoadStationParameters(store_.Connection(), companyCode_, terminal_);
   if (peripherals_.scaleRoutine != "G")
-    ShowStatus("É Necessário parametrizar a estação de trabalho como balança genérica", true);
+    ShowStatus(text::Translate("StationController", "É Necessário parametrizar a estação de trabalho como balança genérica"), true);
   else
     parser_.SetLayout(peripherals_.frame);
   scale_ = makeScaleLink_(peripherals_, stationPort_.value_or(serial::SerialSettings{}));
@@ -165,7 +167,7 @@ void StationController::ScaleLost(const std::string& reason) {
   if (!scaleLost_) {
     scaleLost_ = true;
     qCWarning(lcScale).noquote() << "scale lost:" << QString::fromStdString(reason);
-    ShowStatus("Balança desconectada…", true);
+    ShowStatus(text::Translate("StationController", "Balança desconectada…"), true);
     // Never a stale weight as if it were live.
     view_.ShowWeight("----.-", "-" + FormatNumber(tara_, "0.0"));
     view_.ShowWeightColour(WeightColour::NotCurrent);
@@ -243,7 +245,8 @@ void StationController::ProcessText(const std::string& text) {
     view_.PaintNow();
     if (step.record) RecordStableWeight(step.weight, step.factor);
   } catch (const std::exception& e) {
-    ui::Current().Message(std::string("Erro na Rotina de Pesagem Genérica. Erro:") + e.what(), ui::Icon::Error, ui::Buttons::Ok);
+    ui::Current().Message(text::Translate("StationController", "Erro na Rotina de Pesagem Genérica. Erro:") + std::string(e.what()),
+                          ui::Icon::Error, ui::Buttons::Ok);
   }
 }
 
@@ -301,7 +304,7 @@ void StationController::ReloadQueue() {
   if (queue_.next) {
     minimumWeight_ = queue_.next->minimumWeight;
   } else {
-    ShowStatus("Classificação não encontrada!", true);
+    ShowStatus(text::Translate("StationController", "Classificação não encontrada!"), true);
     if (weighed) minimumWeight_ = weighed->minimumWeight;
   }
   minimumWeight_ = MinimumWeightOrDefault(minimumWeight_);
@@ -351,13 +354,13 @@ void StationController::RecordHalf(double weight, double factor) {
   if (databaseAway_) return KeepForLater({weight, factor, {}, scaleTexts_});
   try {
     if (!queue_.next) {
-      ShowStatus("Classificação não encontrada!", true);
+      ShowStatus(text::Translate("StationController", "Classificação não encontrada!"), true);
       refreshTimer_.start();
       return;
     }
     const QueuedHalf half = *queue_.next;
     if (peripherals_.difTerminal) {
-      ShowStatus("Terminal Utilizado para pesagem DIF!", true);
+      ShowStatus(text::Translate("StationController", "Terminal Utilizado para pesagem DIF!"), true);
       refreshTimer_.start();
       return;
     }
@@ -413,7 +416,8 @@ StationController::RecordedHalf StationController::WriteHalf(const QueuedHalf& h
   const double classified = TotalForClass(row.total, company_.priceDiscount, company_.priceDiscountPercent.AsFloat());
   const std::optional<db::Value> weightClass = store_.WeightClass(classified, half.especie, companyCode_);
   if (!weightClass) {
-    ui::Current().Message("Classificação Pesagem não cadastrada para a empresa selecionada.", ui::Icon::Error, ui::Buttons::Ok);
+    ui::Current().Message(text::Translate("StationController", "Classificação Pesagem não cadastrada para a empresa selecionada."),
+                          ui::Icon::Error, ui::Buttons::Ok);
     throw Abandoned();
   }
   row.classificacao = *weightClass;
@@ -421,7 +425,7 @@ StationController::RecordedHalf StationController::WriteHalf(const QueuedHalf& h
 
   if (weight > 0 && weight <= minimumWeight_) {
     Beep(true);
-    throw std::runtime_error("Peso miníno inválido para está espécie!");
+    throw std::runtime_error(text::Translate("StationController", "Peso miníno inválido para está espécie!"));
   }
 
   // The row, the animal's link and the service's message together: nothing is reported that was
@@ -450,11 +454,12 @@ void StationController::FinishRecording(const QueuedHalf& half, const RecordedHa
   OutboxWritten();
   try {
     LoadFactorsAndTara();
-    ShowStatus("Peso Confirmado!");
+    ShowStatus(text::Translate("StationController", "Peso Confirmado!"));
     WriteScaleLog(recorded.carcaca);
     links_->PrintLabels(company_, recorded.carcaca, half.banda, half.cracha);
     if (!store_.CarcassLinkedOnDay(recorded.carcaca, day_)) {
-      ui::Current().Message("Atenção! Problemas ao relacionar o peso com a sequencia do abate!", ui::Icon::Error, ui::Buttons::Ok);
+      ui::Current().Message(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"),
+                            ui::Icon::Error, ui::Buttons::Ok);
       // Only a row this recording created goes; an existing row still holds the other half.
       if (recorded.isNew) store_.DeleteCarcass(recorded.carcaca);
       view_.SuspendWeighedGrid(false);
@@ -490,7 +495,8 @@ void StationController::ResumeAfterRecording() {
 
 void StationController::RecordingFailed(const std::string& reason) {
   qCWarning(lcStation).noquote() << "recording failed:" << QString::fromStdString(reason);
-  ui::Current().Message("Atenção! Problemas ao registrar peso desta carcaça!\r" + reason, ui::Icon::Error, ui::Buttons::Ok);
+  ui::Current().Message(text::Translate("StationController", "Atenção! Problemas ao registrar peso desta carcaça!\r") + reason,
+                        ui::Icon::Error, ui::Buttons::Ok);
   Beep(true);
   view_.SuspendWeighedGrid(false);
   if (reading_) StopReading();
@@ -539,7 +545,7 @@ void StationController::DatabaseLost(const std::string& reason) {
     databaseAway_ = true;
     databaseWait_ = kFirstReconnectWait;
     qCWarning(lcStation).noquote() << "database unreachable:" << QString::fromStdString(reason);
-    ShowStatus("Sem conexão com o banco de dados…", true);
+    ShowStatus(text::Translate("StationController", "Sem conexão com o banco de dados…"), true);
   }
   if (!databaseRetry_.isActive()) {
     databaseRetry_.start(databaseWait_);
@@ -622,7 +628,7 @@ void StationController::ReverseLastWeighing() {
     }
   } refresh{*this};
 
-  if (ui::Current().Confirm("Deseja estornar a ultima pesagem?") != ui::Answer::Yes) return;
+  if (ui::Current().Confirm(text::Translate("StationController", "Deseja estornar a ultima pesagem?")) != ui::Answer::Yes) return;
   justRecorded_ = false;
   paused_ = true;
   if (reading_) StopReading();
@@ -637,7 +643,9 @@ void StationController::ReverseLast() {
   const std::optional<LastWeighing> last = store_.LoadLastWeighing(day_, companyCode_);
   if (!last) {
     ui::Current().Message(
-        "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem.",
+        text::Translate(
+            "StationController",
+            "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem."),
         ui::Icon::Error, ui::Buttons::Ok);
     return;
   }
@@ -650,7 +658,8 @@ void StationController::ReverseLast() {
     const std::optional<db::Value> weightClass =
         store_.WeightClass(RemainingAfterReversal(last->pesoTotal, last->peso), last->especie, companyCode_);
     if (!weightClass) {
-      ui::Current().Message("Atenção! Não foi Localizado a Classificação de Pesagem!", ui::Icon::Error, ui::Buttons::Ok);
+      ui::Current().Message(text::Translate("StationController", "Atenção! Não foi Localizado a Classificação de Pesagem!"),
+                            ui::Icon::Error, ui::Buttons::Ok);
       return;
     }
     remainingClass = *weightClass;
@@ -698,7 +707,9 @@ void StationController::OutboxWritten() {
 void StationController::ShowBacklog(const OutboxBacklog& backlog) {
   backlog_ = backlog;
   if (backlog.pending == 0) return view_.ShowBacklog("", false);
-  view_.ShowBacklog("Rastreabilidade: " + std::to_string(backlog.pending) + " pendentes", backlog.oldest > kLateBacklog);
+  view_.ShowBacklog(
+      text::FillArgs(text::Translate("StationController", "Rastreabilidade: %1 pendentes"), {std::to_string(backlog.pending)}),
+      backlog.oldest > kLateBacklog);
 }
 
 void StationController::ShowStatus(const std::string& text, bool error) {

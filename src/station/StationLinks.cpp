@@ -1,5 +1,6 @@
 #include "station/StationLinks.h"
 
+#include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
 
 namespace station {
@@ -33,14 +34,19 @@ void StationLinks::ConfigurePrinters(const CompanyParameters& company) {
   printers[0].port = printer1;
   printers[1].port = printer2;
 
+  // The tab and program named are those of the plant's enterprise system, in its own words.
   const std::string tab = Quoted("Classificação Final"), program = Quoted("Parâmetros Compra de Gado");
-  if (printer1.empty()) return Warn("Atenção! Porta Impressora#1 não informada nos parâmetros da Estação de Trabalho " + terminal);
-  if (printer2.empty()) return Warn("Atenção! Porta Impressora#2 não informada nos parâmetros da Estação de Trabalho " + terminal);
+  const std::string missingPort =
+      text::Translate("StationLinks", "Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho %2");
+  if (printer1.empty()) return Warn(text::FillArgs(missingPort, {"1", terminal}));
+  if (printer2.empty()) return Warn(text::FillArgs(missingPort, {"2", terminal}));
   if (company.classificationLayout.IsNull())
-    return Warn("É necessário informar o layout de etiqueta na aba " + tab + " no programa " + program + " !");
+    return Warn(text::FillArgs(text::Translate("StationLinks", "É necessário informar o layout de etiqueta na aba %1 no programa %2 !"),
+                               {tab, program}));
   if (!company.classificationLayoutActive)
-    return Warn("O Layout (" + company.classificationLayout.AsString() + ") parametrizado na aba " + tab + " no programa " + program +
-                ", está " + Quoted("Inativo") + " ");
+    return Warn(
+        text::FillArgs(text::Translate("StationLinks", "O Layout (%1) parametrizado na aba %2 no programa %3, está %4 "),
+                       {company.classificationLayout.AsString(), tab, program, Quoted(text::Translate("StationLinks", "Inativo"))}));
 
   const bool simultaneous = company.simultaneousLabels == 1;
   printers[0].pieces.clear();

@@ -7,6 +7,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Text.h"
 #include "station/StationSql.h"
 
 namespace station {
@@ -178,7 +179,8 @@ LotSummary StationStore::LoadLotSummary(int64_t lote, const db::Date& day) {
   // A summary that fails leaves its grid empty; the weighing goes on.
   try {
     const db::Query totals = open(sql::LotTotals());
-    s.title = "Resumo do Lote " + totals.FieldByName("numero_lote").AsString() + " - " + totals.FieldByName("pecuarista").AsString();
+    s.title = text::FillArgs(text::Translate("StationStore", "Resumo do Lote %1 - %2"),
+                             {totals.FieldByName("numero_lote").AsString(), totals.FieldByName("pecuarista").AsString()});
     s.totals = totals;
     s.byTyping = open(sql::LotByTyping());
     s.byClass = open(sql::LotByClass());
@@ -192,7 +194,7 @@ LotSummary StationStore::LoadLotSummary(int64_t lote, const db::Date& day) {
     s.byNomenclature = open(sql::LotByNomenclature());
   } catch (const std::exception& e) {
     qCWarning(lcStation) << "lot summary failed:" << e.what();
-    if (s.title.empty()) s.title = "Resumo do Lote  - ";
+    if (s.title.empty()) s.title = text::FillArgs(text::Translate("StationStore", "Resumo do Lote %1 - %2"), {"", ""});
   }
   return s;
 }
@@ -314,7 +316,8 @@ void StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousI
   write.ExecSQL();
   db::Query link(db_, banda == "A" ? sql::LinkHalfA() : sql::LinkHalfB());
   link.Bind("ID_CARCACA_PESAGEM", r.id).Bind("ID_REGISTRO_ABATE", registroAbate).ExecSQL();
-  if (link.RowsAffected() != 1) throw db::Error("Atenção! Esta banda já foi pesada por outra estação de trabalho.");
+  if (link.RowsAffected() != 1)
+    throw db::Error(text::Translate("StationStore", "Atenção! Esta banda já foi pesada por outra estação de trabalho."));
   if (report) TraceabilityOutbox(db_, report->company).Add(OutboxOperation::Weight, report->message, r.id, report->terminal);
   tx.Commit();
 }

@@ -8,6 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Text.h"
 #include "session/SharedSession.h"
 #include "traceability/EcoTraceClient.h"
 #include "traceability/IntegrationCredentials.h"
@@ -67,8 +68,11 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
   bool numeric = false;
   port.toInt(&numeric);
   if (!numeric)
-    throw std::runtime_error("A URL da integração ECOTRACE não informa uma porta numérica ('" + port.toStdString() +
-                             "'). Corrija o cadastro da integração (ex.: https://servidor:443).");
+    throw std::runtime_error(
+        text::FillArgs(text::Translate("TraceabilitySender",
+                                       "A URL da integração ECOTRACE não informa uma porta numérica ('%1'). Corrija o cadastro da "
+                                       "integração (ex.: https://servidor:443)."),
+                       {port.toStdString()}));
   client_ = std::make_unique<traceability::EcoTraceClient>();
   client_->SetLoginCompany(company_);
   client_->SetConnection(&db_);

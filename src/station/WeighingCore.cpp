@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/text/Text.h"
 #include "station/NumberFormat.h"
 #include "station/WeightRounding.h"
 
@@ -54,13 +55,14 @@ WeighingStep WeighingCore::Take(const ScaleReading& reading, const WeighingRules
   step.netText = FormatNumber(gross - rules.tara < 0 ? rounded : rounded - rules.tara, "0000.0");
   if (gross < rules.minimumWeight) {
     step.colour = WeightColour::Yellow;
-    step.status = "Aguardando Pesagem..";
+    step.status = text::Translate("WeighingCore", "Aguardando Pesagem..");
     armed_ = true;
   } else if (reading.stable) {
     step.colour = WeightColour::Green;
   } else {
     step.colour = WeightColour::Red;
-    step.status = armed_ ? "Estabilizando Peso.." : "Aguardando Pesagem..";
+    step.status =
+        armed_ ? text::Translate("WeighingCore", "Estabilizando Peso..") : text::Translate("WeighingCore", "Aguardando Pesagem..");
   }
   if (!reading.stable || !armed_ || gross <= 0) return step;
 
@@ -69,7 +71,7 @@ WeighingStep WeighingCore::Take(const ScaleReading& reading, const WeighingRules
   if (weight <= rules.minimumWeight) return step;
   armed_ = false;
   step.netText = FormatNumber(weight, "0000.0");
-  step.status = "Confirmando Pesagem..";
+  step.status = text::Translate("WeighingCore", "Confirmando Pesagem..");
   step.record = true;
   step.weight = weight;
   step.factor = deduction.factor;

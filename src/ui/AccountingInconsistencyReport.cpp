@@ -27,22 +27,23 @@ QString DateText(const db::Value& v) { return v.IsNull() ? QString() : ShortDate
 }  // namespace
 
 AccountingInconsistencyReport::AccountingInconsistencyReport(QWidget* parent) : SingleWindowForm(parent) {
-  setWindowTitle("Inconsistências Contábeis");
+  SetWindowTitle(this, Source("AccountingInconsistencyReport", "Inconsistências Contábeis"));
   setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   resize(885, 560);
 
-  QPushButton* print = NewToolBarButton(ToolBar(), "&Imprime", "Imprimir o relatório", 0);
+  QPushButton* print = NewToolBarButton(ToolBar(), Source("AccountingInconsistencyReport", "&Imprime"),
+                                        Source("AccountingInconsistencyReport", "Imprimir o relatório"), 0);
   print->setObjectName("B_Imprime");
   connect(print, &QPushButton::clicked, this, Guarded([this] { PrintReport(); }));
   ArrangeToolBar(ToolBar());
 
   const auto right = Qt::AlignRight | Qt::AlignVCenter;
-  model_ = new DataSetModel({{"CODIGO_EMPRESA", "Empresa", {}, right},
-                             {"DATA", "Data", DateText},
-                             {"CHAVE", "Chave", {}, right},
-                             {"ESPECIE", "Espécie"},
-                             {"DOCUMENTO", "Documento"},
-                             {"DESCRICAO", "Descrição"}},
+  model_ = new DataSetModel({{"CODIGO_EMPRESA", Translated(Source("AccountingInconsistencyReport", "Empresa")), {}, right},
+                             {"DATA", Translated(Source("AccountingInconsistencyReport", "Data")), DateText},
+                             {"CHAVE", Translated(Source("AccountingInconsistencyReport", "Chave")), {}, right},
+                             {"ESPECIE", Translated(Source("AccountingInconsistencyReport", "Espécie"))},
+                             {"DOCUMENTO", Translated(Source("AccountingInconsistencyReport", "Documento"))},
+                             {"DESCRICAO", Translated(Source("AccountingInconsistencyReport", "Descrição"))}},
                             this);
   grid_ = new QTableView(ClientArea());
   grid_->setObjectName("cxGrid1");
@@ -61,14 +62,15 @@ AccountingInconsistencyReport::AccountingInconsistencyReport(QWidget* parent) : 
       "where i.sessao = (select orvex_fis.pkg_inconsistencia_contabil__sessao()) order by i.data, i.especie");
   empresaCaption_ = session::EmpresaName(session::CurrentEmpresa());
   const QString from = ShortDate(session::ServerDateTime());
-  periodCaption_ = (from + " a " + ShortDate(session::ServerDateTime())).toStdString();
+  periodCaption_ =
+      Translated(Source("AccountingInconsistencyReport", "%1 a %2")).arg(from, ShortDate(session::ServerDateTime())).toStdString();
 }
 
 int AccountingInconsistencyReport::Load() {
   query_.Close();
   query_.Open();
   model_->SetData(query_);
-  total_->setText(QString("Total: %L1").arg(query_.RecordCount()));
+  total_->setText(Translated(Source("AccountingInconsistencyReport", "Total: %L1")).arg(query_.RecordCount()));
   return query_.RecordCount();
 }
 
@@ -76,22 +78,21 @@ int AccountingInconsistencyReport::RowCount() const { return model_->rowCount();
 
 QString AccountingInconsistencyReport::ReportHtml() const {
   auto esc = [](const std::string& s) { return QString::fromStdString(s).toHtmlEscaped(); };
-  QString h =
-      "<html><body style='font-family: sans-serif; font-size: 8pt'>"
-      "<p align='right'><b>Relação Inconsistências Contabilização</b></p><hr/>"
-      "<p>Empresa: " +
-      esc(empresaCaption_) + " &nbsp;&nbsp; Período: " + esc(periodCaption_) +
-      "</p>"
-      "<table width='100%' cellspacing='0' cellpadding='2' style='border-top: 1px solid black'>"
-      "<tr><th align='right'>Empresa</th><th>Data</th><th align='right'>Chave</th><th>Espécie</th><th>Documento</th>"
-      "<th>Descrição</th></tr>";
+  const auto title = [](const char* source) { return Translated(Source("AccountingInconsistencyReport", source)).toHtmlEscaped(); };
+  QString h = "<html><body style='font-family: sans-serif; font-size: 8pt'><p align='right'><b>" +
+              title(QT_TRANSLATE_NOOP("AccountingInconsistencyReport", "Relação Inconsistências Contabilização")) + "</b></p><hr/><p>" +
+              title(QT_TRANSLATE_NOOP("AccountingInconsistencyReport", "Empresa:")) + " " + esc(empresaCaption_) + " &nbsp;&nbsp; " +
+              title(QT_TRANSLATE_NOOP("AccountingInconsistencyReport", "Período:")) + " " + esc(periodCaption_) +
+              "</p><table width='100%' cellspacing='0' cellpadding='2' style='border-top: 1px solid black'><tr><th align='right'>" +
+              title("Empresa") + "</th><th>" + title("Data") + "</th><th align='right'>" + title("Chave") + "</th><th>" + title("Espécie") +
+              "</th><th>" + title("Documento") + "</th><th>" + title("Descrição") + "</th></tr>";
   const db::DataSet& d = model_->Data();
   for (int r = 0; r < d.RecordCount(); ++r)
     h += "<tr><td align='right'>" + esc(d.At(r, "CODIGO_EMPRESA").AsString()) + "</td><td>" + DateText(d.At(r, "DATA")) +
          "</td><td align='right'>" + esc(d.At(r, "CHAVE").AsString()) + "</td><td>" + esc(d.At(r, "ESPECIE").AsString()) + "</td><td>" +
          esc(d.At(r, "DOCUMENTO").AsString()) + "</td><td>" + esc(d.At(r, "DESCRICAO_ERRO").AsString()) + "</td></tr>";
-  h += "</table><hr/><p>Pesagem Abate &nbsp;&nbsp; Emissão: " + QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss") +
-       "</p></body></html>";
+  h += "</table><hr/><p>Pesagem Abate &nbsp;&nbsp; " + title(QT_TRANSLATE_NOOP("AccountingInconsistencyReport", "Emissão:")) + " " +
+       QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss") + "</p></body></html>";
   return h;
 }
 

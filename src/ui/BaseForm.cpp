@@ -5,10 +5,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "ui/Translation.h"
+
 namespace ui {
 
 BaseForm::BaseForm(QWidget* parent) : QDialog(parent) {
-  setWindowTitle("<Inserir um Título>");
+  SetWindowTitle(this, Source("BaseForm", "<Inserir um Título>"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -30,6 +32,11 @@ BaseForm::BaseForm(QWidget* parent) : QDialog(parent) {
   clientLayout_ = new QVBoxLayout(clientArea_);
   clientLayout_->setContentsMargins(4, 4, 4, 4);
   outer->addWidget(clientArea_, 1);
+}
+
+void BaseForm::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) Retranslate(this);
+  QDialog::changeEvent(e);
 }
 
 void BaseForm::showEvent(QShowEvent* e) {

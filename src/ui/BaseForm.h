@@ -18,6 +18,8 @@ class BaseForm : public QDialog {
   QWidget* ClientArea() const { return clientArea_; }
   QVBoxLayout* ClientLayout() const { return clientLayout_; }
   void showEvent(QShowEvent* e) override;
+  // The language changed: every text kept by ui::SetText and its kin is shown again.
+  void changeEvent(QEvent* e) override;
 
  private:
   QFrame* toolPanel_;

@@ -12,19 +12,22 @@
 namespace ui {
 
 ColumnLookupDialog::ColumnLookupDialog(QWidget* parent)
-    : ColumnSearchDialog({"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"}, parent) {
+    : ColumnSearchDialog({QT_TRANSLATE_NOOP("ColumnSearchDialog", "Contendo"), QT_TRANSLATE_NOOP("ColumnSearchDialog", "Iniciado"),
+                          QT_TRANSLATE_NOOP("ColumnSearchDialog", "Finalizado"), "=", "<", "<=", ">", ">=", "<>"},
+                         parent) {
   setObjectName("F_PesquisaGlobal2");
-  searchButton_ = new QPushButton("&Pesquisar", searchPanel_);
+  searchButton_ = new QPushButton(searchPanel_);
+  SetText(searchButton_, Source("ColumnLookupDialog", "&Pesquisar"));
   searchButton_->setObjectName("B_Pesquisa");
   searchButton_->setAutoDefault(false);
   searchLayout_->addWidget(searchButton_);
   connect(searchButton_, &QPushButton::clicked, this, Guarded([this] { Search(); }));
 
   QMenu* mainMenu = MainMenu(
-      "&Pesquisar", [this] { Search(); }, &searchItem_);
+      Source("ColumnLookupDialog", "&Pesquisar"), [this] { Search(); }, &searchItem_);
   AttachMenu(this, mainMenu);
   AttachMenu(grid_, mainMenu);
-  SearchMenu("&Localizar", searchPanel_, [this] { Search(); });
+  SearchMenu(Source("ColumnLookupDialog", "&Localizar"), searchPanel_, [this] { Search(); });
 }
 
 db::Value ColumnLookupDialog::Open(const std::string& sql, int resultField, int defaultField, int defaultOperator, LookupStyle style) {

@@ -16,7 +16,7 @@
 
 namespace ui {
 
-ColumnSearchDialog::ColumnSearchDialog(const QStringList& operators, QWidget* parent) : LookupDialog(parent) {
+ColumnSearchDialog::ColumnSearchDialog(const QList<const char*>& operators, QWidget* parent) : LookupDialog(parent) {
   searchLayout_ = new QHBoxLayout(searchPanel_);
   searchLayout_->setContentsMargins(2, 2, 2, 2);
   columnChooser_ = new QComboBox(searchPanel_);
@@ -24,15 +24,18 @@ ColumnSearchDialog::ColumnSearchDialog(const QStringList& operators, QWidget* pa
   columnChooser_->setMinimumWidth(140);
   operatorChooser_ = new QComboBox(searchPanel_);
   operatorChooser_->setObjectName("ComboBox2");
-  operatorChooser_->addItems(operators);
+  AddItems(operatorChooser_, "ColumnSearchDialog", operators);
   valueBox_ = new QLineEdit(searchPanel_);
   valueBox_->setObjectName("Word_Search");
-  upperCase_ = new QRadioButton("&Maiúsculas", searchPanel_);
+  upperCase_ = new QRadioButton(searchPanel_);
+  SetText(upperCase_, Source("ColumnSearchDialog", "&Maiúsculas"));
   upperCase_->setObjectName("RadioMaiuscula");
   upperCase_->setChecked(true);
-  lowerCase_ = new QRadioButton("Mi&núsculas", searchPanel_);
+  lowerCase_ = new QRadioButton(searchPanel_);
+  SetText(lowerCase_, Source("ColumnSearchDialog", "Mi&núsculas"));
   lowerCase_->setObjectName("RadioMinuscula");
-  exactCase_ = new QRadioButton("&Idêntico", searchPanel_);
+  exactCase_ = new QRadioButton(searchPanel_);
+  SetText(exactCase_, Source("ColumnSearchDialog", "&Idêntico"));
   exactCase_->setObjectName("RadioIdentico");
   for (QWidget* w : std::initializer_list<QWidget*>{columnChooser_, operatorChooser_, valueBox_, upperCase_, lowerCase_, exactCase_})
     searchLayout_->addWidget(w, w == valueBox_ ? 1 : 0);
@@ -54,7 +57,7 @@ void ColumnSearchDialog::ReopenStatement() {
 void ColumnSearchDialog::ApplySearch(const std::string& extra) {
   WaitCursor wait;
   const SearchComparison c = SearchCondition(columnChooser_->currentText().toStdString(), Mode(),
-                                             operatorChooser_->currentText().toStdString(), valueBox_->text().toStdString());
+                                             operatorChooser_->currentData().toByteArray().toStdString(), valueBox_->text().toStdString());
   statement_.ReplaceCondition(c.text);
   if (!extra.empty()) statement_.Add(extra);
   searchValue_ = c.value;
@@ -83,7 +86,8 @@ void ColumnSearchDialog::AcceptSingleHit() {
 }
 
 QPushButton* ColumnSearchDialog::NewFindButton(std::function<void()> action) {
-  auto* b = NewToolBarButton(ToolBar(), "&Localizar", "Localiza um registro", 2);
+  auto* b =
+      NewToolBarButton(ToolBar(), Source("ColumnSearchDialog", "&Localizar"), Source("ColumnSearchDialog", "Localiza um registro"), 2);
   b->setObjectName("B_Localiza");
   b->setAutoDefault(false);
   b->setEnabled(false);

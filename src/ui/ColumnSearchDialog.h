@@ -16,7 +16,8 @@ namespace ui {
 
 class ColumnSearchDialog : public LookupDialog {
  public:
-  ColumnSearchDialog(const QStringList& operators, QWidget* parent = nullptr);
+  // `operators` are the search operators as the statement builder names them; shown translated.
+  ColumnSearchDialog(const QList<const char*>& operators, QWidget* parent = nullptr);
 
  protected:
   CaseMode Mode() const;

@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "ui/AccountingInconsistencyReport.h"
+#include "ui/Translation.h"
 
 namespace ui {
 namespace {
@@ -31,7 +32,7 @@ void RunLogged(const char* what, const std::function<void()>& f) {
 }  // namespace
 
 ErrorDialog::ErrorDialog(QWidget* parent) : QDialog(parent) {
-  setWindowTitle("Mensagem");
+  SetWindowTitle(this, Source("ErrorDialog", "Mensagem"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(479, 208);
   setStyleSheet("QDialog { background: white; border: 1px solid #1b2a4a; }");
@@ -48,7 +49,8 @@ ErrorDialog::ErrorDialog(QWidget* parent) : QDialog(parent) {
   memo_->setStyleSheet("QPlainTextEdit { color: navy; background: white; font-size: 10pt; }");
   memo_->setContextMenuPolicy(Qt::CustomContextMenu);
 
-  auto* ok = new QPushButton("&OK", this);
+  auto* ok = new QPushButton(this);
+  SetText(ok, Source("ErrorDialog", "&OK"));
   ok->setGeometry(270, 169, 100, 25);
   ok->setFlat(true);
   ok->setFocusPolicy(Qt::NoFocus);  // the memo is the only control that takes the focus
@@ -56,8 +58,10 @@ ErrorDialog::ErrorDialog(QWidget* parent) : QDialog(parent) {
   ok->setStyleSheet("QPushButton { font-weight: bold; color: navy; border: 1px solid navy; }");
 
   menu_ = new QMenu(this);
-  QAction* copyItem = menu_->addAction("Copiar informações técnicas");
-  QAction* closeItem = menu_->addAction("Fechar");
+  QAction* copyItem = menu_->addAction(QString());
+  SetText(copyItem, Source("ErrorDialog", "Copiar informações técnicas"));
+  QAction* closeItem = menu_->addAction(QString());
+  SetText(closeItem, Source("ErrorDialog", "Fechar"));
   closeItem->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
   closeItem->setShortcutContext(Qt::WindowShortcut);
   addAction(closeItem);
@@ -68,11 +72,17 @@ ErrorDialog::ErrorDialog(QWidget* parent) : QDialog(parent) {
   connect(memo_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { menu_->popup(memo_->mapToGlobal(p)); });
 }
 
+void ErrorDialog::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) Retranslate(this);
+  QDialog::changeEvent(e);
+}
+
 void ErrorDialog::CopyTechnicalInformation() {
-  const QString text = QStringList{"****** Mensagem Exibida ******", memo_->toPlainText(), "", "****** Mensagem Técnica ******",
-                                   QString::fromStdString(technicalMessage_)}
-                           .join("\r\n") +
-                       "\r\n";
+  const QString text =
+      QStringList{Translated(Source("ErrorDialog", "****** Mensagem Exibida ******")), memo_->toPlainText(), "",
+                  Translated(Source("ErrorDialog", "****** Mensagem Técnica ******")), QString::fromStdString(technicalMessage_)}
+          .join("\r\n") +
+      "\r\n";
   Current().SetClipboard(text.toStdString());
 }
 

@@ -26,6 +26,10 @@ class ErrorDialog : public QDialog {
   // The raw text of the error shown last.
   const std::string& TechnicalMessage() const { return technicalMessage_; }
 
+ protected:
+  // The language changed: the fixed texts follow it.
+  void changeEvent(QEvent* e) override;
+
  private:
   std::string OperatorMessage(const std::string& raw);
   void ListAccountingInconsistencies();

@@ -19,11 +19,11 @@
 namespace ui {
 
 LookupDialog::LookupDialog(QWidget* parent) : BaseForm(parent) {
-  setWindowTitle("Pesquisa ");
+  SetWindowTitle(this, Source("LookupDialog", "Pesquisa "));
   resize(640, 420);
-  QPushButton* ok = NewToolBarButton(ToolBar(), "&OK", {}, 0);
+  QPushButton* ok = NewToolBarButton(ToolBar(), Source("LookupDialog", "&OK"), {}, 0);
   ok->setObjectName("B_OK");
-  QPushButton* cancel = NewToolBarButton(ToolBar(), "&Cancela", {}, 1);
+  QPushButton* cancel = NewToolBarButton(ToolBar(), Source("LookupDialog", "&Cancela"), {}, 1);
   cancel->setObjectName("B_Cancela");
   for (QPushButton* b : {ok, cancel}) b->setAutoDefault(false);  // Enter belongs to the menus
   ArrangeToolBar(ToolBar());
@@ -127,22 +127,23 @@ db::Value LookupDialog::AcceptedValue(bool ok, int resultField) {
 
 std::vector<QKeySequence> LookupDialog::EnterKeys() { return {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}; }
 
-QAction* LookupDialog::MenuItem(QMenu* menu, const QString& caption, std::vector<QKeySequence> keys, std::function<void()> action) {
-  auto* a = menu->addAction(keys.empty() ? caption : caption + "\t" + keys.front().toString(QKeySequence::NativeText));
+QAction* LookupDialog::MenuItem(QMenu* menu, SourceText caption, std::vector<QKeySequence> keys, std::function<void()> action) {
+  auto* a = menu->addAction(QString());
+  SetText(a, caption, keys.empty() ? QString() : "\t" + keys.front().toString(QKeySequence::NativeText));
   menuKeys_[a] = std::move(keys);
   connect(a, &QAction::triggered, this, Guarded([action = std::move(action)] { action(); }));
   return a;
 }
 
-QMenu* LookupDialog::MainMenu(const QString& caption, std::function<void()> action, QAction** searchItem) {
+QMenu* LookupDialog::MainMenu(SourceText caption, std::function<void()> action, QAction** searchItem) {
   auto* menu = new QMenu(this);
   *searchItem = MenuItem(menu, caption, {QKeySequence(Qt::Key_F3)}, std::move(action));
-  MenuItem(menu, "OK", EnterKeys(), [this] { accept(); });
-  MenuItem(menu, "Cancela", {QKeySequence(Qt::Key_Escape)}, [this] { reject(); });
+  MenuItem(menu, Source("LookupDialog", "OK"), EnterKeys(), [this] { accept(); });
+  MenuItem(menu, Source("LookupDialog", "Cancela"), {QKeySequence(Qt::Key_Escape)}, [this] { reject(); });
   return menu;
 }
 
-QMenu* LookupDialog::SearchMenu(const QString& caption, QWidget* owner, std::function<void()> action) {
+QMenu* LookupDialog::SearchMenu(SourceText caption, QWidget* owner, std::function<void()> action) {
   auto* menu = new QMenu(this);
   MenuItem(menu, caption, EnterKeys(), [this, action = std::move(action)] {
     action();

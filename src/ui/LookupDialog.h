@@ -12,6 +12,7 @@
 
 #include "platform/db/Query.h"
 #include "ui/BaseForm.h"
+#include "ui/Translation.h"
 
 class QAction;
 class QFrame;
@@ -49,13 +50,13 @@ class LookupDialog : public BaseForm {
   db::Value AcceptedValue(bool ok, int resultField);
   // A menu item showing its keys; the keys are dispatched by eventFilter, not by Qt's shortcut
   // map, where one key on two nested carriers would be ambiguous.
-  QAction* MenuItem(QMenu* menu, const QString& caption, std::vector<QKeySequence> keys, std::function<void()> action);
+  QAction* MenuItem(QMenu* menu, SourceText caption, std::vector<QKeySequence> keys, std::function<void()> action);
   void AttachMenu(QWidget* owner, QMenu* menu);
   static std::vector<QKeySequence> EnterKeys();
   // The main menu: the search item (F3), "OK" (Enter), "Cancela" (Esc); `searchItem` receives the search item.
-  QMenu* MainMenu(const QString& caption, std::function<void()> action, QAction** searchItem);
+  QMenu* MainMenu(SourceText caption, std::function<void()> action, QAction** searchItem);
   // The search panel's menu: Enter searches, then the grid gets the focus.
-  QMenu* SearchMenu(const QString& caption, QWidget* owner, std::function<void()> action);
+  QMenu* SearchMenu(SourceText caption, QWidget* owner, std::function<void()> action);
   // The query's cursor follows the grid's current row (the row returned to the caller).
   void FollowCurrentRow();
   virtual void SortByTitle(int column) { (void)column; }

@@ -27,10 +27,10 @@ void RemoveEntry(QComboBox* combo, const QString& name) {
     if (combo->itemText(i).toUpper() == name) combo->removeItem(i);
 }
 
-QPushButton* SelectionButton(QWidget* parent, const char* name, const char* hint, QStyle::StandardPixmap icon) {
+QPushButton* SelectionButton(QWidget* parent, const char* name, SourceText hint, QStyle::StandardPixmap icon) {
   auto* b = new QPushButton(parent);
   b->setObjectName(name);
-  b->setToolTip(hint);
+  SetToolTip(b, hint);
   b->setIcon(parent->style()->standardIcon(icon));
   b->setFlat(true);
   b->setAutoDefault(false);
@@ -40,7 +40,9 @@ QPushButton* SelectionButton(QWidget* parent, const char* name, const char* hint
 }  // namespace
 
 MultiSelectLookupDialog::MultiSelectLookupDialog(QWidget* parent)
-    : ColumnSearchDialog({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}, parent) {
+    : ColumnSearchDialog({QT_TRANSLATE_NOOP("ColumnSearchDialog", "Iniciado"), QT_TRANSLATE_NOOP("ColumnSearchDialog", "Finalizado"),
+                          QT_TRANSLATE_NOOP("ColumnSearchDialog", "Contendo"), "=", "<", "<=", ">", ">=", "<>"},
+                         parent) {
   setObjectName("F_PesquisaGlobal5Report");
   grid_->setObjectName("cxGrid1");
   findButton_ = NewFindButton([this] { Find(); });
@@ -49,10 +51,12 @@ MultiSelectLookupDialog::MultiSelectLookupDialog(QWidget* parent)
   activePanel_->setObjectName("pnlAtivo");
   auto* situations = new QHBoxLayout(activePanel_);
   situations->setContentsMargins(0, 0, 0, 0);
-  activeCheck_ = new QCheckBox("Ativos", activePanel_);
+  activeCheck_ = new QCheckBox(activePanel_);
+  SetText(activeCheck_, Source("MultiSelectLookupDialog", "Ativos"));
   activeCheck_->setObjectName("chkAtivos");
   activeCheck_->setChecked(true);
-  inactiveCheck_ = new QCheckBox("Inativos", activePanel_);
+  inactiveCheck_ = new QCheckBox(activePanel_);
+  SetText(inactiveCheck_, Source("MultiSelectLookupDialog", "Inativos"));
   inactiveCheck_->setObjectName("chkInativos");
   situations->addWidget(activeCheck_);
   situations->addWidget(inactiveCheck_);
@@ -64,9 +68,12 @@ MultiSelectLookupDialog::MultiSelectLookupDialog(QWidget* parent)
   selectionPanel_->setObjectName("pnlMultiplasSelecao");
   auto* selection = new QHBoxLayout(selectionPanel_);
   selection->setContentsMargins(0, 0, 0, 0);
-  QPushButton* tickAll = SelectionButton(selectionPanel_, "b_SelecionarTodos", "Selecionar Todos", QStyle::SP_DialogApplyButton);
-  QPushButton* untickAll = SelectionButton(selectionPanel_, "b_DesmarcarTodos", "Desmarcar Todos", QStyle::SP_DialogDiscardButton);
-  QPushButton* invert = SelectionButton(selectionPanel_, "b_InverterSelecao", "Inverter Seleção", QStyle::SP_BrowserReload);
+  QPushButton* tickAll = SelectionButton(selectionPanel_, "b_SelecionarTodos", Source("MultiSelectLookupDialog", "Selecionar Todos"),
+                                         QStyle::SP_DialogApplyButton);
+  QPushButton* untickAll = SelectionButton(selectionPanel_, "b_DesmarcarTodos", Source("MultiSelectLookupDialog", "Desmarcar Todos"),
+                                           QStyle::SP_DialogDiscardButton);
+  QPushButton* invert = SelectionButton(selectionPanel_, "b_InverterSelecao", Source("MultiSelectLookupDialog", "Inverter Seleção"),
+                                        QStyle::SP_BrowserReload);
   for (QWidget* b : {tickAll, untickAll, invert}) selection->addWidget(b);
   selection->addStretch(1);
   ClientLayout()->addWidget(selectionPanel_);
@@ -85,8 +92,8 @@ MultiSelectLookupDialog::MultiSelectLookupDialog(QWidget* parent)
 
   QAction* findItem = nullptr;
   AttachMenu(this, MainMenu(
-                       "&Localizar", [this] { Find(); }, &findItem));
-  SearchMenu("Localizar", valueBox_, [this] { Find(); });
+                       Source("MultiSelectLookupDialog", "&Localizar"), [this] { Find(); }, &findItem));
+  SearchMenu(Source("MultiSelectLookupDialog", "Localizar"), valueBox_, [this] { Find(); });
 }
 
 QVariant MultiSelectLookupDialog::RowStyle(int row, int role) const {
@@ -103,7 +110,8 @@ std::string MultiSelectLookupDialog::ActiveFilter() {
 
 void MultiSelectLookupDialog::Search(bool acceptSingle) {
   if (!activePanel_->isHidden() && !activeCheck_->isChecked() && !inactiveCheck_->isChecked()) {
-    Current().Message("Informe uma das situações, \"Ativo\" ou \"Inativo\" !", Icon::Information, Buttons::Ok);
+    Current().Message(Translated(Source("MultiSelectLookupDialog", "Informe uma das situações, \"Ativo\" ou \"Inativo\" !")).toStdString(),
+                      Icon::Information, Buttons::Ok);
     return;
   }
   const std::string filter = ActiveFilter();

@@ -5,17 +5,20 @@
 #include <QClipboard>
 #include <QMessageBox>
 
+#include "ui/Translation.h"
+
 namespace ui {
 
 ui::Answer QtDialogs::Message(const std::string& text, ui::Icon icon, ui::Buttons buttons, const std::string& caption) {
   static const QMessageBox::Icon kIcons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Question};
-  static const char* const kCaptions[] = {"Informação", "Aviso", "Erro", "Confirmação"};
+  static const SourceText kCaptions[] = {Source("QtDialogs", "Informação"), Source("QtDialogs", "Aviso"), Source("QtDialogs", "Erro"),
+                                         Source("QtDialogs", "Confirmação")};
   const auto i = static_cast<size_t>(icon);
-  QMessageBox box(kIcons[i], caption.empty() ? kCaptions[i] : QString::fromStdString(caption), QString::fromStdString(text),
+  QMessageBox box(kIcons[i], caption.empty() ? Translated(kCaptions[i]) : QString::fromStdString(caption), QString::fromStdString(text),
                   buttons == ui::Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, QApplication::activeWindow());
   if (buttons == ui::Buttons::YesNo) {
-    box.button(QMessageBox::Yes)->setText("&Sim");
-    box.button(QMessageBox::No)->setText("&Não");
+    box.button(QMessageBox::Yes)->setText(Translated(Source("QtDialogs", "&Sim")));
+    box.button(QMessageBox::No)->setText(Translated(Source("QtDialogs", "&Não")));
   }
   const int r = box.exec();
   if (buttons == ui::Buttons::Ok) return ui::Answer::Ok;

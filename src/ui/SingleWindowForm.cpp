@@ -14,12 +14,13 @@
 namespace ui {
 
 SingleWindowForm::SingleWindowForm(QWidget* parent) : BaseForm(parent) {
-  exitButton_ = NewToolBarButton(ToolBar(), "&Sair", "Fechar a tela", 4);
+  exitButton_ = NewToolBarButton(ToolBar(), Source("SingleWindowForm", "&Sair"), Source("SingleWindowForm", "Fechar a tela"), 4);
   exitButton_->move(120, 0);  // its design place, kept when the tool bar has fewer than five children
   exitButton_->setObjectName("B_Sair");
   connect(exitButton_, &QPushButton::clicked, this, Guarded([this] { close(); }));
 
-  auto* exit = new QAction("&Sair", this);
+  auto* exit = new QAction(this);
+  SetText(exit, Source("SingleWindowForm", "&Sair"));
   exit->setShortcut(Qt::Key_Escape);
   exit->setShortcutContext(Qt::WindowShortcut);
   addAction(exit);

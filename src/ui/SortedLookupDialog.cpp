@@ -19,15 +19,17 @@ bool IsRowid(const std::string& name) { return QString::fromStdString(name).toUp
 }  // namespace
 
 SortedLookupDialog::SortedLookupDialog(QWidget* parent)
-    : ColumnSearchDialog({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}, parent) {
+    : ColumnSearchDialog({QT_TRANSLATE_NOOP("ColumnSearchDialog", "Iniciado"), QT_TRANSLATE_NOOP("ColumnSearchDialog", "Finalizado"),
+                          QT_TRANSLATE_NOOP("ColumnSearchDialog", "Contendo"), "=", "<", "<=", ">", ">=", "<>"},
+                         parent) {
   setObjectName("F_PesquisaGlobal5");
   findButton_ = NewFindButton([this] { Find(); });
 
   QMenu* mainMenu = MainMenu(
-      "&Localizar", [this] { Find(); }, &findItem_);
+      Source("SortedLookupDialog", "&Localizar"), [this] { Find(); }, &findItem_);
   AttachMenu(this, mainMenu);
   AttachMenu(grid_, mainMenu);
-  SearchMenu("Localizar", valueBox_, [this] { Find(); });
+  SearchMenu(Source("SortedLookupDialog", "Localizar"), valueBox_, [this] { Find(); });
 }
 
 void SortedLookupDialog::Find() {

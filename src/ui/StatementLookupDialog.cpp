@@ -66,20 +66,25 @@ StatementLookupDialog::StatementLookupDialog(QWidget* parent) : LookupDialog(par
   setObjectName("F_PesquisaGlobal");
   auto* layout = new QHBoxLayout(searchPanel_);
   layout->setContentsMargins(2, 2, 2, 2);
-  auto* modeLabel = new QLabel("Modo de Pesquisa:", searchPanel_);
-  containsMode_ = new QRadioButton("Conteúdo", searchPanel_);
+  auto* modeLabel = new QLabel(searchPanel_);
+  SetText(modeLabel, Source("StatementLookupDialog", "Modo de Pesquisa:"));
+  containsMode_ = new QRadioButton(searchPanel_);
+  SetText(containsMode_, Source("StatementLookupDialog", "Conteúdo"));
   containsMode_->setObjectName("RadioButton1");
-  containsMode_->setToolTip("Considera o conteúdo do campo para executar a pesquisa");
+  SetToolTip(containsMode_, Source("StatementLookupDialog", "Considera o conteúdo do campo para executar a pesquisa"));
   containsMode_->setChecked(true);
-  startsMode_ = new QRadioButton("Iniciado por", searchPanel_);
+  startsMode_ = new QRadioButton(searchPanel_);
+  SetText(startsMode_, Source("StatementLookupDialog", "Iniciado por"));
   startsMode_->setObjectName("RadioButton2");
-  startsMode_->setToolTip("Considera o início do campo para executar a pesquisa");
-  endsMode_ = new QRadioButton("Finalizado por", searchPanel_);
+  SetToolTip(startsMode_, Source("StatementLookupDialog", "Considera o início do campo para executar a pesquisa"));
+  endsMode_ = new QRadioButton(searchPanel_);
+  SetText(endsMode_, Source("StatementLookupDialog", "Finalizado por"));
   endsMode_->setObjectName("RadioButton3");
-  endsMode_->setToolTip("Considera o final do campo para executar a pesquisa");
+  SetToolTip(endsMode_, Source("StatementLookupDialog", "Considera o final do campo para executar a pesquisa"));
   valueBox_ = new QLineEdit(searchPanel_);
   valueBox_->setObjectName("Word_Search");
-  auto* searchButton = new QPushButton("&Pesquisar", searchPanel_);
+  auto* searchButton = new QPushButton(searchPanel_);
+  SetText(searchButton, Source("StatementLookupDialog", "&Pesquisar"));
   searchButton->setObjectName("B_Pesquisa");
   searchButton->setAutoDefault(false);
   for (QWidget* w : std::initializer_list<QWidget*>{modeLabel, containsMode_, startsMode_, endsMode_, valueBox_, searchButton})
@@ -87,9 +92,9 @@ StatementLookupDialog::StatementLookupDialog(QWidget* parent) : LookupDialog(par
   connect(searchButton, &QPushButton::clicked, this, Guarded([this] { Search(); }));
 
   QMenu* mainMenu = MainMenu(
-      "&Pesquisar", [this] { Search(); }, &searchItem_);
+      Source("StatementLookupDialog", "&Pesquisar"), [this] { Search(); }, &searchItem_);
   AttachMenu(grid_, mainMenu);
-  SearchMenu("&Localizar", searchPanel_, [this] { Search(); });
+  SearchMenu(Source("StatementLookupDialog", "&Localizar"), searchPanel_, [this] { Search(); });
 }
 
 std::string StatementLookupDialog::WordSearchValue() const {
@@ -152,7 +157,7 @@ void StatementLookupDialog::SortByTitle(int column) {
     });
   } catch (const std::exception& e) {
     qCWarning(lcDb) << "lookup sort failed:" << e.what();
-    Current().Message("Erro no filtro!", Icon::Error, Buttons::Ok);
+    Current().Message(Translated(Source("StatementLookupDialog", "Erro no filtro!")).toStdString(), Icon::Error, Buttons::Ok);
     Reopen([&](db::Query& x) {
       x.SetSQL(previous);
       RestoreParams(x, params);

@@ -13,6 +13,7 @@
 #include "session/GlobalRoutines.h"
 #include "station/NumberFormat.h"
 #include "ui/ToolBar.h"
+#include "ui/Translation.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ QString ShortDate(const db::Value& v) {
   return QString::asprintf("%02d/%02d/%04d", d.day, d.month, d.year);
 }
 
-QLabel* Title(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
+QLabel* Title(ui::SourceText text, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  ui::SetText(l, text);
   l->setStyleSheet("QLabel { background: #1b2a4a; color: white; font-weight: bold; padding: 3px; }");
   return l;
 }
@@ -59,15 +61,16 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   startPanel_->setObjectName("pnlIniciar");
   startPanel_->resize(160, 28);
   ui::SetToolBarOrder(startPanel_, 1);
-  startButton_ = new QPushButton("&Iniciar Pesagem", startPanel_);
+  startButton_ = new QPushButton(startPanel_);
   startButton_->setObjectName("btnIniciarPesagem");
-  startButton_->setToolTip("Iniciar Pesagem");
+  ui::SetToolTip(startButton_, ui::Source("StationWindow", "Iniciar Pesagem"));
   startButton_->setFlat(true);
   startButton_->setStyleSheet("QPushButton { color: white; font-weight: bold; font-size: 11pt; }");
   auto* l = new QHBoxLayout(startPanel_);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(startButton_);
-  reverseButton_ = ui::NewToolBarButton(ToolBar(), "&Estornar", "Estornar Ultima Pesagem", 2);
+  reverseButton_ =
+      ui::NewToolBarButton(ToolBar(), ui::Source("StationWindow", "&Estornar"), ui::Source("StationWindow", "Estornar Ultima Pesagem"), 2);
   reverseButton_->setObjectName("btnEstornar");
   auto* separator = new QFrame(ToolBar());
   separator->setFrameShape(QFrame::VLine);
@@ -75,17 +78,17 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   ui::SetToolBarOrder(separator, 3);
   ShowReading(false);
 
-  queueModel_ = new ui::DataSetModel({{"NUMERO_LOTE", "Lote", {}, kCentre},
-                                      {"SEQUENCIA_ABATE", "Sequência", {}, kCentre},
-                                      {"BANDA", "Banda", {}, kCentre},
-                                      {"HORA_CLASSIFICACAO", "Classificação", {}, kCentre},
-                                      {"SIGLA", "Habilitação", {}, kCentre}},
+  queueModel_ = new ui::DataSetModel({{"NUMERO_LOTE", ui::Translated(ui::Source("StationWindow", "Lote")), {}, kCentre},
+                                      {"SEQUENCIA_ABATE", ui::Translated(ui::Source("StationWindow", "Sequência")), {}, kCentre},
+                                      {"BANDA", ui::Translated(ui::Source("StationWindow", "Banda")), {}, kCentre},
+                                      {"HORA_CLASSIFICACAO", ui::Translated(ui::Source("StationWindow", "Classificação")), {}, kCentre},
+                                      {"SIGLA", ui::Translated(ui::Source("StationWindow", "Habilitação")), {}, kCentre}},
                                      this);
-  weighedModel_ = new ui::DataSetModel({{"NUMERO_LOTE", "Lote", {}, kCentre},
-                                        {"Rastreabilidade", "Sequência", {}, kCentre},
-                                        {"BANDA", "Banda", {}, kCentre},
-                                        {"HORA_PESAGEM", "Pesagem", {}, kCentre},
-                                        {"Peso", "Peso", Masked("##,###,##0.0"), kRight}},
+  weighedModel_ = new ui::DataSetModel({{"NUMERO_LOTE", ui::Translated(ui::Source("StationWindow", "Lote")), {}, kCentre},
+                                        {"Rastreabilidade", ui::Translated(ui::Source("StationWindow", "Sequência")), {}, kCentre},
+                                        {"BANDA", ui::Translated(ui::Source("StationWindow", "Banda")), {}, kCentre},
+                                        {"HORA_PESAGEM", ui::Translated(ui::Source("StationWindow", "Pesagem")), {}, kCentre},
+                                        {"Peso", ui::Translated(ui::Source("StationWindow", "Peso")), Masked("##,###,##0.0"), kRight}},
                                        this);
   // The next half (left, until a recording) or the half just recorded (right) is green.
   auto highlight = [this](ui::DataSetModel* m, bool afterRecording) {
@@ -103,11 +106,11 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   ClientLayout()->addWidget(BuildHeader());
   auto* meio = new QHBoxLayout();
   auto* esquerda = new QVBoxLayout();
-  esquerda->addWidget(Title("Carcaças Classificadas e não Pesadas", this));
+  esquerda->addWidget(Title(ui::Source("StationWindow", "Carcaças Classificadas e não Pesadas"), this));
   esquerda->addWidget(queueGrid_ = Grid(queueModel_), 1);
   queueGrid_->setObjectName("grdProxima");
   auto* direita = new QVBoxLayout();
-  direita->addWidget(Title("Carcaças Classificadas e Pesadas", this));
+  direita->addWidget(Title(ui::Source("StationWindow", "Carcaças Classificadas e Pesadas"), this));
   direita->addWidget(weighedGrid_ = Grid(weighedModel_), 1);
   weighedGrid_->setObjectName("grdPrincipal");
   meio->addLayout(esquerda, 3);
@@ -153,9 +156,10 @@ QWidget* StationWindow::BuildHeader() {
   auto* g = new QHBoxLayout(w);
   g->setContentsMargins(8, 4, 8, 4);
   // Each value label is named as the header field it shows ("lblLote", ...).
-  auto field = [&](const QString& caption, const char* name, QLabel*& value, bool large) {
+  auto field = [&](ui::SourceText caption, const char* name, QLabel*& value, bool large) {
     auto* column = new QVBoxLayout();
-    auto* label = new QLabel(caption, w);
+    auto* label = new QLabel(w);
+    ui::SetText(label, caption);
     label->setStyleSheet("QLabel { color: #5a6678; font-size: 8pt; }");
     value = new QLabel("-", w);
     value->setObjectName(name);
@@ -165,11 +169,11 @@ QWidget* StationWindow::BuildHeader() {
     column->addWidget(value);
     g->addLayout(column, large ? 1 : 2);
   };
-  field("Pecuarista", "lblPecuarista", pecuarista_, false);
-  field("Ordem Compra", "lblOrdemCompra", ordemCompra_, false);
-  field("Data Abate", "lblDataAbate", dataAbate_, false);
-  field("Lote", "lblLote", lote_, true);
-  field("Pesagem", "lblPesagem", andamento_, true);
+  field(ui::Source("StationWindow", "Pecuarista"), "lblPecuarista", pecuarista_, false);
+  field(ui::Source("StationWindow", "Ordem Compra"), "lblOrdemCompra", ordemCompra_, false);
+  field(ui::Source("StationWindow", "Data Abate"), "lblDataAbate", dataAbate_, false);
+  field(ui::Source("StationWindow", "Lote"), "lblLote", lote_, true);
+  field(ui::Source("StationWindow", "Pesagem"), "lblPesagem", andamento_, true);
   return w;
 }
 
@@ -187,7 +191,8 @@ QWidget* StationWindow::BuildScale() {
   netWeight_->setObjectName("lblPesoLiquido");
   netWeight_->setAlignment(Qt::AlignCenter);
   auto* tara = new QHBoxLayout();
-  auto* rotuloTara = new QLabel("Tara", w);
+  auto* rotuloTara = new QLabel(w);
+  ui::SetText(rotuloTara, ui::Source("StationWindow", "Tara"));
   rotuloTara->setStyleSheet("QLabel { color: #c9d1dc; font-size: 16pt; }");
   tara_ = new QLabel("-0.0", w);
   tara_->setObjectName("lblTara");
@@ -223,27 +228,36 @@ QWidget* StationWindow::SummaryPanel(const QString& nome, ui::DataSetModel* mode
 
 QWidget* StationWindow::BuildSummary() {
   const auto um = Masked("#######0.0");
-  byClassModel_ = new ui::DataSetModel({{"Classificação", "Faixa Peso"}, {"Cabeças", "Cabeças", um, kRight}}, this);
-  averagesModel_ = new ui::DataSetModel({{"MEDIA", "Espécie"}, {"KG", "KG", um, kRight}, {"ARROBA", "@", um, kRight}}, this);
-  byNomenclatureModel_ =
-      new ui::DataSetModel({{"NOMENCLATURA", "Classificação"}, {"QUANTIDADE", "Qtde.", {}, kRight}, {"PERCENTUAL", "%", {}, kRight}}, this);
-  totalsModel_ = new ui::DataSetModel({{"QUANTIDADE_LOTE", "Totais", um, kRight},
-                                       {"Pesadas", "Pesadas", um, kRight},
-                                       {"Graxaria", "Graxaria", um, kRight},
-                                       {"Restantes", "Restantes", um, kRight}},
+  byClassModel_ = new ui::DataSetModel({{"Classificação", ui::Translated(ui::Source("StationWindow", "Faixa Peso"))},
+                                        {"Cabeças", ui::Translated(ui::Source("StationWindow", "Cabeças")), um, kRight}},
+                                       this);
+  averagesModel_ = new ui::DataSetModel({{"MEDIA", ui::Translated(ui::Source("StationWindow", "Espécie"))},
+                                         {"KG", ui::Translated(ui::Source("StationWindow", "KG")), um, kRight},
+                                         {"ARROBA", ui::Translated(ui::Source("StationWindow", "@")), um, kRight}},
+                                        this);
+  byNomenclatureModel_ = new ui::DataSetModel({{"NOMENCLATURA", ui::Translated(ui::Source("StationWindow", "Classificação"))},
+                                               {"QUANTIDADE", ui::Translated(ui::Source("StationWindow", "Qtde.")), {}, kRight},
+                                               {"PERCENTUAL", ui::Translated(ui::Source("StationWindow", "%")), {}, kRight}},
+                                              this);
+  totalsModel_ = new ui::DataSetModel({{"QUANTIDADE_LOTE", ui::Translated(ui::Source("StationWindow", "Totais")), um, kRight},
+                                       {"Pesadas", ui::Translated(ui::Source("StationWindow", "Pesadas")), um, kRight},
+                                       {"Graxaria", ui::Translated(ui::Source("StationWindow", "Graxaria")), um, kRight},
+                                       {"Restantes", ui::Translated(ui::Source("StationWindow", "Restantes")), um, kRight}},
                                       this);
-  byTypingModel_ = new ui::DataSetModel({{"Tipificação", "Destino"}, {"Cabeças", "Cabeças", um, kRight}}, this);
-  averagesBySexModel_ = new ui::DataSetModel({{"DESCRICAO", "Sexo"},
-                                              {"CABECAS", "CB", {}, kRight},
-                                              {"KG", "KG", um, kRight},
-                                              {"MEDIA_KG", "KG/CB", um, kRight},
-                                              {"MEDIA_ARROBA", "@/CB", um, kRight}},
+  byTypingModel_ = new ui::DataSetModel({{"Tipificação", ui::Translated(ui::Source("StationWindow", "Destino"))},
+                                         {"Cabeças", ui::Translated(ui::Source("StationWindow", "Cabeças")), um, kRight}},
+                                        this);
+  averagesBySexModel_ = new ui::DataSetModel({{"DESCRICAO", ui::Translated(ui::Source("StationWindow", "Sexo"))},
+                                              {"CABECAS", ui::Translated(ui::Source("StationWindow", "CB")), {}, kRight},
+                                              {"KG", ui::Translated(ui::Source("StationWindow", "KG")), um, kRight},
+                                              {"MEDIA_KG", ui::Translated(ui::Source("StationWindow", "KG/CB")), um, kRight},
+                                              {"MEDIA_ARROBA", ui::Translated(ui::Source("StationWindow", "@/CB")), um, kRight}},
                                              this);
   auto* w = new QWidget(this);
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(0, 0, 0, 0);
   auto* lote = new QVBoxLayout();
-  summaryTitle_ = Title("Resumo do Lote", this);
+  summaryTitle_ = Title(ui::Source("StationWindow", "Resumo do Lote"), this);
   lote->addWidget(summaryTitle_);
   auto* paineis = new QHBoxLayout();
   paineis->addWidget(byClassPanel_ = SummaryPanel("pnlClassificacao", byClassModel_));
@@ -256,10 +270,11 @@ QWidget* StationWindow::BuildSummary() {
   h->addLayout(lote, 5);
 
   auto* dia = new QVBoxLayout();
-  dia->addWidget(Title("Resumo do Dia", this));
+  dia->addWidget(Title(ui::Source("StationWindow", "Resumo do Dia"), this));
   auto* g = new QGridLayout();
-  auto total = [&](int row, const QString& caption, const char* name, QLabel*& value) {
-    auto* label = new QLabel(caption, w);
+  auto total = [&](int row, ui::SourceText caption, const char* name, QLabel*& value) {
+    auto* label = new QLabel(w);
+    ui::SetText(label, caption);
     label->setStyleSheet("QLabel { font-size: 10pt; }");
     value = new QLabel("-", w);
     value->setObjectName(name);
@@ -268,10 +283,10 @@ QWidget* StationWindow::BuildSummary() {
     g->addWidget(label, row, 0);
     g->addWidget(value, row, 1);
   };
-  total(0, "Totais", "lblDiaTotais", dayHeads_);
-  total(1, "Pesadas", "lblDiaPesadas", dayWeighed_);
-  total(2, "Graxaria", "lblDiaGraxaria", dayGraxaria_);
-  total(3, "Restantes", "lblDiaRestantes", dayRemaining_);
+  total(0, ui::Source("StationWindow", "Totais"), "lblDiaTotais", dayHeads_);
+  total(1, ui::Source("StationWindow", "Pesadas"), "lblDiaPesadas", dayWeighed_);
+  total(2, ui::Source("StationWindow", "Graxaria"), "lblDiaGraxaria", dayGraxaria_);
+  total(3, ui::Source("StationWindow", "Restantes"), "lblDiaRestantes", dayRemaining_);
   dia->addLayout(g);
   dia->addStretch();
   h->addLayout(dia, 1);
@@ -319,7 +334,7 @@ void StationWindow::ShowWeightColour(station::WeightColour colour) {
 }
 
 void StationWindow::ShowReading(bool reading) {
-  startButton_->setText(reading ? "&Parar Pesagem" : "&Iniciar Pesagem");
+  ui::SetText(startButton_, reading ? ui::Source("StationWindow", "&Parar Pesagem") : ui::Source("StationWindow", "&Iniciar Pesagem"));
   startPanel_->setStyleSheet(QString("#pnlIniciar { background: %1; border-radius: 3px; }").arg(reading ? "#c0161d" : "#2e8b3a"));
 }
 

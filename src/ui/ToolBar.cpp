@@ -26,9 +26,10 @@ void ArrangeToolBar(QWidget* toolBar) {
   }
 }
 
-QPushButton* NewToolBarButton(QWidget* toolBar, const QString& caption, const QString& hint, int order, int width) {
-  auto* b = new QPushButton(caption, toolBar);
-  b->setToolTip(hint);
+QPushButton* NewToolBarButton(QWidget* toolBar, SourceText caption, SourceText hint, int order, int width) {
+  auto* b = new QPushButton(toolBar);
+  SetText(b, caption);
+  SetToolTip(b, hint);
   b->setFlat(true);
   b->setFocusPolicy(Qt::TabFocus);
   b->setCursor(Qt::PointingHandCursor);

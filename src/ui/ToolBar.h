@@ -3,6 +3,8 @@
 // out from the left in that order.
 #include <QString>
 
+#include "ui/Translation.h"
+
 class QPushButton;
 class QWidget;
 
@@ -13,6 +15,7 @@ void SetToolBarOrder(QWidget* child, int order);
 // Lays the tool bar's direct children out from the left in "Tag" order.
 void ArrangeToolBar(QWidget* toolBar);
 // A tool bar button of the module's forms (flat, bold text), `width` pixels wide, at place `order`.
-QPushButton* NewToolBarButton(QWidget* toolBar, const QString& caption, const QString& hint, int order, int width = 116);
+// Caption and hint follow the language.
+QPushButton* NewToolBarButton(QWidget* toolBar, SourceText caption, SourceText hint, int order, int width = 116);
 
 }  // namespace ui

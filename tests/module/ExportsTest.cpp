@@ -1,7 +1,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
 #include <QWidget>
 #include <memory>
 
@@ -12,14 +16,25 @@
 
 namespace {
 
+// The built library loaded with dlopen and its three exports, as a host finds them.
+struct LoadedModule {
+  void* lib = dlopen(PA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+  PesagemAbate_DBSync dbSync = reinterpret_cast<PesagemAbate_DBSync>(Find("DBSync"));
+  PesagemAbate_Ex_F_PesagemAbateNovo abre = reinterpret_cast<PesagemAbate_Ex_F_PesagemAbateNovo>(Find("Ex_F_PesagemAbateNovo"));
+  PesagemAbate_LibExit libExit = reinterpret_cast<PesagemAbate_LibExit>(Find("LibExit"));
+
+  void* Find(const char* name) const { return lib ? dlsym(lib, name) : nullptr; }
+  bool Loaded() const { return dbSync && abre && libExit; }
+};
+
 TEST(Exports, HostWalksTheFixedOrder) {
   testsupport::PgTestDb::Instance().Truncate();
-  void* lib = dlopen(PA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << dlerror();
-  auto dbSync = reinterpret_cast<PesagemAbate_DBSync>(dlsym(lib, "DBSync"));
-  auto abre = reinterpret_cast<PesagemAbate_Ex_F_PesagemAbateNovo>(dlsym(lib, "Ex_F_PesagemAbateNovo"));
-  auto libExit = reinterpret_cast<PesagemAbate_LibExit>(dlsym(lib, "LibExit"));
-  ASSERT_TRUE(dbSync && abre && libExit);
+  const LoadedModule m;
+  ASSERT_TRUE(m.Loaded()) << dlerror();
+  void* lib = m.lib;
+  auto dbSync = m.dbSync;
+  auto abre = m.abre;
+  auto libExit = m.libExit;
   EXPECT_EQ(dlsym(lib, "LeParametrosSessao"), nullptr) << "only the three exports are visible";
 
   HostSession host;
@@ -50,6 +65,60 @@ TEST(Exports, HostWalksTheFixedOrder) {
   EXPECT_EQ(PQstatus(host.conn), CONNECTION_OK) << "the module never closes the host's handle";
   EXPECT_EQ(host.Exec("select 1"), "1");
   dlclose(lib);
+}
+
+// Every text the station window shows: labels, buttons and the grids' column titles.
+QStringList ShownTexts(const QWidget& w) {
+  QStringList texts;
+  for (const QLabel* l : w.findChildren<QLabel*>()) texts << l->text();
+  for (const QAbstractButton* b : w.findChildren<QAbstractButton*>()) texts << b->text();
+  for (const QTableView* g : w.findChildren<QTableView*>())
+    for (int c = 0; c < g->model()->columnCount(); ++c) texts << g->model()->headerData(c, Qt::Horizontal).toString();
+  return texts;
+}
+
+// The LANGUAGE the host hands over selects the station's texts, from the translation files of the
+// build tree. On an empty day the status line says no classified half is waiting.
+TEST(Exports, StationSpeaksTheHostsLanguage) {
+  struct Case {
+    const char* language;
+    QStringList shown, notShown;
+  } cases[] = {
+      {"2",
+       {"&Iniciar pesaje", "&Anular", "&Salir", "Canales tipificadas sin pesar", "Resumen del día", "Productor", "Tara", "Media canal",
+        "Grasería", "¡No hay canales tipificados!"},
+       {"&Iniciar Pesagem", "&Estornar", "Carcaças Classificadas e não Pesadas", "Pecuarista", "Banda", "Classificação não encontrada!"}},
+      {"3",
+       {"&Start weighing", "&Reverse", "E&xit", "Graded carcasses not yet weighed", "Day summary", "Producer", "Tare", "Side", "Rendering",
+        "No classified carcass found!"},
+       {"&Iniciar Pesagem", "&Estornar", "Carcaças Classificadas e não Pesadas", "Pecuarista", "Banda", "Classificação não encontrada!"}},
+      {"1",
+       {"&Iniciar Pesagem", "&Estornar", "&Sair", "Carcaças Classificadas e não Pesadas", "Resumo do Dia", "Pecuarista", "Tara", "Banda",
+        "Graxaria", "Classificação não encontrada!"},
+       {"&Iniciar pesaje", "&Start weighing"}},
+  };
+  testsupport::PgTestDb::Instance().Truncate();
+  const LoadedModule m;
+  ASSERT_TRUE(m.Loaded()) << dlerror();
+  HostSession host;
+  for (const auto& c : cases) {
+    host.Exec("begin");
+    host.WriteRows({{"*BDE*LANGUAGE", c.language, 1}});
+    m.dbSync(0, host.conn, 0);
+    host.Exec("commit");
+    m.abre(0, 0);
+    QWidget* station = nullptr;
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "F_PesagemAbateNovo") station = w;
+      return station != nullptr;
+    }));
+    const QStringList texts = ShownTexts(*station);
+    for (const QString& t : c.shown) EXPECT_TRUE(texts.contains(t)) << c.language << ": " << t.toStdString();
+    for (const QString& t : c.notShown) EXPECT_FALSE(texts.contains(t)) << c.language << ": " << t.toStdString();
+    m.libExit();
+  }
+  dlclose(m.lib);
 }
 
 // The host's handle is borrowed only while it is the current one: a host that finishes its old

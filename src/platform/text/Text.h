@@ -2,6 +2,7 @@
 // Text helpers shared by every layer. Trimming drops every control character and blank at both
 // ends (what the plant's parameter rows and scale texts carry); upper case follows Unicode rules,
 // so "ímpar" becomes "ÍMPAR".
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,13 @@ inline bool IsBlank(std::string_view s) { return Trim(s).empty(); }
 std::string ToUpper(std::string_view s);
 // The digits '0'..'9' of the text, in order.
 std::string DigitsOnly(std::string_view s);
+
+// An operator's text in the plant's language: `source` is the Portuguese text (UTF-8), looked up
+// under `context` in the translations installed by session::LanguageDispatcher; `source` itself
+// when there is none. lupdate finds these calls (translations/CMakeLists.txt).
+std::string Translate(const char* context, const char* source);
+// `pattern` with %1..%9 replaced by `args` in one pass: an argument's own "%2" stays as it is, and
+// a translation may put the arguments in another order.
+std::string FillArgs(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 }  // namespace text

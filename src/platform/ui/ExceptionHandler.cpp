@@ -1,6 +1,7 @@
 #include "platform/ui/ExceptionHandler.h"
 
 #include "platform/Log.h"
+#include "platform/text/Text.h"
 
 namespace ui {
 namespace {
@@ -18,7 +19,7 @@ std::string ExceptionText(const std::exception_ptr& e) {
   } catch (const std::exception& ex) {
     return ex.what();
   } catch (...) {
-    return "Erro desconhecido";
+    return text::Translate("ExceptionHandler", "Erro desconhecido");
   }
 }
 

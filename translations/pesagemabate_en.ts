@@ -1,0 +1,666 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>AccountingInconsistencyReport</name>
+    <message>
+        <source>Inconsistências Contábeis</source>
+        <translation>Accounting inconsistencies</translation>
+    </message>
+    <message>
+        <source>&amp;Imprime</source>
+        <translation>&amp;Print</translation>
+    </message>
+    <message>
+        <source>Imprimir o relatório</source>
+        <translation>Print the report</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Chave</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Espécie</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Documento</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>%1 a %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>Total: %L1</source>
+        <translation>Total: %L1</translation>
+    </message>
+    <message>
+        <source>Relação Inconsistências Contabilização</source>
+        <translation>Accounting posting inconsistencies</translation>
+    </message>
+    <message>
+        <source>Empresa:</source>
+        <translation>Company:</translation>
+    </message>
+    <message>
+        <source>Período:</source>
+        <translation>Period:</translation>
+    </message>
+    <message>
+        <source>Emissão:</source>
+        <translation>Printed:</translation>
+    </message>
+</context>
+<context>
+    <name>BaseForm</name>
+    <message>
+        <source>&lt;Inserir um Título&gt;</source>
+        <translation>&lt;Insert a title&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>CarcassLabelPrinter</name>
+    <message>
+        <source>Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão</source>
+        <translation>Parameter (%1) given in the SQL of label layout (%2) is not provided for by the printing routine</translation>
+    </message>
+    <message>
+        <source>Total parametros: </source>
+        <translation>Parameters in total: </translation>
+    </message>
+    <message>
+        <source>Verifique a existência do Layout Informado(%1)!</source>
+        <translation>Check that the given layout (%1) exists!</translation>
+    </message>
+    <message>
+        <source>Erro ao Imprimir Etiqueta </source>
+        <translation>Error printing the label </translation>
+    </message>
+    <message>
+        <source>O Layout Informado(%1) encontra-se inativo! Por favor, verifique!</source>
+        <translation>The given layout (%1) is inactive! Please check it!</translation>
+    </message>
+    <message>
+        <source>Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: %2</source>
+        <translation>Label not printed, weigh again. Layout (%1)! Parameters: %2</translation>
+    </message>
+    <message>
+        <source>Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</source>
+        <translation>Error printing the label. Check the print layout!<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</translation>
+    </message>
+</context>
+<context>
+    <name>ColumnLookupDialog</name>
+    <message>
+        <source>&amp;Pesquisar</source>
+        <translation>&amp;Search</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Find</translation>
+    </message>
+</context>
+<context>
+    <name>ColumnSearchDialog</name>
+    <message>
+        <source>Contendo</source>
+        <translation>Contains</translation>
+    </message>
+    <message>
+        <source>Iniciado</source>
+        <translation>Starts with</translation>
+    </message>
+    <message>
+        <source>Finalizado</source>
+        <translation>Ends with</translation>
+    </message>
+    <message>
+        <source>&amp;Maiúsculas</source>
+        <translation>&amp;Upper case</translation>
+    </message>
+    <message>
+        <source>Mi&amp;núsculas</source>
+        <translation>&amp;Lower case</translation>
+    </message>
+    <message>
+        <source>&amp;Idêntico</source>
+        <translation>E&amp;xact</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Find</translation>
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation>Finds a record</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorDialog</name>
+    <message>
+        <source>Mensagem</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Copiar informações técnicas</source>
+        <translation>Copy technical information</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>****** Mensagem Exibida ******</source>
+        <translation>****** Message shown ******</translation>
+    </message>
+    <message>
+        <source>****** Mensagem Técnica ******</source>
+        <translation>****** Technical message ******</translation>
+    </message>
+</context>
+<context>
+    <name>ExceptionHandler</name>
+    <message>
+        <source>Erro desconhecido</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>LabelOutput</name>
+    <message>
+        <source>Problemas ao acessar o arquivo de impressão &quot;%1&quot;!</source>
+        <translation>Problems accessing the print file &quot;%1&quot;!</translation>
+    </message>
+    <message>
+        <source>Problemas ao abrir conexão com a porta %1 da impressora !</source>
+        <translation>Problems opening the connection to printer port %1!</translation>
+    </message>
+    <message>
+        <source>Problemas ao ler o arquivo de impressão &quot;%1&quot;!</source>
+        <translation>Problems reading the print file &quot;%1&quot;!</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutParameters</name>
+    <message>
+        <source>Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3</source>
+        <translation>Attention: problems with parameter %1, value %2, data type %3</translation>
+    </message>
+</context>
+<context>
+    <name>Lifecycle</name>
+    <message>
+        <source>Data/hora do servidor é muito diferente do computador local.</source>
+        <translation>The server date/time is very different from this computer&apos;s.</translation>
+    </message>
+</context>
+<context>
+    <name>LookupDialog</name>
+    <message>
+        <source>Pesquisa </source>
+        <translation>Search </translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancela</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MultiSelectLookupDialog</name>
+    <message>
+        <source>Ativos</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Inativos</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Selecionar Todos</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Desmarcar Todos</source>
+        <translation>Clear all</translation>
+    </message>
+    <message>
+        <source>Inverter Seleção</source>
+        <translation>Invert selection</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Find</translation>
+    </message>
+    <message>
+        <source>Localizar</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>Informe uma das situações, &quot;Ativo&quot; ou &quot;Inativo&quot; !</source>
+        <translation>Choose one of the states, &quot;Active&quot; or &quot;Inactive&quot;!</translation>
+    </message>
+</context>
+<context>
+    <name>QtDialogs</name>
+    <message>
+        <source>Informação</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Aviso</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Confirmação</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>&amp;Sim</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;Não</source>
+        <translation>&amp;No</translation>
+    </message>
+</context>
+<context>
+    <name>ScaleLinks</name>
+    <message>
+        <source>.:: Advertência ::.</source>
+        <translation>.:: Warning ::.</translation>
+    </message>
+    <message>
+        <source>Porta de Comunicação parametrizada &quot;%1&quot; não existe ou está indisponível.</source>
+        <translation>The configured communication port &quot;%1&quot; does not exist or is unavailable.</translation>
+    </message>
+    <message>
+        <source>Não foi possível abrir a porta de comunicação &quot;%1
+%2</source>
+        <translation>Could not open the communication port &quot;%1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>SingleWindowForm</name>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation>Close the screen</translation>
+    </message>
+</context>
+<context>
+    <name>SortedLookupDialog</name>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Find</translation>
+    </message>
+    <message>
+        <source>Localizar</source>
+        <translation>Find</translation>
+    </message>
+</context>
+<context>
+    <name>StatementLookupDialog</name>
+    <message>
+        <source>Modo de Pesquisa:</source>
+        <translation>Search mode:</translation>
+    </message>
+    <message>
+        <source>Conteúdo</source>
+        <translation>Contains</translation>
+    </message>
+    <message>
+        <source>Considera o conteúdo do campo para executar a pesquisa</source>
+        <translation>Searches anywhere in the field</translation>
+    </message>
+    <message>
+        <source>Iniciado por</source>
+        <translation>Starts with</translation>
+    </message>
+    <message>
+        <source>Considera o início do campo para executar a pesquisa</source>
+        <translation>Searches at the start of the field</translation>
+    </message>
+    <message>
+        <source>Finalizado por</source>
+        <translation>Ends with</translation>
+    </message>
+    <message>
+        <source>Considera o final do campo para executar a pesquisa</source>
+        <translation>Searches at the end of the field</translation>
+    </message>
+    <message>
+        <source>&amp;Pesquisar</source>
+        <translation>&amp;Search</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Find</translation>
+    </message>
+    <message>
+        <source>Erro no filtro!</source>
+        <translation>Error in the filter!</translation>
+    </message>
+</context>
+<context>
+    <name>StationController</name>
+    <message>
+        <source>Operação não permitida! É necessário informar modo de classificação antes do abate!</source>
+        <translation>Operation not allowed! The classification mode must be set before slaughter!</translation>
+    </message>
+    <message>
+        <source>Parâmetros do Terminal não encontrado para esssa estação (%1) e Empresa (%2)</source>
+        <translation>Terminal parameters not found for this workstation (%1) and company (%2)</translation>
+    </message>
+    <message>
+        <source>É Necessário parametrizar a estação de trabalho como balança genérica</source>
+        <translation>The workstation must be configured as a generic scale</translation>
+    </message>
+    <message>
+        <source>Balança desconectada…</source>
+        <translation>Scale disconnected…</translation>
+    </message>
+    <message>
+        <source>Erro na Rotina de Pesagem Genérica. Erro:</source>
+        <translation>Error in the generic weighing routine. Error:</translation>
+    </message>
+    <message>
+        <source>Classificação não encontrada!</source>
+        <translation>No classified carcass found!</translation>
+    </message>
+    <message>
+        <source>Terminal Utilizado para pesagem DIF!</source>
+        <translation>Terminal used for DIF weighing!</translation>
+    </message>
+    <message>
+        <source>Classificação Pesagem não cadastrada para a empresa selecionada.</source>
+        <translation>Weight class not registered for the selected company.</translation>
+    </message>
+    <message>
+        <source>Peso miníno inválido para está espécie!</source>
+        <translation>Weight below the minimum for this species!</translation>
+    </message>
+    <message>
+        <source>Peso Confirmado!</source>
+        <translation>Weight confirmed!</translation>
+    </message>
+    <message>
+        <source>Atenção! Problemas ao relacionar o peso com a sequencia do abate!</source>
+        <translation>Attention! Problems linking the weight to the slaughter sequence!</translation>
+    </message>
+    <message>
+        <source>Atenção! Problemas ao registrar peso desta carcaça!<byte value="xd"/></source>
+        <translation>Attention! Problems recording the weight of this carcass!<byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Deseja estornar a ultima pesagem?</source>
+        <translation>Reverse the last weighing?</translation>
+    </message>
+    <message>
+        <source>Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem.</source>
+        <translation>Attention! No weighing by this workstation was found, or none has been made yet.</translation>
+    </message>
+    <message>
+        <source>Atenção! Não foi Localizado a Classificação de Pesagem!</source>
+        <translation>Attention! The weight class was not found!</translation>
+    </message>
+    <message>
+        <source>Sem conexão com o banco de dados…</source>
+        <translation>No connection to the database…</translation>
+    </message>
+    <message>
+        <source>Rastreabilidade: %1 pendentes</source>
+        <translation>Traceability: %1 pending</translation>
+    </message>
+</context>
+<context>
+    <name>StationLinks</name>
+    <message>
+        <source>Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho %2</source>
+        <translation>Attention! Printer #%1 port not set in the parameters of workstation %2</translation>
+    </message>
+    <message>
+        <source>É necessário informar o layout de etiqueta na aba %1 no programa %2 !</source>
+        <translation>The label layout must be set on tab %1 of program %2!</translation>
+    </message>
+    <message>
+        <source>O Layout (%1) parametrizado na aba %2 no programa %3, está %4 </source>
+        <translation>Layout (%1) set on tab %2 of program %3 is %4 </translation>
+    </message>
+    <message>
+        <source>Inativo</source>
+        <translation>Inactive</translation>
+    </message>
+</context>
+<context>
+    <name>StationStore</name>
+    <message>
+        <source>Resumo do Lote %1 - %2</source>
+        <translation>Lot summary %1 - %2</translation>
+    </message>
+    <message>
+        <source>Atenção! Esta banda já foi pesada por outra estação de trabalho.</source>
+        <translation>Attention! This side was already weighed by another workstation.</translation>
+    </message>
+</context>
+<context>
+    <name>StationWindow</name>
+    <message>
+        <source>Iniciar Pesagem</source>
+        <translation>Start weighing</translation>
+    </message>
+    <message>
+        <source>&amp;Estornar</source>
+        <translation>&amp;Reverse</translation>
+    </message>
+    <message>
+        <source>Estornar Ultima Pesagem</source>
+        <translation>Reverse the last weighing</translation>
+    </message>
+    <message>
+        <source>Lote</source>
+        <translation>Lot</translation>
+    </message>
+    <message>
+        <source>Sequência</source>
+        <translation>Sequence</translation>
+    </message>
+    <message>
+        <source>Banda</source>
+        <translation>Side</translation>
+    </message>
+    <message>
+        <source>Classificação</source>
+        <translation>Grading</translation>
+    </message>
+    <message>
+        <source>Habilitação</source>
+        <translation>Eligibility</translation>
+    </message>
+    <message>
+        <source>Pesagem</source>
+        <translation>Weighing</translation>
+    </message>
+    <message>
+        <source>Peso</source>
+        <translation>Weight</translation>
+    </message>
+    <message>
+        <source>Carcaças Classificadas e não Pesadas</source>
+        <translation>Graded carcasses not yet weighed</translation>
+    </message>
+    <message>
+        <source>Carcaças Classificadas e Pesadas</source>
+        <translation>Graded and weighed carcasses</translation>
+    </message>
+    <message>
+        <source>Pecuarista</source>
+        <translation>Producer</translation>
+    </message>
+    <message>
+        <source>Ordem Compra</source>
+        <translation>Purchase order</translation>
+    </message>
+    <message>
+        <source>Data Abate</source>
+        <translation>Slaughter date</translation>
+    </message>
+    <message>
+        <source>Tara</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>Faixa Peso</source>
+        <translation>Weight range</translation>
+    </message>
+    <message>
+        <source>Cabeças</source>
+        <translation>Head</translation>
+    </message>
+    <message>
+        <source>Espécie</source>
+        <translation>Species</translation>
+    </message>
+    <message>
+        <source>KG</source>
+        <translation>KG</translation>
+    </message>
+    <message>
+        <source>@</source>
+        <translation>@</translation>
+    </message>
+    <message>
+        <source>Qtde.</source>
+        <translation>Qty.</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>Totais</source>
+        <translation>Totals</translation>
+    </message>
+    <message>
+        <source>Pesadas</source>
+        <translation>Weighed</translation>
+    </message>
+    <message>
+        <source>Graxaria</source>
+        <translation>Rendering</translation>
+    </message>
+    <message>
+        <source>Restantes</source>
+        <translation>Remaining</translation>
+    </message>
+    <message>
+        <source>Destino</source>
+        <translation>Destination</translation>
+    </message>
+    <message>
+        <source>Sexo</source>
+        <translation>Sex</translation>
+    </message>
+    <message>
+        <source>CB</source>
+        <translation>Hd</translation>
+    </message>
+    <message>
+        <source>KG/CB</source>
+        <translation>KG/Hd</translation>
+    </message>
+    <message>
+        <source>@/CB</source>
+        <translation>@/Hd</translation>
+    </message>
+    <message>
+        <source>Resumo do Lote</source>
+        <translation>Lot summary</translation>
+    </message>
+    <message>
+        <source>Resumo do Dia</source>
+        <translation>Day summary</translation>
+    </message>
+    <message>
+        <source>&amp;Parar Pesagem</source>
+        <translation>&amp;Stop weighing</translation>
+    </message>
+    <message>
+        <source>&amp;Iniciar Pesagem</source>
+        <translation>&amp;Start weighing</translation>
+    </message>
+</context>
+<context>
+    <name>TraceabilitySender</name>
+    <message>
+        <source>A URL da integração ECOTRACE não informa uma porta numérica (&apos;%1&apos;). Corrija o cadastro da integração (ex.: https://servidor:443).</source>
+        <translation>The ECOTRACE integration URL has no numeric port (&apos;%1&apos;). Correct the integration record (e.g. https://server:443).</translation>
+    </message>
+</context>
+<context>
+    <name>WeighingCore</name>
+    <message>
+        <source>Aguardando Pesagem..</source>
+        <translation>Waiting for a carcass..</translation>
+    </message>
+    <message>
+        <source>Estabilizando Peso..</source>
+        <translation>Weight settling..</translation>
+    </message>
+    <message>
+        <source>Confirmando Pesagem..</source>
+        <translation>Confirming weight..</translation>
+    </message>
+</context>
+<context>
+    <name>ZplTemplate</name>
+    <message>
+        <source>O campo %1 do Layout Etiqueta (%2) está vazio. Por favor verifique.</source>
+        <translation>Field %1 of label layout (%2) is empty. Please check it.</translation>
+    </message>
+    <message>
+        <source>Layout Etiqueta (%1) não localizado. Por favor verifique.</source>
+        <translation>Label layout (%1) not found. Please check it.</translation>
+    </message>
+    <message>
+        <source>Código ZPL </source>
+        <translation>ZPL code </translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,666 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES">
+<context>
+    <name>AccountingInconsistencyReport</name>
+    <message>
+        <source>Inconsistências Contábeis</source>
+        <translation>Inconsistencias contables</translation>
+    </message>
+    <message>
+        <source>&amp;Imprime</source>
+        <translation>&amp;Imprimir</translation>
+    </message>
+    <message>
+        <source>Imprimir o relatório</source>
+        <translation>Imprimir el informe</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Chave</source>
+        <translation>Clave</translation>
+    </message>
+    <message>
+        <source>Espécie</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Documento</source>
+        <translation>Documento</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>%1 a %2</source>
+        <translation>%1 a %2</translation>
+    </message>
+    <message>
+        <source>Total: %L1</source>
+        <translation>Total: %L1</translation>
+    </message>
+    <message>
+        <source>Relação Inconsistências Contabilização</source>
+        <translation>Lista de inconsistencias de contabilización</translation>
+    </message>
+    <message>
+        <source>Empresa:</source>
+        <translation>Empresa:</translation>
+    </message>
+    <message>
+        <source>Período:</source>
+        <translation>Período:</translation>
+    </message>
+    <message>
+        <source>Emissão:</source>
+        <translation>Emisión:</translation>
+    </message>
+</context>
+<context>
+    <name>BaseForm</name>
+    <message>
+        <source>&lt;Inserir um Título&gt;</source>
+        <translation>&lt;Insertar un título&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>CarcassLabelPrinter</name>
+    <message>
+        <source>Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão</source>
+        <translation>El parámetro (%1) indicado en el SQL del diseño de etiqueta (%2) no está previsto en la rutina de impresión</translation>
+    </message>
+    <message>
+        <source>Total parametros: </source>
+        <translation>Total de parámetros: </translation>
+    </message>
+    <message>
+        <source>Verifique a existência do Layout Informado(%1)!</source>
+        <translation>¡Verifique que exista el diseño indicado (%1)!</translation>
+    </message>
+    <message>
+        <source>Erro ao Imprimir Etiqueta </source>
+        <translation>Error al imprimir la etiqueta </translation>
+    </message>
+    <message>
+        <source>O Layout Informado(%1) encontra-se inativo! Por favor, verifique!</source>
+        <translation>¡El diseño indicado (%1) está inactivo! ¡Por favor, verifique!</translation>
+    </message>
+    <message>
+        <source>Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: %2</source>
+        <translation>Etiqueta no impresa, pese de nuevo. Diseño (%1)! Parámetros: %2</translation>
+    </message>
+    <message>
+        <source>Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</source>
+        <translation>Error al imprimir la etiqueta. ¡Verifique el diseño de impresión!<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</translation>
+    </message>
+</context>
+<context>
+    <name>ColumnLookupDialog</name>
+    <message>
+        <source>&amp;Pesquisar</source>
+        <translation>&amp;Buscar</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Localizar</translation>
+    </message>
+</context>
+<context>
+    <name>ColumnSearchDialog</name>
+    <message>
+        <source>Contendo</source>
+        <translation>Contiene</translation>
+    </message>
+    <message>
+        <source>Iniciado</source>
+        <translation>Empieza por</translation>
+    </message>
+    <message>
+        <source>Finalizado</source>
+        <translation>Termina en</translation>
+    </message>
+    <message>
+        <source>&amp;Maiúsculas</source>
+        <translation>&amp;Mayúsculas</translation>
+    </message>
+    <message>
+        <source>Mi&amp;núsculas</source>
+        <translation>Mi&amp;núsculas</translation>
+    </message>
+    <message>
+        <source>&amp;Idêntico</source>
+        <translation>&amp;Idéntico</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Localizar</translation>
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation>Localiza un registro</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorDialog</name>
+    <message>
+        <source>Mensagem</source>
+        <translation>Mensaje</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Aceptar</translation>
+    </message>
+    <message>
+        <source>Copiar informações técnicas</source>
+        <translation>Copiar información técnica</translation>
+    </message>
+    <message>
+        <source>Fechar</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>****** Mensagem Exibida ******</source>
+        <translation>****** Mensaje mostrado ******</translation>
+    </message>
+    <message>
+        <source>****** Mensagem Técnica ******</source>
+        <translation>****** Mensaje técnico ******</translation>
+    </message>
+</context>
+<context>
+    <name>ExceptionHandler</name>
+    <message>
+        <source>Erro desconhecido</source>
+        <translation>Error desconocido</translation>
+    </message>
+</context>
+<context>
+    <name>LabelOutput</name>
+    <message>
+        <source>Problemas ao acessar o arquivo de impressão &quot;%1&quot;!</source>
+        <translation>¡Problemas al acceder al archivo de impresión &quot;%1&quot;!</translation>
+    </message>
+    <message>
+        <source>Problemas ao abrir conexão com a porta %1 da impressora !</source>
+        <translation>¡Problemas al abrir la conexión con el puerto %1 de la impresora!</translation>
+    </message>
+    <message>
+        <source>Problemas ao ler o arquivo de impressão &quot;%1&quot;!</source>
+        <translation>¡Problemas al leer el archivo de impresión &quot;%1&quot;!</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutParameters</name>
+    <message>
+        <source>Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3</source>
+        <translation>Atención: problemas en el parámetro %1 con valor %2 y tipo de datos %3</translation>
+    </message>
+</context>
+<context>
+    <name>Lifecycle</name>
+    <message>
+        <source>Data/hora do servidor é muito diferente do computador local.</source>
+        <translation>La fecha/hora del servidor es muy distinta de la de este ordenador.</translation>
+    </message>
+</context>
+<context>
+    <name>LookupDialog</name>
+    <message>
+        <source>Pesquisa </source>
+        <translation>Búsqueda </translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Aceptar</translation>
+    </message>
+    <message>
+        <source>&amp;Cancela</source>
+        <translation>&amp;Cancelar</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>MultiSelectLookupDialog</name>
+    <message>
+        <source>Ativos</source>
+        <translation>Activos</translation>
+    </message>
+    <message>
+        <source>Inativos</source>
+        <translation>Inactivos</translation>
+    </message>
+    <message>
+        <source>Selecionar Todos</source>
+        <translation>Seleccionar todos</translation>
+    </message>
+    <message>
+        <source>Desmarcar Todos</source>
+        <translation>Desmarcar todos</translation>
+    </message>
+    <message>
+        <source>Inverter Seleção</source>
+        <translation>Invertir selección</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Localizar</translation>
+    </message>
+    <message>
+        <source>Localizar</source>
+        <translation>Localizar</translation>
+    </message>
+    <message>
+        <source>Informe uma das situações, &quot;Ativo&quot; ou &quot;Inativo&quot; !</source>
+        <translation>¡Indique una de las situaciones, &quot;Activo&quot; o &quot;Inactivo&quot;!</translation>
+    </message>
+</context>
+<context>
+    <name>QtDialogs</name>
+    <message>
+        <source>Informação</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Aviso</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Confirmação</source>
+        <translation>Confirmación</translation>
+    </message>
+    <message>
+        <source>&amp;Sim</source>
+        <translation>&amp;Sí</translation>
+    </message>
+    <message>
+        <source>&amp;Não</source>
+        <translation>&amp;No</translation>
+    </message>
+</context>
+<context>
+    <name>ScaleLinks</name>
+    <message>
+        <source>.:: Advertência ::.</source>
+        <translation>.:: Advertencia ::.</translation>
+    </message>
+    <message>
+        <source>Porta de Comunicação parametrizada &quot;%1&quot; não existe ou está indisponível.</source>
+        <translation>El puerto de comunicación configurado &quot;%1&quot; no existe o no está disponible.</translation>
+    </message>
+    <message>
+        <source>Não foi possível abrir a porta de comunicação &quot;%1
+%2</source>
+        <translation>No se pudo abrir el puerto de comunicación &quot;%1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>SingleWindowForm</name>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation>Cerrar la pantalla</translation>
+    </message>
+</context>
+<context>
+    <name>SortedLookupDialog</name>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Localizar</translation>
+    </message>
+    <message>
+        <source>Localizar</source>
+        <translation>Localizar</translation>
+    </message>
+</context>
+<context>
+    <name>StatementLookupDialog</name>
+    <message>
+        <source>Modo de Pesquisa:</source>
+        <translation>Modo de búsqueda:</translation>
+    </message>
+    <message>
+        <source>Conteúdo</source>
+        <translation>Contenido</translation>
+    </message>
+    <message>
+        <source>Considera o conteúdo do campo para executar a pesquisa</source>
+        <translation>Busca en todo el contenido del campo</translation>
+    </message>
+    <message>
+        <source>Iniciado por</source>
+        <translation>Empieza por</translation>
+    </message>
+    <message>
+        <source>Considera o início do campo para executar a pesquisa</source>
+        <translation>Busca al inicio del campo</translation>
+    </message>
+    <message>
+        <source>Finalizado por</source>
+        <translation>Termina en</translation>
+    </message>
+    <message>
+        <source>Considera o final do campo para executar a pesquisa</source>
+        <translation>Busca al final del campo</translation>
+    </message>
+    <message>
+        <source>&amp;Pesquisar</source>
+        <translation>&amp;Buscar</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Localizar</translation>
+    </message>
+    <message>
+        <source>Erro no filtro!</source>
+        <translation>¡Error en el filtro!</translation>
+    </message>
+</context>
+<context>
+    <name>StationController</name>
+    <message>
+        <source>Operação não permitida! É necessário informar modo de classificação antes do abate!</source>
+        <translation>¡Operación no permitida! ¡Es necesario indicar el modo de tipificación antes de la faena!</translation>
+    </message>
+    <message>
+        <source>Parâmetros do Terminal não encontrado para esssa estação (%1) e Empresa (%2)</source>
+        <translation>No se encontraron los parámetros del terminal para esta estación (%1) y empresa (%2)</translation>
+    </message>
+    <message>
+        <source>É Necessário parametrizar a estação de trabalho como balança genérica</source>
+        <translation>Es necesario configurar la estación de trabajo como balanza genérica</translation>
+    </message>
+    <message>
+        <source>Balança desconectada…</source>
+        <translation>Balanza desconectada…</translation>
+    </message>
+    <message>
+        <source>Erro na Rotina de Pesagem Genérica. Erro:</source>
+        <translation>Error en la rutina de pesaje genérico. Error:</translation>
+    </message>
+    <message>
+        <source>Classificação não encontrada!</source>
+        <translation>¡No hay canales tipificados!</translation>
+    </message>
+    <message>
+        <source>Terminal Utilizado para pesagem DIF!</source>
+        <translation>¡Terminal usado para el pesaje DIF!</translation>
+    </message>
+    <message>
+        <source>Classificação Pesagem não cadastrada para a empresa selecionada.</source>
+        <translation>Clasificación por peso no registrada para la empresa seleccionada.</translation>
+    </message>
+    <message>
+        <source>Peso miníno inválido para está espécie!</source>
+        <translation>¡Peso mínimo no válido para esta especie!</translation>
+    </message>
+    <message>
+        <source>Peso Confirmado!</source>
+        <translation>¡Peso confirmado!</translation>
+    </message>
+    <message>
+        <source>Atenção! Problemas ao relacionar o peso com a sequencia do abate!</source>
+        <translation>¡Atención! ¡Problemas al vincular el peso con la secuencia de faena!</translation>
+    </message>
+    <message>
+        <source>Atenção! Problemas ao registrar peso desta carcaça!<byte value="xd"/></source>
+        <translation>¡Atención! ¡Problemas al registrar el peso de esta canal!<byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Deseja estornar a ultima pesagem?</source>
+        <translation>¿Desea anular el último pesaje?</translation>
+    </message>
+    <message>
+        <source>Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem.</source>
+        <translation>¡Atención! No se encontraron pesajes hechos por esta estación de trabajo o todavía no se hizo ningún pesaje.</translation>
+    </message>
+    <message>
+        <source>Atenção! Não foi Localizado a Classificação de Pesagem!</source>
+        <translation>¡Atención! ¡No se encontró la clasificación por peso!</translation>
+    </message>
+    <message>
+        <source>Sem conexão com o banco de dados…</source>
+        <translation>Sin conexión con la base de datos…</translation>
+    </message>
+    <message>
+        <source>Rastreabilidade: %1 pendentes</source>
+        <translation>Trazabilidad: %1 pendientes</translation>
+    </message>
+</context>
+<context>
+    <name>StationLinks</name>
+    <message>
+        <source>Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho %2</source>
+        <translation>¡Atención! Puerto de la impresora #%1 no indicado en los parámetros de la estación de trabajo %2</translation>
+    </message>
+    <message>
+        <source>É necessário informar o layout de etiqueta na aba %1 no programa %2 !</source>
+        <translation>¡Es necesario indicar el diseño de etiqueta en la pestaña %1 del programa %2!</translation>
+    </message>
+    <message>
+        <source>O Layout (%1) parametrizado na aba %2 no programa %3, está %4 </source>
+        <translation>El diseño (%1) configurado en la pestaña %2 del programa %3 está %4 </translation>
+    </message>
+    <message>
+        <source>Inativo</source>
+        <translation>Inactivo</translation>
+    </message>
+</context>
+<context>
+    <name>StationStore</name>
+    <message>
+        <source>Resumo do Lote %1 - %2</source>
+        <translation>Resumen del lote %1 - %2</translation>
+    </message>
+    <message>
+        <source>Atenção! Esta banda já foi pesada por outra estação de trabalho.</source>
+        <translation>¡Atención! Esta media canal ya fue pesada por otra estación de trabajo.</translation>
+    </message>
+</context>
+<context>
+    <name>StationWindow</name>
+    <message>
+        <source>Iniciar Pesagem</source>
+        <translation>Iniciar pesaje</translation>
+    </message>
+    <message>
+        <source>&amp;Estornar</source>
+        <translation>&amp;Anular</translation>
+    </message>
+    <message>
+        <source>Estornar Ultima Pesagem</source>
+        <translation>Anular el último pesaje</translation>
+    </message>
+    <message>
+        <source>Lote</source>
+        <translation>Lote</translation>
+    </message>
+    <message>
+        <source>Sequência</source>
+        <translation>Secuencia</translation>
+    </message>
+    <message>
+        <source>Banda</source>
+        <translation>Media canal</translation>
+    </message>
+    <message>
+        <source>Classificação</source>
+        <translation>Tipificación</translation>
+    </message>
+    <message>
+        <source>Habilitação</source>
+        <translation>Habilitación</translation>
+    </message>
+    <message>
+        <source>Pesagem</source>
+        <translation>Pesaje</translation>
+    </message>
+    <message>
+        <source>Peso</source>
+        <translation>Peso</translation>
+    </message>
+    <message>
+        <source>Carcaças Classificadas e não Pesadas</source>
+        <translation>Canales tipificadas sin pesar</translation>
+    </message>
+    <message>
+        <source>Carcaças Classificadas e Pesadas</source>
+        <translation>Canales tipificadas y pesadas</translation>
+    </message>
+    <message>
+        <source>Pecuarista</source>
+        <translation>Productor</translation>
+    </message>
+    <message>
+        <source>Ordem Compra</source>
+        <translation>Orden de compra</translation>
+    </message>
+    <message>
+        <source>Data Abate</source>
+        <translation>Fecha de faena</translation>
+    </message>
+    <message>
+        <source>Tara</source>
+        <translation>Tara</translation>
+    </message>
+    <message>
+        <source>Faixa Peso</source>
+        <translation>Rango de peso</translation>
+    </message>
+    <message>
+        <source>Cabeças</source>
+        <translation>Cabezas</translation>
+    </message>
+    <message>
+        <source>Espécie</source>
+        <translation>Especie</translation>
+    </message>
+    <message>
+        <source>KG</source>
+        <translation>KG</translation>
+    </message>
+    <message>
+        <source>@</source>
+        <translation>@</translation>
+    </message>
+    <message>
+        <source>Qtde.</source>
+        <translation>Cant.</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>Totais</source>
+        <translation>Totales</translation>
+    </message>
+    <message>
+        <source>Pesadas</source>
+        <translation>Pesadas</translation>
+    </message>
+    <message>
+        <source>Graxaria</source>
+        <translation>Grasería</translation>
+    </message>
+    <message>
+        <source>Restantes</source>
+        <translation>Restantes</translation>
+    </message>
+    <message>
+        <source>Destino</source>
+        <translation>Destino</translation>
+    </message>
+    <message>
+        <source>Sexo</source>
+        <translation>Sexo</translation>
+    </message>
+    <message>
+        <source>CB</source>
+        <translation>Cab.</translation>
+    </message>
+    <message>
+        <source>KG/CB</source>
+        <translation>KG/Cab.</translation>
+    </message>
+    <message>
+        <source>@/CB</source>
+        <translation>@/Cab.</translation>
+    </message>
+    <message>
+        <source>Resumo do Lote</source>
+        <translation>Resumen del lote</translation>
+    </message>
+    <message>
+        <source>Resumo do Dia</source>
+        <translation>Resumen del día</translation>
+    </message>
+    <message>
+        <source>&amp;Parar Pesagem</source>
+        <translation>&amp;Detener pesaje</translation>
+    </message>
+    <message>
+        <source>&amp;Iniciar Pesagem</source>
+        <translation>&amp;Iniciar pesaje</translation>
+    </message>
+</context>
+<context>
+    <name>TraceabilitySender</name>
+    <message>
+        <source>A URL da integração ECOTRACE não informa uma porta numérica (&apos;%1&apos;). Corrija o cadastro da integração (ex.: https://servidor:443).</source>
+        <translation>La URL de la integración ECOTRACE no indica un puerto numérico (&apos;%1&apos;). Corrija el registro de la integración (ej.: https://servidor:443).</translation>
+    </message>
+</context>
+<context>
+    <name>WeighingCore</name>
+    <message>
+        <source>Aguardando Pesagem..</source>
+        <translation>Esperando pesaje..</translation>
+    </message>
+    <message>
+        <source>Estabilizando Peso..</source>
+        <translation>Estabilizando peso..</translation>
+    </message>
+    <message>
+        <source>Confirmando Pesagem..</source>
+        <translation>Confirmando pesaje..</translation>
+    </message>
+</context>
+<context>
+    <name>ZplTemplate</name>
+    <message>
+        <source>O campo %1 do Layout Etiqueta (%2) está vazio. Por favor verifique.</source>
+        <translation>El campo %1 del diseño de etiqueta (%2) está vacío. Por favor, verifique.</translation>
+    </message>
+    <message>
+        <source>Layout Etiqueta (%1) não localizado. Por favor verifique.</source>
+        <translation>Diseño de etiqueta (%1) no encontrado. Por favor, verifique.</translation>
+    </message>
+    <message>
+        <source>Código ZPL </source>
+        <translation>Código ZPL </translation>
+    </message>
+</context>
+</TS>
