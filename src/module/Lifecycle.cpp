@@ -85,7 +85,10 @@ void Load() {
   if (!QCoreApplication::instance() || !QCoreApplication::instance()->inherits("QApplication"))
     throw std::runtime_error("pesagemabate: the host must create its QApplication before loading the module");
   static ui::QtDialogs qtDialogs;
-  if (!ui::HasCurrent()) ui::SetCurrent(&qtDialogs);  // tests install their recording dialogs first
+  if (!ui::HasCurrent()) {  // tests install their recording dialogs first
+    ui::SetCurrent(&qtDialogs);
+    qtDialogs.LoadSounds();
+  }
   m.statementLookup = std::make_unique<ui::StatementLookupDialog>();
   m.columnLookup = std::make_unique<ui::ColumnLookupDialog>();
   m.sortedLookup = std::make_unique<ui::SortedLookupDialog>();
