@@ -37,6 +37,12 @@ std::function<db::DateTime()>& LocalClock() {
   return r;
 }
 
+// The module's message dialogs and sounds (unless a test installed its own).
+ui::QtDialogs& ModuleDialogs() {
+  static ui::QtDialogs dialogs;
+  return dialogs;
+}
+
 // Undone at release: the host may unload the library long before its application object goes.
 QMetaObject::Connection& ReleaseWithApplication() {
   static QMetaObject::Connection c;
@@ -84,10 +90,9 @@ void Load() {
   if (m.session) return;
   if (!QCoreApplication::instance() || !QCoreApplication::instance()->inherits("QApplication"))
     throw std::runtime_error("pesagemabate: the host must create its QApplication before loading the module");
-  static ui::QtDialogs qtDialogs;
   if (!ui::HasCurrent()) {  // tests install their recording dialogs first
-    ui::SetCurrent(&qtDialogs);
-    qtDialogs.LoadSounds();
+    ui::SetCurrent(&ModuleDialogs());
+    ModuleDialogs().LoadSounds();
   }
   m.statementLookup = std::make_unique<ui::StatementLookupDialog>();
   m.columnLookup = std::make_unique<ui::ColumnLookupDialog>();
@@ -159,6 +164,7 @@ void Release() {
   errorDialog.reset();
   auto sharedSession = std::move(m.session);
   sharedSession.reset();
+  ModuleDialogs().ReleaseSounds();  // their code goes when the host unloads the module
 }
 
 }  // namespace module

@@ -35,6 +35,8 @@ void QtDialogs::LoadSounds() {
   sounds_ = new Sounds(settings, QApplication::instance());
 }
 
+void QtDialogs::ReleaseSounds() { delete sounds_; }
+
 void QtDialogs::Beep() {
   if (!sounds_) LoadSounds();
   sounds_->Play(Sound::Success);

@@ -14,8 +14,9 @@ class QtDialogs : public Dialogs {
   void ErrorBeep() override;
   void SetClipboard(const std::string& text) override;
 
-  // Loads the sounds from the settings (again); they live as long as the application object.
+  // Loads the sounds from the settings (again); they live until ReleaseSounds or the application's end.
   void LoadSounds();
+  void ReleaseSounds();
 
  private:
   QPointer<Sounds> sounds_;
