@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -32,6 +33,13 @@ std::string DefaultConnInfo() {
   return "host=" + base + "/pesagem-abate/pgcluster/socket dbname=orvex";
 }
 
+// An installed host finds the module beside it (<prefix>/lib/pesagem-abate); a build tree's host
+// the one it was built with.
+QString DefaultModule() {
+  const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/pesagem-abate/libpesagemabate.so");
+  return QFileInfo::exists(installed) ? installed : QStringLiteral(PA_DEFAULT_MODULE);
+}
+
 Options ParseOptions(QApplication& app) {
   QCommandLineParser p;
   p.setApplicationDescription("Abre a estação de Pesagem Abate sobre a sessão do banco de dados da planta.");
@@ -41,7 +49,7 @@ Options ParseOptions(QApplication& app) {
   QCommandLineOption company("company", "Empresa da sessão (DEFAULT COMPANY). Padrão: 1.", "N", "1");
   QCommandLineOption language("language", "Idioma: 1 português, 2 espanhol, 3 inglês. Padrão: 1.", "N", "1");
   QCommandLineOption modeless("modeless", "Abre a estação sem esperar que ela feche.");
-  QCommandLineOption module("module", "Caminho da biblioteca do módulo.", "PATH", PA_DEFAULT_MODULE);
+  QCommandLineOption module("module", "Caminho da biblioteca do módulo. Padrão: " + DefaultModule() + ".", "PATH", DefaultModule());
   p.addOptions({db, company, language, modeless, module});
   p.process(app);
   Options o;

@@ -5,6 +5,7 @@
 set -euo pipefail
 conn=${1:?conninfo}
 here=$(cd "$(dirname "$0")" && pwd)
+export PGOPTIONS="${PGOPTIONS:-} -c client_min_messages=warning"  # no NOTICE pages, only what went wrong
 psql_q() { psql "$conn" -X -q -v ON_ERROR_STOP=1 "$@"; }
 
 today=$(psql_q -At -c "select count(*) from orvex_pec.registro_abate where data_abate = current_date")

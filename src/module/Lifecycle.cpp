@@ -38,6 +38,12 @@ std::function<db::DateTime()>& LocalClock() {
   return r;
 }
 
+// The module's message dialogs and sounds (unless a test installed its own).
+ui::QtDialogs& ModuleDialogs() {
+  static ui::QtDialogs dialogs;
+  return dialogs;
+}
+
 // Undone at release: the host may unload the library long before its application object goes.
 QMetaObject::Connection& ReleaseWithApplication() {
   static QMetaObject::Connection c;
@@ -85,8 +91,10 @@ void Load() {
   if (m.session) return;
   if (!QCoreApplication::instance() || !QCoreApplication::instance()->inherits("QApplication"))
     throw std::runtime_error("pesagemabate: the host must create its QApplication before loading the module");
-  static ui::QtDialogs qtDialogs;
-  if (!ui::HasCurrent()) ui::SetCurrent(&qtDialogs);  // tests install their recording dialogs first
+  if (!ui::HasCurrent()) {  // tests install their recording dialogs first
+    ui::SetCurrent(&ModuleDialogs());
+    ModuleDialogs().LoadSounds();
+  }
   m.statementLookup = std::make_unique<ui::StatementLookupDialog>();
   m.columnLookup = std::make_unique<ui::ColumnLookupDialog>();
   m.sortedLookup = std::make_unique<ui::SortedLookupDialog>();
@@ -158,6 +166,7 @@ void Release() {
   errorDialog.reset();
   auto sharedSession = std::move(m.session);
   sharedSession.reset();
+  ModuleDialogs().ReleaseSounds();  // their code goes when the host unloads the module
 }
 
 }  // namespace module

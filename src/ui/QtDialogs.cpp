@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 
+#include "platform/Log.h"
 #include "ui/Translation.h"
 
 namespace ui {
@@ -25,8 +26,29 @@ ui::Answer QtDialogs::Message(const std::string& text, ui::Icon icon, ui::Button
   return r == QMessageBox::Yes ? ui::Answer::Yes : ui::Answer::No;
 }
 
-void QtDialogs::Beep() { QApplication::beep(); }
-void QtDialogs::ErrorBeep() { QApplication::beep(); }
+void QtDialogs::LoadSounds() {
+  delete sounds_;
+  SoundSettings settings = SoundSettings::Shipped();
+  try {
+    settings = SoundSettings::FromSettings();
+  } catch (const std::exception& e) {  // a refused settings file is reported where it matters; the shipped sounds play
+    qCWarning(lcStation) << "sound settings unavailable:" << e.what();
+  }
+  sounds_ = new Sounds(settings, QApplication::instance());
+}
+
+void QtDialogs::ReleaseSounds() { delete sounds_; }
+
+void QtDialogs::Beep() {
+  if (!sounds_) LoadSounds();
+  sounds_->Play(Sound::Success);
+}
+
+void QtDialogs::ErrorBeep() {
+  if (!sounds_) LoadSounds();
+  sounds_->Play(Sound::Error);
+}
+
 void QtDialogs::SetClipboard(const std::string& text) { QApplication::clipboard()->setText(QString::fromStdString(text)); }
 
 }  // namespace ui

@@ -1,6 +1,9 @@
 #pragma once
-// Message dialogs, beeps and clipboard on real Qt widgets.
+// Message dialogs, sounds and clipboard on real Qt widgets.
+#include <QPointer>
+
 #include "platform/ui/Dialogs.h"
+#include "ui/Sounds.h"
 
 namespace ui {
 
@@ -10,6 +13,13 @@ class QtDialogs : public Dialogs {
   void Beep() override;
   void ErrorBeep() override;
   void SetClipboard(const std::string& text) override;
+
+  // Loads the sounds from the settings (again); they live until ReleaseSounds or the application's end.
+  void LoadSounds();
+  void ReleaseSounds();
+
+ private:
+  QPointer<Sounds> sounds_;
 };
 
 }  // namespace ui

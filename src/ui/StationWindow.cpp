@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,6 +38,25 @@ QLabel* Title(ui::SourceText text, QWidget* parent) {
   ui::SetText(l, text);
   l->setStyleSheet("QLabel { background: #1b2a4a; color: white; font-weight: bold; padding: 3px; }");
   return l;
+}
+
+// The width a grid needs to show every column whole: what each column's title and values ask for,
+// the frame, and the vertical scroll bar when the rows need it.
+int ColumnsWidth(const QTableView* grid) {
+  int width = 2 * grid->frameWidth() + (grid->showGrid() ? 1 : 0);  // the grid's closing line
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    if (!grid->isColumnHidden(c))
+      width += std::max(static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(c), grid->horizontalHeader()->sectionSizeHint(c));
+  if (grid->verticalScrollBar()->maximum() > 0) width += grid->verticalScrollBar()->sizeHint().width();
+  return width;
+}
+
+// A grid never narrower than its columns: the layout gives the room to it, not a sideways scroll bar.
+void KeepColumnsWhole(QTableView* grid) {
+  auto fit = [grid] { grid->setMinimumWidth(ColumnsWidth(grid)); };
+  QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, fit);
+  QObject::connect(grid->verticalScrollBar(), &QScrollBar::rangeChanged, grid, fit);
+  fit();
 }
 
 const auto kRight = Qt::AlignRight | Qt::AlignVCenter;
@@ -139,13 +159,15 @@ QTableView* StationWindow::Grid(ui::DataSetModel* modelo) {
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->setSelectionMode(QAbstractItemView::SingleSelection);
   g->verticalHeader()->hide();
-  // Columns as wide as their titles and values; the last one takes what is left.
+  // Columns as wide as their titles and values; the last one takes what is left (a stretched last
+  // section would keep its default width and scroll where the room is just enough).
   g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  g->horizontalHeader()->setStretchLastSection(true);
+  g->horizontalHeader()->setSectionResizeMode(modelo->columnCount() - 1, QHeaderView::Stretch);
   g->verticalHeader()->setDefaultSectionSize(22);
   g->setAlternatingRowColors(true);
   g->setStyleSheet(
       "QTableView { font-size: 10pt; gridline-color: #c9d1dc; } QHeaderView::section { background: #dfe6ef; font-weight: bold; }");
+  KeepColumnsWhole(g);
   return g;
 }
 
@@ -267,7 +289,7 @@ QWidget* StationWindow::BuildSummary() {
   paineis->addWidget(byTypingPanel_ = SummaryPanel("pnlTipificacao", byTypingModel_));
   paineis->addWidget(bySexPanel_ = SummaryPanel("pnlSexo", averagesBySexModel_));
   lote->addLayout(paineis, 1);
-  h->addLayout(lote, 5);
+  h->addLayout(lote, 1);  // the day totals take only their width: the lot panels need the rest
 
   auto* dia = new QVBoxLayout();
   dia->addWidget(Title(ui::Source("StationWindow", "Resumo do Dia"), this));
@@ -289,7 +311,7 @@ QWidget* StationWindow::BuildSummary() {
   total(3, ui::Source("StationWindow", "Restantes"), "lblDiaRestantes", dayRemaining_);
   dia->addLayout(g);
   dia->addStretch();
-  h->addLayout(dia, 1);
+  h->addLayout(dia, 0);
   return w;
 }
 
@@ -381,7 +403,6 @@ void StationWindow::ShowPanels(const station::SummaryPanels& p) {
     painel->setSizePolicy(painel->objectName().toStdString() == p.filling ? QSizePolicy::Expanding : QSizePolicy::Preferred,
                           QSizePolicy::Expanding);
   }
-  if (p.sexoFixedWidth) bySexPanel_->setFixedWidth(370);
 }
 
 void StationWindow::ShowHighlight(bool justRecorded) {

@@ -1,8 +1,13 @@
+#include <algorithm>
+
 #include <QApplication>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "StationFixture.h"
@@ -10,6 +15,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/DataSetModel.h"
 #include "session/SharedSession.h"
+#include "support/PgTestDb.h"
 #include "support/Wait.h"
 #include "ui/StationWindow.h"
 
@@ -73,6 +79,13 @@ class StationWindowTest : public StationTest {
   QProcess scaleSim;
 };
 
+// The width a column needs for its title and values to show whole.
+int ColumnNeeds(QTableView* grid, int column) {
+  return std::max(static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(column), grid->horizontalHeader()->sectionSizeHint(column));
+}
+
+bool ScrollsSideways(QTableView* grid) { return grid->horizontalScrollBar()->maximum() > 0; }
+
 QColor Background(QTableView* grid, int row) { return grid->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>(); }
 
 TEST_F(StationWindowTest, RecordsAHalfFromTheScaleAndReversesIt) {
@@ -133,6 +146,49 @@ TEST_F(StationWindowTest, OnlyTheLotTotalsPanelWhenNoSummaryIsChosen) {
     EXPECT_FALSE(p->isVisible()) << name;
   }
   EXPECT_TRUE(Child<QWidget>(window, "pnlResumo")->isVisible());
+  window.close();
+}
+
+// The usual screen beside a scale, with the demo day (long producer and class names, every lot
+// panel filled): at 1366x768 every grid shows all its columns whole without a sideways scroll bar,
+// and the weight digits are the largest text on the screen and fit their panel.
+TEST_F(StationWindowTest, FitsTheUsualScreenBesideAScale) {
+  testsupport::PgTestDb::Instance().Truncate();
+  QFile generator(PA_SOURCE_DIR "/db/demo/gerar_abate.sql");
+  ASSERT_TRUE(generator.open(QIODevice::ReadOnly));
+  Exec(generator.readAll().toStdString());
+  Exec("SELECT pg_temp.gerar_abate(CURRENT_DATE)");
+  Workstation();
+  auto windowOwner = OpenWindow();
+  ui::StationWindow& window = *windowOwner;
+  window.show();
+  window.resize(1366, 768);
+  ASSERT_TRUE(WaitFor([&] { return window.isVisible() && window.size() == QSize(1366, 768); }))
+      << "the window cannot be that small: " << window.width() << "x" << window.height();
+  std::vector<QTableView*> grids;
+  for (QTableView* g : window.findChildren<QTableView*>())
+    if (g->isVisible()) grids.push_back(g);
+  ASSERT_EQ(grids.size(), 8u) << "the queue, the weighed halves and the six lot panels";
+  WaitFor([&] { return std::none_of(grids.begin(), grids.end(), ScrollsSideways); }, std::chrono::seconds(2));
+  for (QTableView* g : grids) {
+    const QString name = g->objectName().isEmpty() ? g->parentWidget()->objectName() : g->objectName();
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_GT(g->model()->rowCount(), 0) << "shown with data";
+    EXPECT_NE(g->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(ScrollsSideways(g)) << "scrolls " << g->horizontalScrollBar()->maximum() << " px sideways, " << g->width()
+                                     << " px wide, its columns " << g->horizontalHeader()->length() << " px";
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+      EXPECT_GE(g->columnWidth(c), ColumnNeeds(g, c)) << g->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+  }
+
+  QLabel* weight = Child<QLabel>(window, "lblPesoLiquido");
+  const int weightPixels = QFontInfo(weight->font()).pixelSize();
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (w != weight && w->isVisible()) {
+      EXPECT_LT(QFontInfo(w->font()).pixelSize(), weightPixels) << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+  }
+  EXPECT_LE(weight->sizeHint().width(), weight->width()) << "the weight digits fit their panel";
   window.close();
 }
 
