@@ -119,6 +119,13 @@ class Bancada {
     balanca->Play(buf);
   }
 
+  // Empty-scale texts until the station is armed: a serial scale's first texts after a recording
+  // are skipped (they may still be the half just recorded).
+  void Arma() {
+    for (int i = 0; i < 20 && !estacao->IsArmed(); ++i) Pesa(0.0, true);
+    if (!estacao->IsArmed()) throw std::runtime_error("the station did not arm on an empty scale");
+  }
+
   // Gives back to the queue every half this workstation recorded.
   void RefazFila() {
     direta.ExecuteSimple(R"(
@@ -212,7 +219,7 @@ void BM_Gravacao(benchmark::State& state) {
   for (auto _ : state) {
     if (b.visao.queueRows == 0) b.RefazFila();
     const auto antesVazia = c.RoundTrips();
-    b.Pesa(0.0, true);
+    b.Arma();
     viagensVazia += c.RoundTrips() - antesVazia;
     const int beeps = b.dialogos.beeps;
     const auto antes = c.RoundTrips();
@@ -264,7 +271,7 @@ void BM_TimerAposGravacao(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     if (b.visao.queueRows == 0) b.RefazFila();
-    b.Pesa(0.0, true);
+    b.Arma();
     b.Pesa(253.0, true);
     const auto antes = c.RoundTrips();
     state.ResumeTiming();
