@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/Log.h"
 #include "platform/config/Settings.h"
@@ -106,6 +107,7 @@ void StationController::Show() {
           [this](const std::string& characters) { ui::Guarded([this, &characters] { TakeCharacters(characters); })(); });
   ReloadQueue();
   factors_ = store_.LoadFactors(header_ ? header_->accessorEntity : 0);
+  factorsOf_.reset();
   ReloadWeighed();
   links_->SetWorkstation({terminal_, peripherals_.labelPrinter1, peripherals_.labelPrinter2, day_});
   if (company_.SimultaneousLabels()) links_->ConfigurePrinters(company_);
@@ -137,6 +139,7 @@ void StationController::StartReading() {
   reading_ = true;
   reconnectWaitMs_ = kFirstReconnectWaitMs;
   ReloadQueue();
+  factorsOf_.reset();
   LoadFactorsAndTara();
   view_.ShowReading(true);
   OpenScale();
@@ -249,14 +252,17 @@ void StationController::ProcessText(const std::string& text) {
 // Queue, factors and tare
 
 void StationController::LoadFactorsAndTara() {
+  const WeighedHalf* weighed = SelectedWeighed();
+  const db::Value group = queue_.next ? queue_.next->grupoEspecie : weighed ? weighed->grupoEspecie : db::Value();
+  const std::pair<int64_t, std::string> of{header_ ? header_->accessorEntity : 0, group.IsNull() ? "-" : group.AsString()};
+  if (factorsOf_ == of) return;
   try {
-    factors_ = store_.LoadActiveFactors(header_ ? header_->accessorEntity : 0).value_or(WeighingFactors{});
+    factors_ = store_.LoadActiveFactors(of.first).value_or(WeighingFactors{});
   } catch (const std::exception&) {
     factors_ = WeighingFactors{};
   }
-  const WeighedHalf* weighed = SelectedWeighed();
-  const db::Value group = queue_.next ? queue_.next->grupoEspecie : weighed ? weighed->grupoEspecie : db::Value();
   tara_ = store_.SpeciesGroupTara(group, companyCode_).value_or(company_.tara);
+  factorsOf_ = of;
 }
 
 const WeighedHalf* StationController::SelectedWeighed() const {
@@ -264,15 +270,36 @@ const WeighedHalf* StationController::SelectedWeighed() const {
   return &weighed_.rows[std::min(static_cast<size_t>(selectedWeighed_), weighed_.rows.size() - 1)];
 }
 
-void StationController::LoadQueue() {
-  queue_ = store_.LoadQueue(day_, companyCode_);
-  view_.ShowQueue(queue_.table);
-  ShowLotOfQueue();
+std::optional<std::pair<int64_t, bool>> StationController::LotOfQueue() const {
+  if (queue_.next) return std::pair{queue_.next->lote, true};
+  if (const WeighedHalf* weighed = SelectedWeighed()) return std::pair{weighed->lote.AsInteger(), false};
+  return std::nullopt;
 }
 
-void StationController::ReloadQueue() {
-  LoadQueue();
-  openLots_ = store_.LoadOpenLots(day_, companyCode_);
+void StationController::RefreshScreen(bool openLots, bool weighed) {
+  RefreshRequest request{queueRows_, weighedRows_, openLots, weighed, std::nullopt, false};
+  if (shownLot_) std::tie(request.lote, request.weighingInProgress) = *shownLot_;
+  Refreshed r = store_.LoadRefresh(day_, companyCode_, request);
+  queue_ = std::move(r.queue);
+  view_.ShowQueue(queue_.table);
+  if (const auto lot = LotOfQueue(); lot && request.lote && *lot == *shownLot_)
+    ShowLot(std::move(r.lot), *lot);
+  else if (lot)
+    ShowLot(lot->first, lot->second);  // the queue moved on to another lot
+  if (openLots) {
+    if (r.openLotsError) std::rethrow_exception(r.openLotsError);
+    TakeOpenLots(std::move(r.openLots));
+  }
+  if (weighed) {
+    if (r.weighedError) std::rethrow_exception(r.weighedError);
+    TakeWeighed(std::move(r.weighed));
+  }
+}
+
+void StationController::ReloadQueue() { RefreshScreen(true, false); }
+
+void StationController::TakeOpenLots(std::vector<OpenLot> lots) {
+  openLots_ = std::move(lots);
   const WeighedHalf* weighed = SelectedWeighed();
   const db::Value lot = queue_.next ? db::Value(queue_.next->lote) : weighed ? weighed->lote : db::Value();
   currentLot_.reset();
@@ -288,29 +315,47 @@ void StationController::ReloadQueue() {
   minimumWeight_ = MinimumWeightOrDefault(minimumWeight_);
 }
 
-void StationController::ShowLotOfQueue() {
-  if (queue_.next) {
-    ShowLot(queue_.next->lote, true);
-  } else if (const WeighedHalf* weighed = SelectedWeighed()) {
-    ShowLot(weighed->lote.AsInteger(), false);
-  }
+void StationController::ReadMoreQueue() {
+  if (!QueueMayContinue()) return;
+  queueRows_ += kQueueRowsRead;
+  queue_ = store_.LoadQueue(day_, companyCode_, queueRows_);
+  view_.ShowQueue(queue_.table);
 }
 
+bool StationController::QueueMayContinue() const { return queue_.table.RecordCount() >= queueRows_; }
+
+void StationController::ReadMoreWeighed() {
+  if (!WeighedMayContinue()) return;
+  weighedRows_ += kWeighedRowsRead;
+  const int selected = selectedWeighed_;
+  ReloadWeighed();
+  selectedWeighed_ = selected;  // the operator's row is still where it was
+}
+
+bool StationController::WeighedMayContinue() const { return weighed_.table.RecordCount() >= weighedRows_; }
+
 void StationController::ShowLot(int64_t lote, bool weighingInProgress) {
-  view_.ShowSummary(store_.LoadLotSummary(lote, day_));
-  header_ = store_.LoadLotHeader(lote, weighingInProgress);
+  ShowLot(store_.LoadLot(lote, weighingInProgress, day_), {lote, weighingInProgress});
+}
+
+void StationController::ShowLot(LotShown shown, std::pair<int64_t, bool> lot) {
+  view_.ShowSummary(shown.summary);
+  if (shown.headerError) std::rethrow_exception(shown.headerError);
+  header_ = std::move(shown.header);
+  shownLot_ = lot;
   view_.ShowLotHeader(header_->table);
 }
 
-void StationController::ReloadWeighed() {
-  weighed_ = store_.LoadWeighed(day_, companyCode_);
+void StationController::ReloadWeighed() { TakeWeighed(store_.LoadWeighed(day_, companyCode_, weighedRows_)); }
+
+void StationController::TakeWeighed(WeighedHalves weighed) {
+  weighed_ = std::move(weighed);
   selectedWeighed_ = 0;
   view_.ShowWeighed(weighed_.table);
 }
 
 void StationController::ReloadQueueAndWeighed() {
-  LoadQueue();
-  ReloadWeighed();
+  RefreshScreen(false, true);
   view_.ShowHighlight(justRecorded_);
 }
 
@@ -344,13 +389,13 @@ void StationController::RecordHalf(double weight, double factor) {
     view_.SuspendWeighedGrid(true);
 
     const db::Value lot = currentLot_ ? db::Value(currentLot_->id) : db::Value();
-    std::optional<CarcassRow> existing = store_.LoadCarcass(half.carcaca);
-    const bool isNew = !existing;
+    RecordingStart start = store_.LoadRecordingStart(half.carcaca, lot, half.carcaca == 0);
+    const bool isNew = !start.carcass;
     CarcassRow row;
-    if (existing) {
-      row = std::move(*existing);
+    if (start.carcass) {
+      row = std::move(*start.carcass);
     } else {
-      row.id = store_.NextCarcassId();
+      row.id = start.newCarcassId ? start.newCarcassId : store_.NextCarcassId();
       row.lote = lot;
       row.impresso = 0;
       row.especie = half.especie;
@@ -362,7 +407,7 @@ void StationController::RecordHalf(double weight, double factor) {
       row.localPesagemDif = "B";
     }
 
-    const int64_t weighedInLot = store_.HalvesWeighedInLot(lot);
+    const int64_t weighedInLot = start.halvesWeighedInLot;
     const bool halfA = half.banda == "A";
     (halfA ? row.peso1 : row.peso2) = weight;
     (halfA ? row.sequencia1 : row.sequencia2) = factor;
@@ -387,15 +432,16 @@ void StationController::RecordHalf(double weight, double factor) {
     }
 
     // The row and the animal's link together; only then does the service hear of the weight.
-    store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate);
+    const Recorded recorded = store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate, ScaleLogText(), day_);
     LoadFactorsAndTara();
     ShowStatus("Peso Confirmado!");
     if (traceabilityRegistered_ && company_.finalClassificationMode == 0)
       links_->SendWeight({LoteEcotrace(), halfA ? 1 : 2, half.sequenciaAbate, day_, weight});
-    WriteScaleLog(row.id);
+    if (recorded.scaleLogError) WriteScaleLogFailure(recorded.scaleLogError, row.id);
     links_->PrintLabels(company_, row.id, half.banda, half.cracha);
 
-    if (!store_.CarcassLinkedOnDay(row.id, day_)) {
+    if (recorded.linkCheckError) std::rethrow_exception(recorded.linkCheckError);
+    if (!recorded.linkedOnDay) {
       ui::Current().Message("Atenção! Problemas ao relacionar o peso com a sequencia do abate!", ui::Icon::Error, ui::Buttons::Ok);
       // Only a row this recording created goes; an existing row still holds the other half.
       if (isNew) store_.DeleteCarcass(row.id);
@@ -432,19 +478,21 @@ void StationController::RecordingFailed(const std::string& reason) {
   refreshTimer_.start();
 }
 
-void StationController::WriteScaleLog(int64_t carcaca) {
-  const auto write = [this, carcaca](const std::string& text) { store_.AppendScaleLog(text, store_.NextScaleLogId(), carcaca, 1); };
+std::optional<std::string> StationController::ScaleLogText() const {
+  std::string text;
+  size_t count = 0;
+  for (auto it = scaleTexts_.rbegin(); it != scaleTexts_.rend() && count < kTextsPerScaleLog; ++it, ++count)
+    text += (count ? "\r\n" : "") + *it;
+  if (count == 0) return std::nullopt;
+  return text;
+}
+
+void StationController::WriteScaleLogFailure(const std::exception_ptr& failure, int64_t carcaca) {
+  // The log keeps why its texts are missing.
   try {
-    std::string text;
-    size_t count = 0;
-    for (auto it = scaleTexts_.rbegin(); it != scaleTexts_.rend() && count < kTextsPerScaleLog; ++it, ++count)
-      text += (count ? "\r\n" : "") + *it;
-    if (count > 0)
-      write(text);
-    else
-      (void)store_.NextScaleLogId();
+    std::rethrow_exception(failure);
   } catch (const std::exception& e) {
-    write(e.what());
+    store_.InsertScaleLog(e.what(), carcaca, 1);
   }
 }
 
@@ -455,11 +503,14 @@ void StationController::RefreshQueue() {
   refreshTimer_.stop();
   RestartTimer restart{refreshTimer_};
   if (!reading_) return;
-  ReloadQueue();
-  if (justRecorded_) {
-    justRecorded_ = false;
-    ReloadQueueAndWeighed();
-  }
+  // After a recording the weighed grid comes along with the same round trip.
+  const bool afterRecording = justRecorded_;
+  justRecorded_ = false;
+  RefreshScreen(true, afterRecording);
+  if (afterRecording) view_.ShowHighlight(false);
+  // Here rather than in a recording: an edit of the factors or the tare is seen within a period.
+  factorsOf_.reset();
+  LoadFactorsAndTara();
 }
 
 void StationController::ReverseLastWeighing() {

@@ -48,6 +48,29 @@ TEST_F(Cycle, StableWeightAfterAnEmptyScaleIsRecordedNetOfTare) {
   EXPECT_EQ(Carcasses().RecordCount(), 1);
 }
 
+// A recording on the lot already shown: the refresh before it, the rows it reads, the weight
+// class, the transaction, the commit with the scale log and the link check, and the grids after.
+TEST_F(Cycle, RecordingTakesSixRoundTrips) {
+  Animal(1, "10:00:00");
+  Animal(2, "10:05:00");
+  StartReading();
+  Weigh(0.0);
+  Weigh(250.0);  // the first recording also prepares the statements
+  ASSERT_EQ(Carcasses().RecordCount(), 1);
+  const auto trips = [this](double kg) {
+    Weigh(0.0);
+    const uint64_t before = dm->Database().RoundTrips();
+    Weigh(kg);
+    return dm->Database().RoundTrips() - before;
+  };
+  EXPECT_EQ(trips(251.0), 6u) << "half B onto the carcass row of half A";
+  EXPECT_EQ(trips(252.0), 6u) << "a new carcass row, its key read with the row";
+  const auto c = Carcasses();
+  ASSERT_EQ(c.RecordCount(), 2) << (dialogs.shown.empty() ? "" : dialogs.shown.back().text);
+  EXPECT_DOUBLE_EQ(c.FieldByName("peso2").AsFloat(), 248.0);
+  EXPECT_EQ(Value("select count(*) from orvex_pec.carcaca_pesagem_log_balanca").AsInteger(), 3) << "a scale log per recording";
+}
+
 TEST_F(Cycle, CarcassHangingAtStartWaitsForTheScaleToEmpty) {
   Animal(1, "10:00:00");
   StartReading();

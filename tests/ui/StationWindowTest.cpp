@@ -3,7 +3,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableView>
+#include <cstdio>
 
 #include "StationFixture.h"
 #include "peripherals/ScaleLinks.h"
@@ -133,6 +135,35 @@ TEST_F(StationWindowTest, OnlyTheLotTotalsPanelWhenNoSummaryIsChosen) {
     EXPECT_FALSE(p->isVisible()) << name;
   }
   EXPECT_TRUE(Child<QWidget>(window, "pnlResumo")->isVisible());
+  window.close();
+}
+
+// The queue shows the first rows of the day's queue; scrolled to the last of them, it reads on, and
+// the refreshes after keep the rows the operator has reached.
+TEST_F(StationWindowTest, QueueReadsMoreRowsWhenScrolledPastThoseRead) {
+  const int animals = station::kQueueRowsRead;  // twice as many halves as one read brings
+  for (int i = 1; i <= animals; ++i) {
+    char hora[16];
+    std::snprintf(hora, sizeof hora, "10:%02d:%02d", i / 60, i % 60);
+    Animal(i, hora);
+  }
+  Workstation();
+  auto windowOwner = OpenWindow();
+  ui::StationWindow& window = *windowOwner;
+  window.show();
+  auto* grid = Child<QTableView>(window, "grdProxima");
+  ASSERT_EQ(grid->model()->rowCount(), station::kQueueRowsRead) << "only the rows the screen and the cycle need";
+  QScrollBar* bar = grid->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum() / 2);
+  EXPECT_EQ(grid->model()->rowCount(), station::kQueueRowsRead) << "not yet past the rows read";
+  bar->setValue(bar->maximum());
+  ASSERT_EQ(grid->model()->rowCount(), 2 * station::kQueueRowsRead);
+  EXPECT_FALSE(window.Controller().QueueMayContinue()) << "the day's whole queue is read";
+  bar->setValue(bar->maximum());
+  EXPECT_EQ(grid->model()->rowCount(), 2 * station::kQueueRowsRead);
+  Child<QPushButton>(window, "btnIniciarPesagem")->click();  // starting reads the queue again
+  EXPECT_EQ(grid->model()->rowCount(), 2 * station::kQueueRowsRead);
   window.close();
 }
 
