@@ -29,6 +29,11 @@ constexpr int kSilenceLimitMs = 2000;
 constexpr int kFirstReconnectWaitMs = 250;
 constexpr int kLongestReconnectWaitMs = 4000;
 
+// What factors and tare were read for, comparable: the purchase agent and the species group.
+std::pair<int64_t, std::string> KeyOf(const std::pair<int64_t, db::Value>& source) {
+  return {source.first, source.second.IsNull() ? "-" : source.second.AsString()};
+}
+
 // The recording was abandoned after its own message (the platform's silent abort).
 struct Abandoned : std::runtime_error {
   Abandoned() : std::runtime_error("Operation aborted") {}
@@ -251,18 +256,21 @@ void StationController::ProcessText(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Queue, factors and tare
 
-void StationController::LoadFactorsAndTara() {
+std::pair<int64_t, db::Value> StationController::FactorsSource() const {
   const WeighedHalf* weighed = SelectedWeighed();
-  const db::Value group = queue_.next ? queue_.next->grupoEspecie : weighed ? weighed->grupoEspecie : db::Value();
-  const std::pair<int64_t, std::string> of{header_ ? header_->accessorEntity : 0, group.IsNull() ? "-" : group.AsString()};
-  if (factorsOf_ == of) return;
+  return {header_ ? header_->accessorEntity : 0, queue_.next ? queue_.next->grupoEspecie : weighed ? weighed->grupoEspecie : db::Value()};
+}
+
+void StationController::LoadFactorsAndTara() {
+  const auto source = FactorsSource();
+  if (factorsOf_ == KeyOf(source)) return;
   try {
-    factors_ = store_.LoadActiveFactors(of.first).value_or(WeighingFactors{});
+    factors_ = store_.LoadActiveFactors(source.first).value_or(WeighingFactors{});
   } catch (const std::exception&) {
     factors_ = WeighingFactors{};
   }
-  tara_ = store_.SpeciesGroupTara(group, companyCode_).value_or(company_.tara);
-  factorsOf_ = of;
+  tara_ = store_.SpeciesGroupTara(source.second, companyCode_).value_or(company_.tara);
+  factorsOf_ = KeyOf(source);
 }
 
 const WeighedHalf* StationController::SelectedWeighed() const {
@@ -276,9 +284,10 @@ std::optional<std::pair<int64_t, bool>> StationController::LotOfQueue() const {
   return std::nullopt;
 }
 
-void StationController::RefreshScreen(bool openLots, bool weighed) {
-  RefreshRequest request{queueRows_, weighedRows_, openLots, weighed, std::nullopt, false};
+void StationController::RefreshScreen(bool openLots, bool weighed, bool factors) {
+  RefreshRequest request{queueRows_, weighedRows_, openLots, weighed, std::nullopt, false, std::nullopt};
   if (shownLot_) std::tie(request.lote, request.weighingInProgress) = *shownLot_;
+  if (factors) request.factorsOf = FactorsSource();
   Refreshed r = store_.LoadRefresh(day_, companyCode_, request);
   queue_ = std::move(r.queue);
   view_.ShowQueue(queue_.table);
@@ -294,9 +303,18 @@ void StationController::RefreshScreen(bool openLots, bool weighed) {
     if (r.weighedError) std::rethrow_exception(r.weighedError);
     TakeWeighed(std::move(r.weighed));
   }
+  if (!factors) return;
+  // Read again, as for a new lot; those read along apply unless the queue moved on meanwhile.
+  factorsOf_.reset();
+  if (KeyOf(FactorsSource()) == KeyOf(*request.factorsOf) && !r.taraError) {
+    factors_ = r.factorsError ? WeighingFactors{} : r.activeFactors.value_or(WeighingFactors{});
+    tara_ = r.tara.value_or(company_.tara);
+    factorsOf_ = KeyOf(*request.factorsOf);
+  }
+  LoadFactorsAndTara();
 }
 
-void StationController::ReloadQueue() { RefreshScreen(true, false); }
+void StationController::ReloadQueue() { RefreshScreen(true, false, false); }
 
 void StationController::TakeOpenLots(std::vector<OpenLot> lots) {
   openLots_ = std::move(lots);
@@ -355,7 +373,7 @@ void StationController::TakeWeighed(WeighedHalves weighed) {
 }
 
 void StationController::ReloadQueueAndWeighed() {
-  RefreshScreen(false, true);
+  RefreshScreen(false, true, false);
   view_.ShowHighlight(justRecorded_);
 }
 
@@ -506,11 +524,10 @@ void StationController::RefreshQueue() {
   // After a recording the weighed grid comes along with the same round trip.
   const bool afterRecording = justRecorded_;
   justRecorded_ = false;
-  RefreshScreen(true, afterRecording);
+  // The factors and the tare too, here rather than in a recording: an edit of them is seen
+  // within a period.
+  RefreshScreen(true, afterRecording, true);
   if (afterRecording) view_.ShowHighlight(false);
-  // Here rather than in a recording: an edit of the factors or the tare is seen within a period.
-  factorsOf_.reset();
-  LoadFactorsAndTara();
 }
 
 void StationController::ReverseLastWeighing() {

@@ -93,9 +93,11 @@ class StationController : public QObject {
   std::optional<std::string> ScaleLogText() const;
   void WriteScaleLogFailure(const std::exception_ptr& failure, int64_t carcaca);
   void LoadFactorsAndTara();
-  // The queue and the lot it is on shown, with the open lots (and the minimum weight) and the
-  // weighed grid when asked: one round trip while the queue stays on the lot already shown.
-  void RefreshScreen(bool openLots, bool weighed);
+  // The queue and the lot it is on shown, with the open lots (and the minimum weight), the
+  // weighed grid, and the factors and tare read again, when asked: one round trip while the
+  // queue stays on the lot already shown.
+  void RefreshScreen(bool openLots, bool weighed, bool factors);
+  std::pair<int64_t, db::Value> FactorsSource() const;
   void ReloadQueue();  // the queue and its lot, the open lots and the minimum weight
   void TakeOpenLots(std::vector<OpenLot> lots);
   std::optional<std::pair<int64_t, bool>> LotOfQueue() const;

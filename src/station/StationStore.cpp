@@ -161,6 +161,25 @@ db::Query LotHeaderQuery(db::Connection& c, int64_t lote, bool weighingInProgres
   return q;
 }
 
+std::optional<WeighingFactors> ActiveFactorsFrom(const db::Query& q) {
+  if (q.Eof()) return std::nullopt;
+  for (const char* c : {"tipo_fator", "fator", "k", "fator_macho", "fator_femea"})
+    if (q.FieldByName(c).IsNull()) return std::nullopt;
+  return WeighingFactors{q.FieldByName("tipo_fator").AsString(), static_cast<int>(q.FieldByName("fator").AsInteger()),
+                         q.FieldByName("k").AsFloat(), q.FieldByName("fator_macho").AsFloat(), q.FieldByName("fator_femea").AsFloat()};
+}
+
+std::optional<double> TaraFrom(const db::Query& q) {
+  if (q.IsEmpty()) return std::nullopt;
+  return q.FieldByName("tara").AsFloat();
+}
+
+db::Query TareQuery(db::Connection& c, const db::Value& grupoEspecie, int company) {
+  db::Query q(c, sql::SpeciesGroupTare());
+  q.Bind("id_grupo_especie", grupoEspecie).Bind("codigo_empresa", company);
+  return q;
+}
+
 // `rows` 0 binds no limit.
 db::Value RowLimit(int rows) { return rows > 0 ? db::Value(rows) : db::Value(); }
 
@@ -291,6 +310,13 @@ Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const Refr
   db::Query weighed = WeighedQuery(db_, day, company, request.weighedRows);
   size_t weighedAt = 0;
   if (request.weighed) weighedAt = batch.Add(weighed);
+  db::Query factors(db_, sql::ActiveWeighingFactors());
+  db::Query tare = TareQuery(db_, request.factorsOf ? request.factorsOf->second : db::Value(), company);
+  size_t factorsAt = 0, tareAt = 0;
+  if (request.factorsOf) {
+    factorsAt = batch.Add(factors.Bind("id_entidade", request.factorsOf->first));
+    tareAt = batch.Add(tare);
+  }
   batch.Run();
 
   batch.Check(queueAt);
@@ -302,6 +328,10 @@ Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const Refr
   }
   if (request.openLots && !(r.openLotsError = batch.Error(openLotsAt))) r.openLots = OpenLotsFrom(openLots);
   if (request.weighed && !(r.weighedError = batch.Error(weighedAt))) r.weighed = WeighedFrom(weighed);
+  if (request.factorsOf) {
+    if (!(r.factorsError = batch.Error(factorsAt))) r.activeFactors = ActiveFactorsFrom(factors);
+    if (!(r.taraError = batch.Error(tareAt))) r.tara = TaraFrom(tare);
+  }
   return r;
 }
 
@@ -355,18 +385,13 @@ WeighingFactors StationStore::LoadFactors(int64_t accessorEntity) {
 std::optional<WeighingFactors> StationStore::LoadActiveFactors(int64_t accessorEntity) {
   db::Query q(db_, sql::ActiveWeighingFactors());
   q.Bind("id_entidade", accessorEntity).Open();
-  if (q.Eof()) return std::nullopt;
-  for (const char* c : {"tipo_fator", "fator", "k", "fator_macho", "fator_femea"})
-    if (q.FieldByName(c).IsNull()) return std::nullopt;
-  return WeighingFactors{q.FieldByName("tipo_fator").AsString(), static_cast<int>(q.FieldByName("fator").AsInteger()),
-                         q.FieldByName("k").AsFloat(), q.FieldByName("fator_macho").AsFloat(), q.FieldByName("fator_femea").AsFloat()};
+  return ActiveFactorsFrom(q);
 }
 
 std::optional<double> StationStore::SpeciesGroupTara(const db::Value& grupoEspecie, int company) {
-  db::Query q(db_, sql::SpeciesGroupTare());
-  q.Bind("id_grupo_especie", grupoEspecie).Bind("codigo_empresa", company).Open();
-  if (q.IsEmpty()) return std::nullopt;
-  return q.FieldByName("tara").AsFloat();
+  db::Query q = TareQuery(db_, grupoEspecie, company);
+  q.Open();
+  return TaraFrom(q);
 }
 
 RecordingStart StationStore::LoadRecordingStart(int64_t carcaca, const db::Value& lote, bool newId) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -103,6 +104,8 @@ struct RefreshRequest {
   bool openLots = false, weighed = false;
   std::optional<int64_t> lote;
   bool weighingInProgress = false;
+  // The purchase agent and species group whose active factors and tare come along.
+  std::optional<std::pair<int64_t, db::Value>> factorsOf;
 };
 
 // A lot's summary and header as read together; the header's failure is kept for the caller to
@@ -120,7 +123,9 @@ struct Refreshed {
   LotShown lot;
   std::vector<OpenLot> openLots;
   WeighedHalves weighed;
-  std::exception_ptr openLotsError, weighedError;
+  std::optional<WeighingFactors> activeFactors;
+  std::optional<double> tara;
+  std::exception_ptr openLotsError, weighedError, factorsError, taraError;
 };
 
 // What the recording reads before it writes, in one round trip.
