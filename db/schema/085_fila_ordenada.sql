@@ -8,10 +8,3 @@ CREATE INDEX registro_abate_fila_b
 CREATE INDEX registro_abate_fila_b_propria
   ON orvex_pec.registro_abate (data_abate, COALESCE(data_class_banda_b, data_classificacao), sequencia_abate)
   WHERE classificado_banda_b = 1 AND data_pesagem_banda_b IS NULL;
--- The weighed grid reads the day's most recent halves, newest first.
-CREATE INDEX registro_abate_pesadas_a
-  ON orvex_pec.registro_abate (data_abate, data_pesagem_banda_a DESC, ordem_pesagem_banda_a DESC NULLS LAST)
-  WHERE data_pesagem_banda_a IS NOT NULL;
-CREATE INDEX registro_abate_pesadas_b
-  ON orvex_pec.registro_abate (data_abate, data_pesagem_banda_b DESC, ordem_pesagem_banda_b DESC NULLS LAST)
-  WHERE data_pesagem_banda_b IS NOT NULL;
