@@ -141,7 +141,7 @@ TEST_F(StationWindowTest, OnlyTheLotTotalsPanelWhenNoSummaryIsChosen) {
 // The queue shows the first rows of the day's queue; scrolled to the last of them, it reads on, and
 // the refreshes after keep the rows the operator has reached.
 TEST_F(StationWindowTest, QueueReadsMoreRowsWhenScrolledPastThoseRead) {
-  const int animals = station::kQueueRowsRead;  // twice as many halves as one read brings
+  const int animals = station::kQueueRowsRead / 2 + 10;  // 20 halves more than one read brings
   for (int i = 1; i <= animals; ++i) {
     char hora[16];
     std::snprintf(hora, sizeof hora, "10:%02d:%02d", i / 60, i % 60);
@@ -158,12 +158,12 @@ TEST_F(StationWindowTest, QueueReadsMoreRowsWhenScrolledPastThoseRead) {
   bar->setValue(bar->maximum() / 2);
   EXPECT_EQ(grid->model()->rowCount(), station::kQueueRowsRead) << "not yet past the rows read";
   bar->setValue(bar->maximum());
-  ASSERT_EQ(grid->model()->rowCount(), 2 * station::kQueueRowsRead);
+  ASSERT_EQ(grid->model()->rowCount(), 2 * animals);
   EXPECT_FALSE(window.Controller().QueueMayContinue()) << "the day's whole queue is read";
   bar->setValue(bar->maximum());
-  EXPECT_EQ(grid->model()->rowCount(), 2 * station::kQueueRowsRead);
+  EXPECT_EQ(grid->model()->rowCount(), 2 * animals);
   Child<QPushButton>(window, "btnIniciarPesagem")->click();  // starting reads the queue again
-  EXPECT_EQ(grid->model()->rowCount(), 2 * station::kQueueRowsRead);
+  EXPECT_EQ(grid->model()->rowCount(), 2 * animals);
   window.close();
 }
 
