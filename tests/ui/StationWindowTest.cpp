@@ -154,7 +154,7 @@ TEST_F(StationWindowTest, QueueReadsMoreRowsWhenScrolledPastThoseRead) {
   auto* grid = Child<QTableView>(window, "grdProxima");
   ASSERT_EQ(grid->model()->rowCount(), station::kQueueRowsRead) << "only the rows the screen and the cycle need";
   QScrollBar* bar = grid->verticalScrollBar();
-  ASSERT_GT(bar->maximum(), 0);
+  ASSERT_TRUE(WaitFor([&] { return bar->maximum() > 0; })) << "the grid laid out, more rows than it shows";
   bar->setValue(bar->maximum() / 2);
   EXPECT_EQ(grid->model()->rowCount(), station::kQueueRowsRead) << "not yet past the rows read";
   bar->setValue(bar->maximum());
