@@ -106,6 +106,7 @@ std::vector<Statement> CycleStatements(db::Connection& c, int company) {
   animal.Bind("data", day).Open();
   const db::Value carcass = animal.FieldByName("id_carcaca_pesagem");
   const std::map<std::string, db::Value> values{{"data_abate", day},
+                                                {"limite", station::kQueueRowsRead},
                                                 {"codigo_empresa", company},
                                                 {"id_lote_abate", next.lote},
                                                 {"pesagem_atual", 1},
@@ -127,6 +128,7 @@ std::vector<Statement> CycleStatements(db::Connection& c, int company) {
       {"LotHeader", sql::LotHeader()},
       {"LotTotals", sql::LotTotals()},
       {"DayTotals", sql::DayTotals()},
+      {"DayTotalsOfLot", sql::DayTotalsOfLot()},
       {"LotByTyping", sql::LotByTyping()},
       {"LotByClass", sql::LotByClass()},
       {"LotAverages", sql::LotAverages()},
@@ -145,6 +147,8 @@ std::vector<Statement> CycleStatements(db::Connection& c, int company) {
       {"UpdateCarcass", sql::UpdateCarcass()},
       {"LinkHalfB", sql::LinkHalfB()},
       {"AppendScaleLog", sql::AppendScaleLog()},
+      {"InsertScaleLog", sql::InsertScaleLog()},
+      {"NextCarcassId", sql::NextCarcassId()},
       {"UnlinkHalfA", sql::UnlinkHalfA()},
       {"ClearWeightOfHalfA", sql::ClearWeightOfHalfA()},
       {"DeleteCarcass", sql::DeleteCarcass()},

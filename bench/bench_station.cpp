@@ -3,14 +3,20 @@
 // and each statement of the cycle on its own, with the round trips of "Data_Base" as counters.
 // PA_BENCH_CONNINFO: the loaded database. PA_BENCH_PLANS=FILE: also writes EXPLAIN (ANALYZE,
 // BUFFERS) of the cycle's statements, heaviest first, and checks that none scans a big table.
+// PA_BENCH_LATENCY_US=N: the station reaches the database through a loopback proxy that adds N µs
+// to every round trip (a plant network), the plans and the seeding still directly.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "LatencyProxy.h"
 #include "StationPlans.h"
 #include "peripherals/ReplayScaleLink.h"
 #include "platform/db/Query.h"
@@ -27,6 +33,22 @@ using Relogio = std::chrono::steady_clock;
 double Segundos(Relogio::time_point desde, Relogio::time_point ate = Relogio::now()) {
   return std::chrono::duration<double>(ate - desde).count();
 }
+
+// Times of single runs, for the percentiles a median hides.
+struct Amostras {
+  std::vector<double> ms;
+  void Junta(double segundos) { ms.push_back(segundos * 1000); }
+  double Percentil(double p) const {
+    if (ms.empty()) return 0;
+    std::vector<double> v = ms;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p / 100 * static_cast<double>(v.size())))];
+  }
+  void Conta(benchmark::State& state, const std::string& nome) const {
+    state.counters[nome + "_p50_ms"] = Percentil(50);
+    state.counters[nome + "_p99_ms"] = Percentil(99);
+  }
+};
 
 // The window's side, reduced to the last status text (to tell a failed recording), the queue
 // shown, and the moment the operator is told the weight is confirmed (right after the commit).
@@ -62,8 +84,14 @@ class Bancada {
     if (!conninfo) throw std::runtime_error("PA_BENCH_CONNINFO is not set (bench/run.sh sets it)");
     setenv("ClientName", kEstacao, 1);
     ui::SetCurrent(&dialogos);
-    dm.Database().OpenConnInfo(conninfo);
+    direta.OpenConnInfo(conninfo);
     SemeiaEstacao();
+    if (const char* us = std::getenv("PA_BENCH_LATENCY_US"); us && std::atoi(us) > 0) {
+      proxy = std::make_unique<benchbase::LatencyProxy>(benchbase::SocketPathOf(conninfo), std::chrono::microseconds(std::atoi(us)));
+      dm.Database().OpenConnInfo(benchbase::ThroughProxy(conninfo, *proxy));
+    } else {
+      dm.Database().OpenConnInfo(conninfo);
+    }
     estacao = std::make_unique<station::StationController>(visao, dm.Database(), [this](const auto&, const auto&) {
       auto link = std::make_unique<peripherals::ReplayScaleLink>();
       balanca = link.get();
@@ -82,6 +110,8 @@ class Bancada {
   }
 
   db::Connection& Conexao() { return dm.Database(); }
+  // Seeding, trimming and plans: not through the proxy.
+  db::Connection& Direta() { return direta; }
 
   // One generic frame (STX, 'E' stable / 'O' moving, 7 digits with one decimal, " kg\r\n").
   void Pesa(double kg, bool estavel) {
@@ -90,9 +120,16 @@ class Bancada {
     balanca->Play(buf);
   }
 
+  // Empty-scale texts until the station is armed: a serial scale's first texts after a recording
+  // are skipped (they may still be the half just recorded).
+  void Arma() {
+    for (int i = 0; i < 20 && !estacao->IsArmed(); ++i) Pesa(0.0, true);
+    if (!estacao->IsArmed()) throw std::runtime_error("the station did not arm on an empty scale");
+  }
+
   // Gives back to the queue every half this workstation recorded.
   void RefazFila() {
-    dm.Database().ExecuteSimple(R"(
+    direta.ExecuteSimple(R"(
 UPDATE orvex_pec.registro_abate SET data_pesagem_banda_a = NULL, data_pesagem_banda_b = NULL, id_carcaca_pesagem = NULL
  WHERE id_carcaca_pesagem IN (SELECT id_carcaca_pesagem FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01');
 DELETE FROM orvex_pec.carcaca_pesagem_log_balanca
@@ -103,12 +140,10 @@ DELETE FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01';)");
 
   // The trimming above rewrites hundreds of rows; the dead versions would weigh on the queue's
   // index scan until autovacuum passes, which a plant's server does between such changes.
-  void Vacuum() {
-    dm.Database().ExecuteSimple("RESET ROLE");
-    dm.Database().ExecuteSimple("VACUUM (ANALYZE) orvex_pec.registro_abate");
-    dm.Database().ExecuteSimple("SET ROLE orvex_user");
-  }
+  void Vacuum() { direta.ExecuteSimple("VACUUM (ANALYZE) orvex_pec.registro_abate"); }
 
+  db::Connection direta{"bench"};
+  std::unique_ptr<benchbase::LatencyProxy> proxy;
   session::SharedSession dm;
   ui::RecordingDialogs dialogos;
   BenchView visao;
@@ -117,7 +152,7 @@ DELETE FROM orvex_pec.carcaca_pesagem WHERE nome_terminal = 'BENCH01';)");
 
  private:
   void SemeiaEstacao() {
-    dm.Database().ExecuteSimple(R"(
+    direta.ExecuteSimple(R"(
 INSERT INTO orvex_pcp.balanca (id_balanca, nome_modelo_balanca, rotina) VALUES (9001, 'Genérica', 'G') ON CONFLICT DO NOTHING;
 DELETE FROM orvex_pcp.parametro_balanca_item WHERE id_parametro_balanca = 9001;
 DELETE FROM orvex_pcp.parametro_balanca WHERE id_parametro_balanca = 9001;
@@ -141,7 +176,7 @@ class FilaCurta {
  public:
   FilaCurta(Bancada& b, int64_t animais) : b_(b), ativa_(animais > 0) {
     if (!ativa_) return;
-    b_.Conexao().ExecuteSimple(
+    b_.Direta().ExecuteSimple(
         "CREATE TEMP TABLE IF NOT EXISTS pa_bench_retidos (id bigint, classificado integer, classificado_banda_b integer);"
         "INSERT INTO pa_bench_retidos SELECT id_registro_abate, classificado, classificado_banda_b FROM orvex_pec.registro_abate"
         " WHERE data_abate = CURRENT_DATE AND codigo_empresa = 1 AND classificado = 1"
@@ -156,7 +191,7 @@ class FilaCurta {
   }
   ~FilaCurta() {
     if (!ativa_) return;
-    b_.Conexao().ExecuteSimple(
+    b_.Direta().ExecuteSimple(
         "UPDATE orvex_pec.registro_abate r SET classificado = t.classificado, classificado_banda_b = t.classificado_banda_b"
         " FROM pa_bench_retidos t WHERE r.id_registro_abate = t.id;"
         "DELETE FROM pa_bench_retidos");
@@ -175,24 +210,25 @@ double PorIteracao(uint64_t total, const benchmark::State& state) {
 
 // (a) An empty-scale text arms the station (not timed); the stable weight that follows records
 // the first half of the queue, and the time runs until the recording is committed and the grids
-// are reopened, as on the line.
+// are reopened, as on the line. 200 recordings, for a p99 worth the name.
 void BM_Gravacao(benchmark::State& state) {
   auto& b = *bancada;
   auto& c = b.Conexao();
   FilaCurta fila(b, state.range(0));
   uint64_t viagens = 0, viagensVazia = 0;
-  double confirmado = 0;
+  Amostras total, confirmado;
   for (auto _ : state) {
     if (b.visao.queueRows == 0) b.RefazFila();
     const auto antesVazia = c.RoundTrips();
-    b.Pesa(0.0, true);
+    b.Arma();
     viagensVazia += c.RoundTrips() - antesVazia;
     const int beeps = b.dialogos.beeps;
     const auto antes = c.RoundTrips();
     const auto inicio = Relogio::now();
     b.Pesa(253.0, true);
     state.SetIterationTime(Segundos(inicio));
-    confirmado += Segundos(inicio, b.visao.confirmado);
+    total.Junta(Segundos(inicio));
+    confirmado.Junta(Segundos(inicio, b.visao.confirmado));
     viagens += c.RoundTrips() - antes;
     if (b.dialogos.beeps != beeps + 1 || !b.dialogos.shown.empty()) {
       state.SkipWithError(("not recorded: " + (b.dialogos.shown.empty() ? b.visao.status : b.dialogos.shown.back().text)).c_str());
@@ -201,10 +237,11 @@ void BM_Gravacao(benchmark::State& state) {
   }
   state.counters["round_trips"] = PorIteracao(viagens, state);
   state.counters["empty_text_round_trips"] = PorIteracao(viagensVazia, state);
-  state.counters["confirmed_ms"] = state.iterations() ? confirmado * 1000 / static_cast<double>(state.iterations()) : 0.0;
+  total.Conta(state, "recording");
+  confirmado.Conta(state, "confirmed");
   state.counters["queue_halves"] = b.visao.queueRows;
 }
-BENCHMARK(BM_Gravacao)->ArgName("queue_animals")->Arg(0)->Arg(25)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Gravacao)->ArgName("queue_animals")->Arg(0)->Arg(25)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
 
 // (b) The refresh: the queue with the header and lot summaries of its first lot, and the open lots.
 void BM_AtualizaProximaCarcaca(benchmark::State& state) {
@@ -212,11 +249,17 @@ void BM_AtualizaProximaCarcaca(benchmark::State& state) {
   auto& c = bancada->Conexao();
   FilaCurta fila(*bancada, state.range(0));
   const auto antes = c.RoundTrips();
-  for (auto _ : state) e.RefreshQueue();
+  Amostras vezes;
+  for (auto _ : state) {
+    const auto inicio = Relogio::now();
+    e.RefreshQueue();
+    vezes.Junta(Segundos(inicio));
+  }
   state.counters["round_trips"] = PorIteracao(c.RoundTrips() - antes, state);
   state.counters["queue_halves"] = bancada->visao.queueRows;
+  vezes.Conta(state, "refresh");
 }
-BENCHMARK(BM_AtualizaProximaCarcaca)->ArgName("queue_animals")->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtualizaProximaCarcaca)->ArgName("queue_animals")->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // (b) The refresh timer's tick after a recording: the refresh above, then the queue, its
 // summaries and the weighed grid reopened.
@@ -225,17 +268,21 @@ void BM_TimerAposGravacao(benchmark::State& state) {
   auto& c = b.Conexao();
   FilaCurta fila(b, state.range(0));
   uint64_t viagens = 0;
+  Amostras vezes;
   for (auto _ : state) {
     state.PauseTiming();
     if (b.visao.queueRows == 0) b.RefazFila();
-    b.Pesa(0.0, true);
+    b.Arma();
     b.Pesa(253.0, true);
     const auto antes = c.RoundTrips();
     state.ResumeTiming();
+    const auto inicio = Relogio::now();
     b.estacao->RefreshQueue();
+    vezes.Junta(Segundos(inicio));
     viagens += c.RoundTrips() - antes;
   }
   state.counters["round_trips"] = PorIteracao(viagens, state);
+  vezes.Conta(state, "tick");
 }
 BENCHMARK(BM_TimerAposGravacao)->ArgName("queue_animals")->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond);
 

@@ -4,12 +4,18 @@
 # program, the plans of the station's statements, and the cluster stopped again.
 #   bench/run.sh [BUILD_DIR]        default build/bench-rel (Release, built here when missing)
 # Environment: DIAS (history days, 365), LOTES (lots a day, 33), KEEP_CLUSTER=1 to leave it running.
+#   RESULTS=DIR                     where the figures go (bench/results); BEFORE=DIR, figures of an
+#                                   earlier run to print beside these (bench/results/before)
 # Plans and figures go to bench/results/ (plans.txt, *.json); bench/results/README.md sums them up.
+# The station's cycle runs twice: on the unix socket, and through a loopback proxy that adds
+# 0.5 ms to every round trip (LATENCY_US), as the plant's network does.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$(realpath -m "${1:-$root/build/bench-rel}")
-results="$here/results"
+results=$(realpath -m "${RESULTS:-$here/results}")
+before=$(realpath -m "${BEFORE:-$here/results/before}")
+latency=${LATENCY_US:-500}
 cluster=$(mktemp -d /tmp/pa-bench-pg.XXXXXX)
 dias=${DIAS:-365}
 lotes=${LOTES:-33}
@@ -53,11 +59,15 @@ for b in bench_db_query bench_station; do
   echo "== $b"
   "$build/bench/$b" --benchmark_counters_tabular=true --benchmark_out="$results/$b.json" --benchmark_out_format=json
 done
-# The same cycle with the server's parallel query off for these sessions (libpq passes PGOPTIONS):
-# small lookups gain nothing from workers, and starting them is what the slow statements wait for.
-echo "== bench_station, max_parallel_workers_per_gather = 0"
-PGOPTIONS="-c max_parallel_workers_per_gather=0" PA_BENCH_PLANS= "$build/bench/bench_station" --benchmark_counters_tabular=true \
-  --benchmark_filter='Gravacao|Atualiza|Timer|Instrucao/(Q_GridPrincipal|Q_UltimoPeso|Q_ProxRegistroAbate)' \
-  --benchmark_out="$results/bench_station_no_parallel.json" --benchmark_out_format=json
+echo "== bench_station through a proxy adding $latency µs to every round trip"
+PA_BENCH_LATENCY_US=$latency PA_BENCH_PLANS= "$build/bench/bench_station" --benchmark_counters_tabular=true \
+  --benchmark_filter='Gravacao|Atualiza|Timer' \
+  --benchmark_out="$results/bench_station_proxy.json" --benchmark_out_format=json
 echo "== plans: $PA_BENCH_PLANS"
 grep -E '^(#|Seq Scan check)' "$PA_BENCH_PLANS" || true
+echo "== the cycle (p50 / p99 of single runs)"
+if [ -d "$before" ] && [ "$before" != "$results" ]; then
+  python3 "$here/table.py" "$results" "$before"
+else
+  python3 "$here/table.py" "$results"
+fi

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/Log.h"
 #include "platform/config/Settings.h"
@@ -32,6 +33,11 @@ constexpr std::chrono::milliseconds kLongestReconnectWait{4000};
 constexpr size_t kMostWeighingsKept = 20;
 // The backlog is shown in red when its oldest message waits longer than this.
 constexpr std::chrono::minutes kLateBacklog{3};
+
+// What factors and tare were read for, comparable: the purchase agent and the species group.
+std::pair<int64_t, std::string> KeyOf(const std::pair<int64_t, db::Value>& source) {
+  return {source.first, source.second.IsNull() ? "-" : source.second.AsString()};
+}
 
 // The recording was abandoned after its own message (the platform's silent abort).
 struct Abandoned : std::runtime_error {
@@ -115,6 +121,7 @@ void StationController::Show() {
           [this](const std::string& characters) { ui::Guarded([this, &characters] { TakeCharacters(characters); })(); });
   ReloadQueue();
   factors_ = store_.LoadFactors(header_ ? header_->accessorEntity : 0);
+  factorsOf_.reset();
   ReloadWeighed();
   links_->SetWorkstation({terminal_, peripherals_.labelPrinter1, peripherals_.labelPrinter2, day_});
   if (company_.SimultaneousLabels()) links_->ConfigurePrinters(company_);
@@ -146,6 +153,7 @@ void StationController::StartReading() {
   reading_ = true;
   reconnectWait_ = kFirstReconnectWait;
   ReloadQueue();
+  factorsOf_.reset();
   LoadFactorsAndTara();
   view_.ShowReading(true);
   OpenScale();
@@ -268,17 +276,23 @@ void StationController::RecordStableWeight(double weight, double factor) {
 // ---------------------------------------------------------------------------------------------
 // Queue, factors and tare
 
+std::pair<int64_t, db::Value> StationController::FactorsSource() const {
+  const WeighedHalf* weighed = SelectedWeighed();
+  return {header_ ? header_->accessorEntity : 0, queue_.next ? queue_.next->grupoEspecie : weighed ? weighed->grupoEspecie : db::Value()};
+}
+
 void StationController::LoadFactorsAndTara() {
+  const auto source = FactorsSource();
+  if (factorsOf_ == KeyOf(source)) return;
   try {
-    factors_ = store_.LoadActiveFactors(header_ ? header_->accessorEntity : 0).value_or(WeighingFactors{});
+    factors_ = store_.LoadActiveFactors(source.first).value_or(WeighingFactors{});
   } catch (const db::ConnectionLost&) {
     throw;
   } catch (const std::exception&) {
     factors_ = WeighingFactors{};
   }
-  const WeighedHalf* weighed = SelectedWeighed();
-  const db::Value group = queue_.next ? queue_.next->grupoEspecie : weighed ? weighed->grupoEspecie : db::Value();
-  tara_ = store_.SpeciesGroupTara(group, companyCode_).value_or(company_.tara);
+  tara_ = store_.SpeciesGroupTara(source.second, companyCode_).value_or(company_.tara);
+  factorsOf_ = KeyOf(source);
 }
 
 const WeighedHalf* StationController::SelectedWeighed() const {
@@ -286,15 +300,46 @@ const WeighedHalf* StationController::SelectedWeighed() const {
   return &weighed_.rows[std::min(static_cast<size_t>(selectedWeighed_), weighed_.rows.size() - 1)];
 }
 
-void StationController::LoadQueue() {
-  queue_ = store_.LoadQueue(day_, companyCode_);
-  view_.ShowQueue(queue_.table);
-  ShowLotOfQueue();
+std::optional<std::pair<int64_t, bool>> StationController::LotOfQueue() const {
+  if (queue_.next) return std::pair{queue_.next->lote, true};
+  if (const WeighedHalf* weighed = SelectedWeighed()) return std::pair{weighed->lote.AsInteger(), false};
+  return std::nullopt;
 }
 
-void StationController::ReloadQueue() {
-  LoadQueue();
-  openLots_ = store_.LoadOpenLots(day_, companyCode_);
+void StationController::RefreshScreen(bool openLots, bool weighed, bool factors) {
+  RefreshRequest request{queueRows_, weighedRows_, openLots, weighed, std::nullopt, false, std::nullopt};
+  if (shownLot_) std::tie(request.lote, request.weighingInProgress) = *shownLot_;
+  if (factors) request.factorsOf = FactorsSource();
+  Refreshed r = store_.LoadRefresh(day_, companyCode_, request);
+  queue_ = std::move(r.queue);
+  view_.ShowQueue(queue_.table);
+  if (const auto lot = LotOfQueue(); lot && request.lote && *lot == *shownLot_)
+    ShowLot(std::move(r.lot), *lot);
+  else if (lot)
+    ShowLot(lot->first, lot->second);  // the queue moved on to another lot
+  if (openLots) {
+    if (r.openLotsError) std::rethrow_exception(r.openLotsError);
+    TakeOpenLots(std::move(r.openLots));
+  }
+  if (weighed) {
+    if (r.weighedError) std::rethrow_exception(r.weighedError);
+    TakeWeighed(std::move(r.weighed));
+  }
+  if (!factors) return;
+  // Read again, as for a new lot; those read along apply unless the queue moved on meanwhile.
+  factorsOf_.reset();
+  if (KeyOf(FactorsSource()) == KeyOf(*request.factorsOf) && !r.taraError) {
+    factors_ = r.factorsError ? WeighingFactors{} : r.activeFactors.value_or(WeighingFactors{});
+    tara_ = r.tara.value_or(company_.tara);
+    factorsOf_ = KeyOf(*request.factorsOf);
+  }
+  LoadFactorsAndTara();
+}
+
+void StationController::ReloadQueue() { RefreshScreen(true, false, false); }
+
+void StationController::TakeOpenLots(std::vector<OpenLot> lots) {
+  openLots_ = std::move(lots);
   const WeighedHalf* weighed = SelectedWeighed();
   const db::Value lot = queue_.next ? db::Value(queue_.next->lote) : weighed ? weighed->lote : db::Value();
   currentLot_.reset();
@@ -310,29 +355,47 @@ void StationController::ReloadQueue() {
   minimumWeight_ = MinimumWeightOrDefault(minimumWeight_);
 }
 
-void StationController::ShowLotOfQueue() {
-  if (queue_.next) {
-    ShowLot(queue_.next->lote, true);
-  } else if (const WeighedHalf* weighed = SelectedWeighed()) {
-    ShowLot(weighed->lote.AsInteger(), false);
-  }
+void StationController::ReadMoreQueue() {
+  if (!QueueMayContinue()) return;
+  queueRows_ += kQueueRowsRead;
+  queue_ = store_.LoadQueue(day_, companyCode_, queueRows_);
+  view_.ShowQueue(queue_.table);
 }
 
+bool StationController::QueueMayContinue() const { return queue_.table.RecordCount() >= queueRows_; }
+
+void StationController::ReadMoreWeighed() {
+  if (!WeighedMayContinue()) return;
+  weighedRows_ += kWeighedRowsRead;
+  const int selected = selectedWeighed_;
+  ReloadWeighed();
+  selectedWeighed_ = selected;  // the operator's row is still where it was
+}
+
+bool StationController::WeighedMayContinue() const { return weighed_.table.RecordCount() >= weighedRows_; }
+
 void StationController::ShowLot(int64_t lote, bool weighingInProgress) {
-  view_.ShowSummary(store_.LoadLotSummary(lote, day_));
-  header_ = store_.LoadLotHeader(lote, weighingInProgress);
+  ShowLot(store_.LoadLot(lote, weighingInProgress, day_), {lote, weighingInProgress});
+}
+
+void StationController::ShowLot(LotShown shown, std::pair<int64_t, bool> lot) {
+  view_.ShowSummary(shown.summary);
+  if (shown.headerError) std::rethrow_exception(shown.headerError);
+  header_ = std::move(shown.header);
+  shownLot_ = lot;
   view_.ShowLotHeader(header_->table);
 }
 
-void StationController::ReloadWeighed() {
-  weighed_ = store_.LoadWeighed(day_, companyCode_);
+void StationController::ReloadWeighed() { TakeWeighed(store_.LoadWeighed(day_, companyCode_, weighedRows_)); }
+
+void StationController::TakeWeighed(WeighedHalves weighed) {
+  weighed_ = std::move(weighed);
   selectedWeighed_ = 0;
   view_.ShowWeighed(weighed_.table);
 }
 
 void StationController::ReloadQueueAndWeighed() {
-  LoadQueue();
-  ReloadWeighed();
+  RefreshScreen(false, true, false);
   view_.ShowHighlight(justRecorded_);
 }
 
@@ -385,13 +448,13 @@ void StationController::RecordHalf(double weight, double factor) {
 
 StationController::RecordedHalf StationController::WriteHalf(const QueuedHalf& half, double weight, double factor) {
   const db::Value lot = currentLot_ ? db::Value(currentLot_->id) : db::Value();
-  std::optional<CarcassRow> existing = store_.LoadCarcass(half.carcaca);
-  const bool isNew = !existing;
+  RecordingStart start = store_.LoadRecordingStart(half.carcaca, lot, half.carcaca == 0);
+  const bool isNew = !start.carcass;
   CarcassRow row;
-  if (existing) {
-    row = std::move(*existing);
+  if (start.carcass) {
+    row = std::move(*start.carcass);
   } else {
-    row.id = store_.NextCarcassId();
+    row.id = start.newCarcassId ? start.newCarcassId : store_.NextCarcassId();
     row.lote = lot;
     row.impresso = 0;
     row.especie = half.especie;
@@ -403,14 +466,13 @@ StationController::RecordedHalf StationController::WriteHalf(const QueuedHalf& h
     row.localPesagemDif = "B";
   }
 
-  const int64_t weighedInLot = store_.HalvesWeighedInLot(lot);
   const bool halfA = half.banda == "A";
   (halfA ? row.peso1 : row.peso2) = weight;
   (halfA ? row.sequencia1 : row.sequencia2) = factor;
   (halfA ? row.enderecoAlmoxarifado : row.enderecoAlmoxarifadoB) = half.enderecoAlmoxarifado;
   (halfA ? row.qualidade : row.qualidadeB) = half.qualidade;
   (halfA ? row.tipificacaoGado : row.tipificacaoGadoB) = half.tipificacaoGado;
-  (halfA ? row.carcaca1 : row.carcaca2) = weighedInLot + 1;
+  (halfA ? row.carcaca1 : row.carcaca2) = start.halvesWeighedInLot + 1;
   row.total += weight;
 
   const double classified = TotalForClass(row.total, company_.priceDiscount, company_.priceDiscountPercent.AsFloat());
@@ -433,16 +495,14 @@ StationController::RecordedHalf StationController::WriteHalf(const QueuedHalf& h
   std::optional<TraceabilityReport> report;
   if (traceabilityRegistered_ && company_.finalClassificationMode == 0)
     report = TraceabilityReport{companyCode_, terminal_, {LoteEcotrace(), halfA ? 1 : 2, half.sequenciaAbate, day_, weight}};
-  store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate, report);
-  return {row.id, isNew};
+  return {row.id, isNew, store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate, report, ScaleLogText(), day_)};
 }
 
 std::optional<StationController::RecordedHalf> StationController::ResolveAfterLoss(const QueuedHalf& half, double weight, double factor) {
   // The statements below reconnect first. A commit whose answer was lost may have happened: the
   // animal's link tells, and the link guard would refuse a second recording anyway.
   try {
-    if (const std::optional<int64_t> carcaca = store_.WeighedHalfOfAnimal(half.registroAbate, half.banda))
-      return RecordedHalf{*carcaca, false};
+    if (const std::optional<int64_t> carcaca = store_.WeighedHalfOfAnimal(half.registroAbate, half.banda)) return AlreadyRecorded(*carcaca);
     return WriteHalf(half, weight, factor);
   } catch (const db::ConnectionLost& e) {
     DatabaseLost(e.what());
@@ -450,14 +510,24 @@ std::optional<StationController::RecordedHalf> StationController::ResolveAfterLo
   }
 }
 
+StationController::RecordedHalf StationController::AlreadyRecorded(int64_t carcaca) {
+  // Its scale log went with the commit only when the answer arrived: written here, and the link
+  // is known.
+  if (const std::optional<std::string> log = ScaleLogText()) store_.InsertScaleLog(*log, carcaca, 1);
+  RecordedHalf done{carcaca, false, {}};
+  done.store.linkedOnDay = true;
+  return done;
+}
+
 void StationController::FinishRecording(const QueuedHalf& half, const RecordedHalf& recorded) {
   OutboxWritten();
   try {
     LoadFactorsAndTara();
     ShowStatus(text::Translate("StationController", "Peso Confirmado!"));
-    WriteScaleLog(recorded.carcaca);
+    if (recorded.store.scaleLogError) WriteScaleLogFailure(recorded.store.scaleLogError, recorded.carcaca);
     links_->PrintLabels(company_, recorded.carcaca, half.banda, half.cracha);
-    if (!store_.CarcassLinkedOnDay(recorded.carcaca, day_)) {
+    if (recorded.store.linkCheckError) std::rethrow_exception(recorded.store.linkCheckError);
+    if (!recorded.store.linkedOnDay) {
       ui::Current().Message(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"),
                             ui::Icon::Error, ui::Buttons::Ok);
       // Only a row this recording created goes; an existing row still holds the other half.
@@ -503,19 +573,21 @@ void StationController::RecordingFailed(const std::string& reason) {
   refreshTimer_.start();
 }
 
-void StationController::WriteScaleLog(int64_t carcaca) {
-  const auto write = [this, carcaca](const std::string& text) { store_.AppendScaleLog(text, store_.NextScaleLogId(), carcaca, 1); };
+std::optional<std::string> StationController::ScaleLogText() const {
+  std::string text;
+  size_t count = 0;
+  for (auto it = scaleTexts_.rbegin(); it != scaleTexts_.rend() && count < kTextsPerScaleLog; ++it, ++count)
+    text += (count ? "\r\n" : "") + *it;
+  if (count == 0) return std::nullopt;
+  return text;
+}
+
+void StationController::WriteScaleLogFailure(const std::exception_ptr& failure, int64_t carcaca) {
+  // The log keeps why its texts are missing.
   try {
-    std::string text;
-    size_t count = 0;
-    for (auto it = scaleTexts_.rbegin(); it != scaleTexts_.rend() && count < kTextsPerScaleLog; ++it, ++count)
-      text += (count ? "\r\n" : "") + *it;
-    if (count > 0)
-      write(text);
-    else
-      (void)store_.NextScaleLogId();
+    std::rethrow_exception(failure);
   } catch (const std::exception& e) {
-    write(e.what());
+    store_.InsertScaleLog(e.what(), carcaca, 1);
   }
 }
 
@@ -527,11 +599,13 @@ void StationController::RefreshQueue() {
   RestartTimer restart{refreshTimer_};
   if (!reading_ || databaseAway_) return;
   try {
-    ReloadQueue();
-    if (justRecorded_) {
-      justRecorded_ = false;
-      ReloadQueueAndWeighed();
-    }
+    // After a recording the weighed grid comes along with the same round trip.
+    const bool afterRecording = justRecorded_;
+    justRecorded_ = false;
+    // The factors and the tare too, here rather than in a recording: an edit of them is seen
+    // within a period.
+    RefreshScreen(true, afterRecording, true);
+    if (afterRecording) view_.ShowHighlight(false);
   } catch (const db::ConnectionLost& e) {
     DatabaseLost(e.what());
   }
@@ -596,7 +670,7 @@ void StationController::RecordKeptWeighings() {
       if (weighing.inDoubt) {
         if (const std::optional<int64_t> carcaca = store_.WeighedHalfOfAnimal(weighing.inDoubt->registroAbate, weighing.inDoubt->banda)) {
           view_.SuspendWeighedGrid(true);
-          FinishRecording(*weighing.inDoubt, {*carcaca, false});
+          FinishRecording(*weighing.inDoubt, AlreadyRecorded(*carcaca));
           continue;
         }
       }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "peripherals/PeripheralParameters.h"
@@ -50,6 +51,14 @@ class StationController : public QObject {
   void ReverseLastWeighing();
   // The refresh timer's work: the queue again, and the grids after a recording.
   void RefreshQueue();
+  // The operator scrolled the queue past the rows read: the next rows are read too, and kept in
+  // every refresh after.
+  void ReadMoreQueue();
+  // Whether rows of the queue may lie beyond those read.
+  bool QueueMayContinue() const;
+  // The same for the weighed grid, scrolled to its oldest half read.
+  void ReadMoreWeighed();
+  bool WeighedMayContinue() const;
   // The operator chose a weighed half: its lot's summary is shown while the queue is empty.
   void SelectWeighedRow(int row);
   // The exit button: the window closes.
@@ -86,17 +95,27 @@ class StationController : public QObject {
   void ProcessText(const std::string& text);
   void RecordStableWeight(double weight, double factor);
   void KeepText(const std::string& text);
-  void WriteScaleLog(int64_t carcaca);
+  // The newest scale texts for the recording's log, none when none was kept.
+  std::optional<std::string> ScaleLogText() const;
+  void WriteScaleLogFailure(const std::exception_ptr& failure, int64_t carcaca);
   void LoadFactorsAndTara();
-  void LoadQueue();    // the queue and the lot it is on, shown
-  void ReloadQueue();  // the same, then the open lots and the minimum weight
-  void ShowLotOfQueue();
+  // The queue and the lot it is on shown, with the open lots (and the minimum weight), the
+  // weighed grid, and the factors and tare read again, when asked: one round trip while the
+  // queue stays on the lot already shown.
+  void RefreshScreen(bool openLots, bool weighed, bool factors);
+  std::pair<int64_t, db::Value> FactorsSource() const;
+  void ReloadQueue();  // the queue and its lot, the open lots and the minimum weight
+  void TakeOpenLots(std::vector<OpenLot> lots);
+  std::optional<std::pair<int64_t, bool>> LotOfQueue() const;
   void ShowLot(int64_t lote, bool weighingInProgress);
+  void ShowLot(LotShown shown, std::pair<int64_t, bool> lot);
   void ReloadWeighed();
+  void TakeWeighed(WeighedHalves weighed);
   void ReloadQueueAndWeighed();
   struct RecordedHalf {
     int64_t carcaca = 0;
     bool isNew = false;  // the recording made the carcass row
+    Recorded store;      // what followed the commit
   };
   // A stable weight taken while the database was away; `inDoubt` is the half whose commit was
   // under way when the connection went.
@@ -107,6 +126,7 @@ class StationController : public QObject {
   };
   RecordedHalf WriteHalf(const QueuedHalf& half, double weight, double factor);
   std::optional<RecordedHalf> ResolveAfterLoss(const QueuedHalf& half, double weight, double factor);
+  RecordedHalf AlreadyRecorded(int64_t carcaca);
   void FinishRecording(const QueuedHalf& half, const RecordedHalf& recorded);
   void ResumeAfterRecording();
   void DatabaseLost(const std::string& reason);
@@ -154,8 +174,16 @@ class StationController : public QObject {
   std::optional<OpenLot> currentLot_;
   std::optional<LotHeader> header_;
 
+  // Shown in the header and summary: the lot and whether its weighing is in progress.
+  std::optional<std::pair<int64_t, bool>> shownLot_;
+  int queueRows_ = kQueueRowsRead;
+  int weighedRows_ = kWeighedRowsRead;
+
   WeighingFactors factors_;
   double tara_ = 0;
+  // The purchase agent and species group factors_ and tara_ were read for: they do not change
+  // within a lot, and the refresh timer reads them again so that an edit is seen within its period.
+  std::optional<std::pair<int64_t, std::string>> factorsOf_;
   double minimumWeight_ = 0;
 
   bool traceabilityRegistered_ = false;

@@ -45,6 +45,13 @@ std::string QueueBranch(const char* banda, const std::string& filtro, const char
          "\n WHERE r.data_abate = :data_abate AND o.codigo_empresa = :codigo_empresa AND " + filtro;
 }
 
+// A branch read in the queue's order, only as far as the screen and the cycle need: the first
+// :limite rows of the whole queue are among the first :limite of each branch.
+std::string BoundedQueueBranch(const char* banda, const std::string& filtro, const char* tg, const char* q, const char* da,
+                               const char* hora, const char* endereco) {
+  return "(" + QueueBranch(banda, filtro, tg, q, da, hora, endereco) + "\n ORDER BY " + hora + ", r.sequencia_abate LIMIT :limite)";
+}
+
 // Columns of a carcass row as the recording and the weighed grid read them, for one half.
 // Half B shows its own weight, weighing time, quality and typing (falling back to half A's).
 std::string CarcassColumns(char banda, const char* ultimaColuna) {
@@ -160,27 +167,28 @@ std::string HalvesByTyping(char h, const char* tipificacao, const char* data) {
 
 // Whether half B is classified on its own is the company's setting: tested once per statement
 // (the company is the queue's), so the branch that does not apply reads no animal at all.
-PA_STATEMENT(Queue,
-             "SELECT f.*, TO_CHAR(f.data_classificacao, 'hh24:mi:ss') AS hora_classificacao,"
-             " ROW_NUMBER() OVER (ORDER BY f.data_classificacao, f.banda, f.sequencia_abate) AS linha FROM (\n" +
-                 QueueBranch("A", "r.classificado = 1 AND r.data_pesagem_banda_a IS NULL AND COALESCE(r.classificado_dif, 0) = 0",
-                             "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
-                             "r.data_classificacao", "r.id_endereco_almoxarifado") +
-                 "\nUNION ALL\n" +
-                 QueueBranch("B",
-                             "r.classificado = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
-                             " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
-                             " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 0",
-                             "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
-                             "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
-                 "\nUNION ALL\n" +
-                 QueueBranch("B",
-                             "r.classificado_banda_b = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
-                             " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
-                             " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 1",
-                             "r.id_tipificacao_b", "r.id_qualidade_b", "COALESCE(r.procedencia_final_b, l.id_destino_abate)",
-                             "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
-                 "\n) f\nORDER BY f.data_classificacao, f.banda, f.sequencia_abate")
+PA_STATEMENT(
+    Queue,
+    "SELECT f.*, TO_CHAR(f.data_classificacao, 'hh24:mi:ss') AS hora_classificacao,"
+    " ROW_NUMBER() OVER (ORDER BY f.data_classificacao, f.banda, f.sequencia_abate) AS linha FROM (\n" +
+        BoundedQueueBranch("A", "r.classificado = 1 AND r.data_pesagem_banda_a IS NULL AND COALESCE(r.classificado_dif, 0) = 0",
+                           "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
+                           "r.data_classificacao", "r.id_endereco_almoxarifado") +
+        "\nUNION ALL\n" +
+        BoundedQueueBranch("B",
+                           "r.classificado = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
+                           " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
+                           " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 0",
+                           "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
+                           "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
+        "\nUNION ALL\n" +
+        BoundedQueueBranch("B",
+                           "r.classificado_banda_b = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
+                           " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
+                           " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 1",
+                           "r.id_tipificacao_b", "r.id_qualidade_b", "COALESCE(r.procedencia_final_b, l.id_destino_abate)",
+                           "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
+        "\n) f\nORDER BY f.data_classificacao, f.banda, f.sequencia_abate LIMIT :limite")
 
 PA_STATEMENT(OpenLots, std::string(R"(SELECT l.id_lote_abate, l.numero_lote, e.nome AS pecuarista, l.sequencia,
        o.id_linha_producao, o.id_ordem_compra_gado
@@ -229,6 +237,8 @@ VALUES
 
 PA_STATEMENT(DeleteCarcassRow, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :OLD_ID_CARCACA_PESAGEM"))
 
+PA_STATEMENT(NextCarcassId, "select " + db::CurrentDialect().SequenceNextValueOf("orvex_pec.sq_carcaca_pesagem") + " as sequencial")
+
 PA_STATEMENT(HalvesWeighedInLot, std::string(R"(SELECT SUM(CASE WHEN data_pesagem_banda_a IS NOT NULL THEN 1 ELSE 0 END)
      + SUM(CASE WHEN data_pesagem_banda_b IS NOT NULL THEN 1 ELSE 0 END) AS qtde
   FROM orvex_pec.registro_abate
@@ -249,12 +259,18 @@ PA_STATEMENT(LastWeighings,
              "SELECT u.* FROM (\n" + LastWeighingBranch('A') + "\nUNION ALL\n" + LastWeighingBranch('B') +
                  "\n) u\nORDER BY u.data_pesagem DESC, u.ordem_pesagem DESC NULLS LAST, u.banda DESC, u.id_registro_abate DESC")
 
-PA_STATEMENT(Weighed,
-             "SELECT g.*, TO_CHAR(g.data_pesagem, 'hh24:mi:ss') AS hora_pesagem,"
-             " ROW_NUMBER() OVER (ORDER BY g.data_pesagem DESC, g.ordem_pesagem DESC NULLS LAST, g.banda DESC, g.id_carcaca_pesagem DESC)"
-             " AS linha FROM (\n" +
-                 WeighedBranch('A') + "\nUNION ALL\n" + WeighedBranch('B') +
-                 "\n) g\nORDER BY g.data_pesagem DESC, g.ordem_pesagem DESC NULLS LAST, g.banda DESC, g.id_carcaca_pesagem DESC")
+// Each half's branch read newest first and only as far as the grid shows (:LIMITE, null: all).
+PA_STATEMENT(
+    Weighed,
+    "SELECT g.*, TO_CHAR(g.data_pesagem, 'hh24:mi:ss') AS hora_pesagem,"
+    " ROW_NUMBER() OVER (ORDER BY g.data_pesagem DESC, g.ordem_pesagem DESC NULLS LAST, g.banda DESC, g.id_carcaca_pesagem DESC)"
+    " AS linha FROM (\n(" +
+        WeighedBranch('A') +
+        "\n ORDER BY r.data_pesagem_banda_a DESC, r.ordem_pesagem_banda_a DESC NULLS LAST, c.id_carcaca_pesagem DESC LIMIT :LIMITE)"
+        "\nUNION ALL\n(" +
+        WeighedBranch('B') +
+        "\n ORDER BY r.data_pesagem_banda_b DESC, r.ordem_pesagem_banda_b DESC NULLS LAST, c.id_carcaca_pesagem DESC LIMIT :LIMITE)"
+        "\n) g\nORDER BY g.data_pesagem DESC, g.ordem_pesagem DESC NULLS LAST, g.banda DESC, g.id_carcaca_pesagem DESC LIMIT :LIMITE")
 
 PA_STATEMENT(LotHeader, std::string(R"(SELECT h.pecuarista, h.id_ordem_compra_gado, h.id_entidade_acessor, h.data_abate, h.lote,
        h.id_lote_abate, h.quantidade_pesadas,
@@ -302,6 +318,12 @@ USING (SELECT CAST(:p_id_carcaca_pesagem_log_balanca AS BIGINT) AS id_log, CAST(
  WHEN NOT MATCHED THEN INSERT (id_carcaca_pesagem_log_balanca, id_carcaca_pesagem, string_balanca, banda)
       VALUES (s.id_log, s.id_carcaca, s.log, s.banda))"))
 
+PA_STATEMENT(InsertScaleLog,
+             "INSERT INTO orvex_pec.carcaca_pesagem_log_balanca (id_carcaca_pesagem_log_balanca, id_carcaca_pesagem,"
+             " string_balanca, banda) VALUES (" +
+                 db::CurrentDialect().SequenceNextValueOf("orvex_pec.sq_carcaca_pesagem_log_balanca") +
+                 ", :p_id_carcaca_pesagem, :p_log, :p_banda)")
+
 PA_STATEMENT(TraceabilityIntegration, std::string("select id_integracao_api from orvex_mat.integracao_api where nome = 'ECOTRACE'"))
 
 PA_STATEMENT(LotTotals,
@@ -341,6 +363,19 @@ PA_STATEMENT(DayTotals, std::string(R"(SELECT d.cabecas, d.pesadas, d.graxaria, 
           LEFT JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = c.id_tipificacao_gado
           LEFT JOIN orvex_pec.tipificacao_gado tg2 ON tg2.id_tipificacao_gado = c.id_tipificacao_gado_b
          WHERE l.data = :DATA_ABATE AND o.id_linha_producao = :ID_LINHA_PRODUCAO) d)"))
+
+PA_STATEMENT(DayTotalsOfLot, [] {
+  std::string text = DayTotals();
+  const std::string line =
+      "COALESCE((SELECT o3.id_linha_producao FROM orvex_pec.lote_abate l3"
+      " JOIN orvex_pec.ordem_compra_gado o3 ON o3.id_ordem_compra_gado = l3.id_ordem_compra_gado"
+      " JOIN orvex_ven.entidade e3 ON e3.id_entidade = o3.id_entidade_proprietario"
+      " WHERE l3.id_lote_abate = :id_lote_abate AND EXISTS (" +
+      LotHalves('1', "c.id_tipificacao_gado") + "\nUNION ALL\n" + LotHalves('2', "c.id_tipificacao_gado_b") + ")), 0)";
+  for (size_t at = text.find(":ID_LINHA_PRODUCAO"); at != std::string::npos; at = text.find(":ID_LINHA_PRODUCAO", at + line.size()))
+    text.replace(at, std::string(":ID_LINHA_PRODUCAO").size(), line);
+  return text;
+}())
 
 PA_STATEMENT(LotByTyping, R"(SELECT tg.descricao AS "Tipificação", SUM(0.5) AS "Cabeças", SUM(h.peso) AS "Total",
        ROUND(SUM(h.peso) / SUM(0.5), 2) AS "Média"

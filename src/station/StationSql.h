@@ -9,8 +9,9 @@ namespace station::sql {
 
 // --- Working queries -------------------------------------------------------------------------
 
-// Queue of classified halves not yet weighed. :data_abate, :codigo_empresa.
-// Sorted by classification time, then half (A before B); linha = 1 is the next half to weigh.
+// Queue of classified halves not yet weighed. :data_abate, :codigo_empresa, :limite (the first
+// rows only; null reads them all). Sorted by classification time, then half (A before B);
+// linha = 1 is the next half to weigh.
 const std::string& Queue();
 // Open lots of the day. :DATA_ABATE, :codigo_empresa.
 const std::string& OpenLots();
@@ -21,6 +22,8 @@ const std::string& Carcass();
 const std::string& UpdateCarcass();
 const std::string& InsertCarcass();
 const std::string& DeleteCarcassRow();
+// A new carcass row's key (column sequencial).
+const std::string& NextCarcassId();
 // Halves already weighed in a lot (column qtde, null when the lot has no animal). :id_lote_abate.
 const std::string& HalvesWeighedInLot();
 // Weight class of a total. :PESO_TOTAL, :ID_ESPECIE_GADO, :CODIGO_EMPRESA (bounds inclusive).
@@ -28,7 +31,8 @@ const std::string& WeightClass();
 // The day's weighed halves of the company, most recent first (reversal).
 // :data_abate, :codigo_empresa.
 const std::string& LastWeighings();
-// The day's weighed halves of the company; linha = 1 is the most recent. :DATA_ABATE, :CODIGO_EMPRESA.
+// The day's weighed halves of the company; linha = 1 is the most recent. :DATA_ABATE,
+// :CODIGO_EMPRESA, :LIMITE (the most recent rows only; null reads them all).
 const std::string& Weighed();
 // Header of the lot in progress. :pesagem_atual (0/1), :id_lote_abate.
 const std::string& LotHeader();
@@ -41,6 +45,8 @@ const std::string& SpeciesGroupTare();
 // Appends to the scale log row or creates it. :p_log, :p_id_carcaca_pesagem_log_balanca,
 // :p_id_carcaca_pesagem, :p_banda.
 const std::string& AppendScaleLog();
+// A scale log row of its own, keyed from its sequence. :p_log, :p_id_carcaca_pesagem, :p_banda.
+const std::string& InsertScaleLog();
 // A row when the traceability integration is registered.
 const std::string& TraceabilityIntegration();
 
@@ -49,6 +55,9 @@ const std::string& TraceabilityIntegration();
 const std::string& LotTotals();
 // :DATA_ABATE, :ID_LINHA_PRODUCAO.
 const std::string& DayTotals();
+// The same of the lot's production line, as LotTotals gives it (line 0 while the lot has no
+// half to total). :DATA_ABATE, :id_lote_abate.
+const std::string& DayTotalsOfLot();
 const std::string& LotByTyping();
 const std::string& LotByClass();
 const std::string& LotAverages();

@@ -1,9 +1,11 @@
 #include "station/StationStore.h"
 
+#include <array>
 #include <utility>
 
 #include "peripherals/PeripheralParameters.h"
 #include "platform/Log.h"
+#include "platform/db/Batch.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -19,6 +21,179 @@ bool IsOne(const db::Value& v) { return v.AsInteger() == 1; }
 // The traceability service's lot: purchase order "-" lot sequence.
 std::string LoteEcotrace(const db::Value& ordemCompra, const db::Value& sequencia) {
   return ordemCompra.AsString() + "-" + sequencia.AsString();
+}
+
+Queue QueueFrom(db::Query& q) {
+  Queue queue;
+  if (!q.IsEmpty()) {
+    QueuedHalf h;
+    auto f = [&q](const char* column) -> const db::Value& { return q.FieldByName(column); };
+    h.registroAbate = f("id_registro_abate").AsInteger();
+    h.lote = f("id_lote_abate").AsInteger();
+    h.sequenciaAbate = f("sequencia_abate").AsInteger();
+    h.banda = f("banda").AsString();
+    h.carcaca = f("id_carcaca_pesagem").AsInteger();
+    h.especie = f("id_especie_gado");
+    h.idade = f("id_idade");
+    h.tipificacaoCarcaca = f("id_tipificacao_carcaca");
+    h.enderecoAlmoxarifado = f("id_endereco_almoxarifado");
+    h.qualidade = f("id_qualidade_carcaca");
+    h.tipificacaoGado = f("id_tipificacao_gado");
+    h.grupoEspecie = f("id_grupo_especie");
+    h.sexo = f("sexo").AsString();
+    h.cracha = f("cracha").AsString();
+    h.minimumWeight = f("peso_minimo").AsFloat();
+    queue.next = std::move(h);
+  }
+  queue.table = std::move(q);
+  return queue;
+}
+
+WeighedHalves WeighedFrom(db::Query& q) {
+  WeighedHalves w;
+  w.rows.reserve(static_cast<size_t>(q.RecordCount()));
+  for (int i = 0; i < q.RecordCount(); ++i)
+    w.rows.push_back({q.At(i, "ID_LOTE_ABATE"), q.At(i, "id_grupo_especie"), q.At(i, "PESO_MINIMO").AsFloat()});
+  w.table = std::move(q);
+  return w;
+}
+
+std::vector<OpenLot> OpenLotsFrom(db::Query& q) {
+  std::vector<OpenLot> lots;
+  for (q.First(); !q.Eof(); q.Next())
+    lots.push_back(
+        {q.FieldByName("ID_LOTE_ABATE").AsInteger(), LoteEcotrace(q.FieldByName("ID_ORDEM_COMPRA_GADO"), q.FieldByName("SEQUENCIA"))});
+  return lots;
+}
+
+LotHeader HeaderFrom(db::Query& q) {
+  LotHeader h;
+  h.accessorEntity = q.FieldByName("id_entidade_acessor").AsInteger();
+  h.table = std::move(q);
+  return h;
+}
+
+CarcassRow CarcassFrom(const db::Query& q) {
+  auto f = [&q](const char* column) -> const db::Value& { return q.FieldByName(column); };
+  CarcassRow r;
+  r.id = f("ID_CARCACA_PESAGEM").AsInteger();
+  r.carcaca1 = f("Número Carcaça1");
+  r.carcaca2 = f("Número Carcaça2");
+  r.peso1 = f("Peso");
+  r.peso2 = f("PESO2");
+  r.sequencia1 = f("SEQUENCIA1");
+  r.sequencia2 = f("SEQUENCIA2");
+  r.classificacao = f("ID_CLASSIFICACAO_PESAGEM");
+  r.qualidade = f("ID_QUALIDADE_CARCACA");
+  r.tipificacaoGado = f("ID_TIPIFICACAO_GADO");
+  r.tipificacaoCarcaca = f("ID_TIPIFICACAO_CARCACA");
+  r.lote = f("ID_LOTE_ABATE");
+  r.especie = f("ID_ESPECIE_GADO");
+  r.impresso = f("IMPRESSO");
+  r.codigoAlmoxarifado = f("CODIGO_ALMOXARIFADO");
+  r.enderecoAlmoxarifado = f("ID_ENDERECO_ALMOXARIFADO");
+  r.tara = f("TARA");
+  r.nomeTerminal = f("NOME_TERMINAL");
+  r.percentualDesconto = f("PERCENTUAL_DESCONTO_PESO");
+  r.raca = f("ID_RACA");
+  r.idade = f("ID_IDADE");
+  r.destinoAbate = f("ID_DESTINO_ABATE");
+  r.ocorrenciaAbate = f("ID_OCORRENCIA_ABATE");
+  r.enderecoAlmoxarifadoB = f("ID_ENDERECO_ALMOXARIFADO_B");
+  r.qualidadeB = f("ID_QUALIDADE_CARCACA_B");
+  r.tipificacaoGadoB = f("ID_TIPIFICACAO_GADO_B");
+  r.localPesagemDif = f("LOCAL_PESAGEM_DIF");
+  r.total = f("Total").AsFloat();
+  return r;
+}
+
+// A lot's summary statements, sent in a batch and read back in the order the screen fills them.
+class LotSummaryReads {
+ public:
+  LotSummaryReads(db::Connection& c, int64_t lote, const db::Date& day)
+      : totals_(c, sql::LotTotals()),
+        byTyping_(c, sql::LotByTyping()),
+        byClass_(c, sql::LotByClass()),
+        dayTotals_(c, sql::DayTotalsOfLot()),
+        averages_(c, sql::LotAverages()),
+        averagesBySex_(c, sql::LotAveragesBySex()),
+        byNomenclature_(c, sql::LotByNomenclature()) {
+    for (db::Query* q : Queries()) q->Bind("id_lote_abate", lote);
+    dayTotals_.Bind("DATA_ABATE", day);
+  }
+
+  void AddTo(db::Batch& batch) {
+    for (size_t i = 0; i < kCount; ++i) at_[i] = batch.Add(*Queries()[i]);
+  }
+
+  // A summary that fails leaves its grid, and the ones after it, empty; the weighing goes on.
+  LotSummary Take(const db::Batch& batch) {
+    LotSummary s;
+    const std::array<db::DataSet*, kCount> into = {&s.totals,   &s.byTyping,      &s.byClass,       &s.dayTotals,
+                                                   &s.averages, &s.averagesBySex, &s.byNomenclature};
+    try {
+      for (size_t i = 0; i < kCount; ++i) {
+        batch.Check(at_[i]);
+        if (i == 0)
+          s.title = text::FillArgs(text::Translate("StationStore", "Resumo do Lote %1 - %2"),
+                                   {totals_.FieldByName("numero_lote").AsString(), totals_.FieldByName("pecuarista").AsString()});
+        *into[i] = std::move(*Queries()[i]);
+      }
+    } catch (const std::exception& e) {
+      qCWarning(lcStation) << "lot summary failed:" << e.what();
+      if (s.title.empty()) s.title = text::FillArgs(text::Translate("StationStore", "Resumo do Lote %1 - %2"), {"", ""});
+    }
+    return s;
+  }
+
+ private:
+  static constexpr size_t kCount = 7;
+  std::array<db::Query*, kCount> Queries() {
+    return {&totals_, &byTyping_, &byClass_, &dayTotals_, &averages_, &averagesBySex_, &byNomenclature_};
+  }
+
+  db::Query totals_, byTyping_, byClass_, dayTotals_, averages_, averagesBySex_, byNomenclature_;
+  std::array<size_t, kCount> at_{};
+};
+
+db::Query LotHeaderQuery(db::Connection& c, int64_t lote, bool weighingInProgress) {
+  db::Query q(c, sql::LotHeader());
+  q.Bind("pesagem_atual", weighingInProgress ? 1 : 0).Bind("id_lote_abate", lote);
+  return q;
+}
+
+std::optional<WeighingFactors> ActiveFactorsFrom(const db::Query& q) {
+  if (q.Eof()) return std::nullopt;
+  for (const char* c : {"tipo_fator", "fator", "k", "fator_macho", "fator_femea"})
+    if (q.FieldByName(c).IsNull()) return std::nullopt;
+  return WeighingFactors{q.FieldByName("tipo_fator").AsString(), static_cast<int>(q.FieldByName("fator").AsInteger()),
+                         q.FieldByName("k").AsFloat(), q.FieldByName("fator_macho").AsFloat(), q.FieldByName("fator_femea").AsFloat()};
+}
+
+std::optional<double> TaraFrom(const db::Query& q) {
+  if (q.IsEmpty()) return std::nullopt;
+  return q.FieldByName("tara").AsFloat();
+}
+
+db::Query TareQuery(db::Connection& c, const db::Value& grupoEspecie, int company) {
+  db::Query q(c, sql::SpeciesGroupTare());
+  q.Bind("id_grupo_especie", grupoEspecie).Bind("codigo_empresa", company);
+  return q;
+}
+
+// `rows` 0 binds no limit.
+db::Value RowLimit(int rows) { return rows > 0 ? db::Value(rows) : db::Value(); }
+
+db::Query QueueQuery(db::Connection& c, const db::Date& day, int company, int rows) {
+  db::Query q(c, sql::Queue());
+  q.Bind("data_abate", day).Bind("codigo_empresa", company).Bind("limite", RowLimit(rows));
+  return q;
+}
+
+db::Query WeighedQuery(db::Connection& c, const db::Date& day, int company, int rows) {
+  db::Query q(c, sql::Weighed());
+  q.Bind("DATA_ABATE", day).Bind("CODIGO_EMPRESA", company).Bind("LIMITE", RowLimit(rows));
+  return q;
 }
 
 int64_t NextValue(db::Connection& c, const std::string& sequence) {
@@ -111,92 +286,93 @@ bool StationStore::TraceabilityRegistered() {
   return !q.IsEmpty();
 }
 
-Queue StationStore::LoadQueue(const db::Date& day, int company) {
-  db::Query q(db_, sql::Queue());
-  q.Bind("data_abate", day).Bind("codigo_empresa", company).Open();
-  Queue queue;
-  if (!q.IsEmpty()) {
-    QueuedHalf h;
-    auto f = [&q](const char* column) -> const db::Value& { return q.FieldByName(column); };
-    h.registroAbate = f("id_registro_abate").AsInteger();
-    h.lote = f("id_lote_abate").AsInteger();
-    h.sequenciaAbate = f("sequencia_abate").AsInteger();
-    h.banda = f("banda").AsString();
-    h.carcaca = f("id_carcaca_pesagem").AsInteger();
-    h.especie = f("id_especie_gado");
-    h.idade = f("id_idade");
-    h.tipificacaoCarcaca = f("id_tipificacao_carcaca");
-    h.enderecoAlmoxarifado = f("id_endereco_almoxarifado");
-    h.qualidade = f("id_qualidade_carcaca");
-    h.tipificacaoGado = f("id_tipificacao_gado");
-    h.grupoEspecie = f("id_grupo_especie");
-    h.sexo = f("sexo").AsString();
-    h.cracha = f("cracha").AsString();
-    h.minimumWeight = f("peso_minimo").AsFloat();
-    queue.next = std::move(h);
-  }
-  queue.table = std::move(q);
-  return queue;
+Queue StationStore::LoadQueue(const db::Date& day, int company, int rows) {
+  db::Query q = QueueQuery(db_, day, company, rows);
+  q.Open();
+  return QueueFrom(q);
 }
 
-WeighedHalves StationStore::LoadWeighed(const db::Date& day, int company) {
-  db::Query q(db_, sql::Weighed());
-  q.Bind("DATA_ABATE", day).Bind("CODIGO_EMPRESA", company).Open();
-  WeighedHalves w;
-  w.rows.reserve(static_cast<size_t>(q.RecordCount()));
-  for (int i = 0; i < q.RecordCount(); ++i)
-    w.rows.push_back({q.At(i, "ID_LOTE_ABATE"), q.At(i, "id_grupo_especie"), q.At(i, "PESO_MINIMO").AsFloat()});
-  w.table = std::move(q);
-  return w;
+Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const RefreshRequest& request) {
+  db::Batch batch(db_);
+  db::Query queue = QueueQuery(db_, day, company, request.queueRows);
+  const size_t queueAt = batch.Add(queue);
+  std::optional<LotSummaryReads> summary;
+  std::optional<db::Query> header;
+  size_t headerAt = 0;
+  if (request.lote) {
+    summary.emplace(db_, *request.lote, day);
+    summary->AddTo(batch);
+    header.emplace(LotHeaderQuery(db_, *request.lote, request.weighingInProgress));
+    headerAt = batch.Add(*header);
+  }
+  db::Query openLots(db_, sql::OpenLots());
+  size_t openLotsAt = 0;
+  if (request.openLots) openLotsAt = batch.Add(openLots.Bind("DATA_ABATE", day).Bind("codigo_empresa", company));
+  db::Query weighed = WeighedQuery(db_, day, company, request.weighedRows);
+  size_t weighedAt = 0;
+  if (request.weighed) weighedAt = batch.Add(weighed);
+  db::Query factors(db_, sql::ActiveWeighingFactors());
+  db::Query tare = TareQuery(db_, request.factorsOf ? request.factorsOf->second : db::Value(), company);
+  size_t factorsAt = 0, tareAt = 0;
+  if (request.factorsOf) {
+    factorsAt = batch.Add(factors.Bind("id_entidade", request.factorsOf->first));
+    tareAt = batch.Add(tare);
+  }
+  batch.Run();
+
+  batch.Check(queueAt);
+  Refreshed r;
+  r.queue = QueueFrom(queue);
+  if (request.lote) {
+    r.lot.summary = summary->Take(batch);
+    if (!(r.lot.headerError = batch.Error(headerAt))) r.lot.header = HeaderFrom(*header);
+  }
+  if (request.openLots && !(r.openLotsError = batch.Error(openLotsAt))) r.openLots = OpenLotsFrom(openLots);
+  if (request.weighed && !(r.weighedError = batch.Error(weighedAt))) r.weighed = WeighedFrom(weighed);
+  if (request.factorsOf) {
+    if (!(r.factorsError = batch.Error(factorsAt))) r.activeFactors = ActiveFactorsFrom(factors);
+    if (!(r.taraError = batch.Error(tareAt))) r.tara = TaraFrom(tare);
+  }
+  return r;
+}
+
+WeighedHalves StationStore::LoadWeighed(const db::Date& day, int company, int rows) {
+  db::Query q = WeighedQuery(db_, day, company, rows);
+  q.Open();
+  return WeighedFrom(q);
 }
 
 std::vector<OpenLot> StationStore::LoadOpenLots(const db::Date& day, int company) {
   db::Query q(db_, sql::OpenLots());
   q.Bind("DATA_ABATE", day).Bind("codigo_empresa", company).Open();
-  std::vector<OpenLot> lots;
-  for (; !q.Eof(); q.Next())
-    lots.push_back(
-        {q.FieldByName("ID_LOTE_ABATE").AsInteger(), LoteEcotrace(q.FieldByName("ID_ORDEM_COMPRA_GADO"), q.FieldByName("SEQUENCIA"))});
-  return lots;
+  return OpenLotsFrom(q);
 }
 
 LotHeader StationStore::LoadLotHeader(int64_t lote, bool weighingInProgress) {
-  db::Query q(db_, sql::LotHeader());
-  q.Bind("pesagem_atual", weighingInProgress ? 1 : 0).Bind("id_lote_abate", lote).Open();
-  LotHeader h;
-  h.accessorEntity = q.FieldByName("id_entidade_acessor").AsInteger();
-  h.table = std::move(q);
-  return h;
+  db::Query q = LotHeaderQuery(db_, lote, weighingInProgress);
+  q.Open();
+  return HeaderFrom(q);
 }
 
 LotSummary StationStore::LoadLotSummary(int64_t lote, const db::Date& day) {
-  LotSummary s;
-  auto open = [this, lote](const std::string& text) {
-    db::Query q(db_, text);
-    q.Bind("id_lote_abate", lote).Open();
-    return q;
-  };
-  // A summary that fails leaves its grid empty; the weighing goes on.
-  try {
-    const db::Query totals = open(sql::LotTotals());
-    s.title = text::FillArgs(text::Translate("StationStore", "Resumo do Lote %1 - %2"),
-                             {totals.FieldByName("numero_lote").AsString(), totals.FieldByName("pecuarista").AsString()});
-    s.totals = totals;
-    s.byTyping = open(sql::LotByTyping());
-    s.byClass = open(sql::LotByClass());
-    db::Query dayTotals(db_, sql::DayTotals());
-    dayTotals.Bind("DATA_ABATE", day)
-        .Bind("ID_LINHA_PRODUCAO", totals.IsEmpty() ? db::Value(0) : totals.FieldByName("id_linha_producao"))
-        .Open();
-    s.dayTotals = std::move(dayTotals);
-    s.averages = open(sql::LotAverages());
-    s.averagesBySex = open(sql::LotAveragesBySex());
-    s.byNomenclature = open(sql::LotByNomenclature());
-  } catch (const std::exception& e) {
-    qCWarning(lcStation) << "lot summary failed:" << e.what();
-    if (s.title.empty()) s.title = text::FillArgs(text::Translate("StationStore", "Resumo do Lote %1 - %2"), {"", ""});
-  }
-  return s;
+  db::Batch batch(db_);
+  LotSummaryReads reads(db_, lote, day);
+  reads.AddTo(batch);
+  batch.Run();
+  return reads.Take(batch);
+}
+
+LotShown StationStore::LoadLot(int64_t lote, bool weighingInProgress, const db::Date& day) {
+  db::Batch batch(db_);
+  LotSummaryReads reads(db_, lote, day);
+  reads.AddTo(batch);
+  db::Query header = LotHeaderQuery(db_, lote, weighingInProgress);
+  const size_t headerAt = batch.Add(header);
+  batch.Run();
+  LotShown shown;
+  shown.summary = reads.Take(batch);
+  if (!(shown.headerError = batch.Error(headerAt))) shown.header = HeaderFrom(header);
+  return shown;
 }
 
 WeighingFactors StationStore::LoadFactors(int64_t accessorEntity) {
@@ -210,55 +386,35 @@ WeighingFactors StationStore::LoadFactors(int64_t accessorEntity) {
 std::optional<WeighingFactors> StationStore::LoadActiveFactors(int64_t accessorEntity) {
   db::Query q(db_, sql::ActiveWeighingFactors());
   q.Bind("id_entidade", accessorEntity).Open();
-  if (q.Eof()) return std::nullopt;
-  for (const char* c : {"tipo_fator", "fator", "k", "fator_macho", "fator_femea"})
-    if (q.FieldByName(c).IsNull()) return std::nullopt;
-  return WeighingFactors{q.FieldByName("tipo_fator").AsString(), static_cast<int>(q.FieldByName("fator").AsInteger()),
-                         q.FieldByName("k").AsFloat(), q.FieldByName("fator_macho").AsFloat(), q.FieldByName("fator_femea").AsFloat()};
+  return ActiveFactorsFrom(q);
 }
 
 std::optional<double> StationStore::SpeciesGroupTara(const db::Value& grupoEspecie, int company) {
-  db::Query q(db_, sql::SpeciesGroupTare());
-  q.Bind("id_grupo_especie", grupoEspecie).Bind("codigo_empresa", company).Open();
-  if (q.IsEmpty()) return std::nullopt;
-  return q.FieldByName("tara").AsFloat();
+  db::Query q = TareQuery(db_, grupoEspecie, company);
+  q.Open();
+  return TaraFrom(q);
+}
+
+RecordingStart StationStore::LoadRecordingStart(int64_t carcaca, const db::Value& lote, bool newId) {
+  db::Batch batch(db_);
+  db::Query carcass(db_, sql::Carcass()), weighed(db_, sql::HalvesWeighedInLot()), next(db_, sql::NextCarcassId());
+  batch.Add(carcass.Bind("ID_CARCACA_PESAGEM", carcaca));
+  batch.Add(weighed.Bind("id_lote_abate", lote));
+  if (newId) batch.Add(next);
+  batch.Run();
+  for (size_t i = 0; i < batch.Size(); ++i) batch.Check(i);
+  RecordingStart start;
+  if (!carcass.IsEmpty()) start.carcass = CarcassFrom(carcass);
+  start.halvesWeighedInLot = weighed.FieldByName("qtde").AsInteger();
+  if (newId) start.newCarcassId = next.Field(0).AsInteger();
+  return start;
 }
 
 std::optional<CarcassRow> StationStore::LoadCarcass(int64_t id) {
   db::Query q(db_, sql::Carcass());
   q.Bind("ID_CARCACA_PESAGEM", id).Open();
   if (q.IsEmpty()) return std::nullopt;
-  auto f = [&q](const char* column) -> const db::Value& { return q.FieldByName(column); };
-  CarcassRow r;
-  r.id = f("ID_CARCACA_PESAGEM").AsInteger();
-  r.carcaca1 = f("Número Carcaça1");
-  r.carcaca2 = f("Número Carcaça2");
-  r.peso1 = f("Peso");
-  r.peso2 = f("PESO2");
-  r.sequencia1 = f("SEQUENCIA1");
-  r.sequencia2 = f("SEQUENCIA2");
-  r.classificacao = f("ID_CLASSIFICACAO_PESAGEM");
-  r.qualidade = f("ID_QUALIDADE_CARCACA");
-  r.tipificacaoGado = f("ID_TIPIFICACAO_GADO");
-  r.tipificacaoCarcaca = f("ID_TIPIFICACAO_CARCACA");
-  r.lote = f("ID_LOTE_ABATE");
-  r.especie = f("ID_ESPECIE_GADO");
-  r.impresso = f("IMPRESSO");
-  r.codigoAlmoxarifado = f("CODIGO_ALMOXARIFADO");
-  r.enderecoAlmoxarifado = f("ID_ENDERECO_ALMOXARIFADO");
-  r.tara = f("TARA");
-  r.nomeTerminal = f("NOME_TERMINAL");
-  r.percentualDesconto = f("PERCENTUAL_DESCONTO_PESO");
-  r.raca = f("ID_RACA");
-  r.idade = f("ID_IDADE");
-  r.destinoAbate = f("ID_DESTINO_ABATE");
-  r.ocorrenciaAbate = f("ID_OCORRENCIA_ABATE");
-  r.enderecoAlmoxarifadoB = f("ID_ENDERECO_ALMOXARIFADO_B");
-  r.qualidadeB = f("ID_QUALIDADE_CARCACA_B");
-  r.tipificacaoGadoB = f("ID_TIPIFICACAO_GADO_B");
-  r.localPesagemDif = f("LOCAL_PESAGEM_DIF");
-  r.total = f("Total").AsFloat();
-  return r;
+  return CarcassFrom(q);
 }
 
 int64_t StationStore::NextCarcassId() { return NextValue(db_, "ORVEX_PEC.SQ_CARCACA_PESAGEM"); }
@@ -277,9 +433,13 @@ std::optional<db::Value> StationStore::WeightClass(double total, const db::Value
   return q.FieldByName("id_classificacao_pesagem");
 }
 
-void StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate,
-                              const std::optional<TraceabilityReport>& report) {
-  db::Transaction tx(db_);
+Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate,
+                                  const std::optional<TraceabilityReport>& report, const std::optional<std::string>& scaleLog,
+                                  const db::Date& day) {
+  // The transaction's statements go in one round trip: a statement added to `work` is one more
+  // line here, checked with the others.
+  db::Batch work(db_);
+  db::Transaction tx(db_, work);
   db::Query write(db_, isNew ? sql::InsertCarcass() : sql::UpdateCarcass());
   const std::pair<const char*, db::Value> columns[] = {
       {"CARCACA1", r.carcaca1},
@@ -313,13 +473,33 @@ void StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousI
   };
   for (const auto& [name, value] : columns)
     if (write.HasParam(name)) write.Bind(name, value);
-  write.ExecSQL();
+  work.Add(write);
   db::Query link(db_, banda == "A" ? sql::LinkHalfA() : sql::LinkHalfB());
-  link.Bind("ID_CARCACA_PESAGEM", r.id).Bind("ID_REGISTRO_ABATE", registroAbate).ExecSQL();
+  work.Add(link.Bind("ID_CARCACA_PESAGEM", r.id).Bind("ID_REGISTRO_ABATE", registroAbate));
+  std::optional<db::Query> message;
+  if (report)
+    work.Add(message.emplace(
+        TraceabilityOutbox(db_, report->company).Message(OutboxOperation::Weight, report->message, r.id, report->terminal)));
+  work.Run();
+  for (size_t i = 0; i < work.Size(); ++i) work.Check(i);
   if (link.RowsAffected() != 1)
     throw db::Error(text::Translate("StationStore", "Atenção! Esta banda já foi pesada por outra estação de trabalho."));
-  if (report) TraceabilityOutbox(db_, report->company).Add(OutboxOperation::Weight, report->message, r.id, report->terminal);
-  tx.Commit();
+
+  // The commit, then what follows it on the same round trip: the scale log only once the
+  // commit succeeded, and the check that the row is linked to an animal of the day.
+  db::Batch finish(db_);
+  const size_t commit = tx.Commit(finish);
+  db::Query log(db_, sql::InsertScaleLog()), linked(db_, sql::CarcassLinkOfDay());
+  size_t logAt = 0;
+  if (scaleLog) logAt = finish.Add(log.Bind("p_log", *scaleLog).Bind("p_id_carcaca_pesagem", r.id).Bind("p_banda", 1));
+  const size_t linkedAt = finish.Add(linked.Bind("ID_CARCACA_PESAGEM", r.id).Bind("DATA_ABATE", day));
+  finish.Run();
+  finish.Check(commit);
+  Recorded done;
+  if (scaleLog) done.scaleLogError = finish.Error(logAt);
+  done.linkCheckError = finish.Error(linkedAt);
+  done.linkedOnDay = !done.linkCheckError && !linked.IsEmpty();
+  return done;
 }
 
 std::optional<int64_t> StationStore::WeighedHalfOfAnimal(int64_t registroAbate, const std::string& banda) {
@@ -341,6 +521,10 @@ void StationStore::AppendScaleLog(const std::string& text, int64_t logId, int64_
   db::Query q(db_, sql::AppendScaleLog());
   q.Bind("p_log", text).Bind("p_id_carcaca_pesagem_log_balanca", logId).Bind("p_id_carcaca_pesagem", carcaca).Bind("p_banda", banda);
   q.ExecSQL();
+}
+
+void StationStore::InsertScaleLog(const std::string& text, int64_t carcaca, int banda) {
+  db::Query(db_, sql::InsertScaleLog()).Bind("p_log", text).Bind("p_id_carcaca_pesagem", carcaca).Bind("p_banda", banda).ExecSQL();
 }
 
 std::optional<LastWeighing> StationStore::LoadLastWeighing(const db::Date& day, int company) {

@@ -4,8 +4,10 @@
 // grids; everything the station's logic reads is a typed field.
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -16,6 +18,11 @@
 #include "station/WeighingCore.h"
 
 namespace station {
+
+// Rows of the queue and of the weighed grid read at a time: the screen shows about fifteen of
+// each, the cycle needs the first.
+constexpr int kQueueRowsRead = 40;
+constexpr int kWeighedRowsRead = 40;
 
 // The company's weighing parameters (orvex_pec.parametros).
 struct CompanyParameters {
@@ -89,6 +96,52 @@ struct CarcassRow {
   double total = 0;  // both halves
 };
 
+// The screen's reads of one refresh, sent together: the queue's first rows, and with them what
+// the request names. The lot's header and summary are of the lot the caller expects the queue to
+// be on; it checks the queue's next half and reads another lot's on its own when it guessed wrong.
+struct RefreshRequest {
+  int queueRows = 0;    // 0: the whole queue
+  int weighedRows = 0;  // 0: the day's every weighed half
+  bool openLots = false, weighed = false;
+  std::optional<int64_t> lote;
+  bool weighingInProgress = false;
+  // The purchase agent and species group whose active factors and tare come along.
+  std::optional<std::pair<int64_t, db::Value>> factorsOf;
+};
+
+// A lot's summary and header as read together; the header's failure is kept for the caller to
+// throw once the summary is shown (a summary's own failure only leaves grids empty).
+struct LotShown {
+  LotSummary summary;
+  LotHeader header;
+  std::exception_ptr headerError;
+};
+
+// What a refresh read. The queue's failure is thrown by the load; the others' failures are kept
+// and thrown when the caller reaches them, in the order the screen shows them.
+struct Refreshed {
+  Queue queue;
+  LotShown lot;
+  std::vector<OpenLot> openLots;
+  WeighedHalves weighed;
+  std::optional<WeighingFactors> activeFactors;
+  std::optional<double> tara;
+  std::exception_ptr openLotsError, weighedError, factorsError, taraError;
+};
+
+// What the recording reads before it writes, in one round trip.
+struct RecordingStart {
+  std::optional<CarcassRow> carcass;
+  int64_t halvesWeighedInLot = 0;
+  int64_t newCarcassId = 0;  // 0 when not asked for
+};
+
+// What the recording's second round trip tells besides the commit.
+struct Recorded {
+  bool linkedOnDay = false;
+  std::exception_ptr scaleLogError, linkCheckError;
+};
+
 // The most recent weighing of the company's day, for the reversal.
 struct LastWeighing {
   std::string loteEcotrace;  // the half's own lot: purchase order "-" lot sequence
@@ -121,11 +174,16 @@ class StationStore {
   std::optional<serial::SerialSettings> LoadStationPort(int company, const std::string& terminal);
   bool TraceabilityRegistered();
 
-  Queue LoadQueue(const db::Date& day, int company);
-  WeighedHalves LoadWeighed(const db::Date& day, int company);
+  // `rows`: the first rows of the queue only (0: all of it).
+  Queue LoadQueue(const db::Date& day, int company, int rows = 0);
+  Refreshed LoadRefresh(const db::Date& day, int company, const RefreshRequest& request);
+  // `rows`: the most recent rows only (0: all of them).
+  WeighedHalves LoadWeighed(const db::Date& day, int company, int rows = 0);
   std::vector<OpenLot> LoadOpenLots(const db::Date& day, int company);
   LotHeader LoadLotHeader(int64_t lote, bool weighingInProgress);
   LotSummary LoadLotSummary(int64_t lote, const db::Date& day);
+  // The summary and the header of a lot in one round trip.
+  LotShown LoadLot(int64_t lote, bool weighingInProgress, const db::Date& day);
 
   // Factors of the purchase agent before the general ones: every row, or only the active ones
   // enabled for the process (nullopt when there is none or one of its factors is empty).
@@ -134,20 +192,26 @@ class StationStore {
   std::optional<double> SpeciesGroupTara(const db::Value& grupoEspecie, int company);
 
   // Recording
+  // The carcass row, the lot's weighed halves and, when `newId`, a new carcass key together.
+  RecordingStart LoadRecordingStart(int64_t carcaca, const db::Value& lote, bool newId);
   std::optional<CarcassRow> LoadCarcass(int64_t id);
   int64_t NextCarcassId();
   int64_t NextScaleLogId();
   int64_t HalvesWeighedInLot(const db::Value& lote);
   std::optional<db::Value> WeightClass(double total, const db::Value& especie, int company);
   // The carcass row, the animal's weighing time and link and the message to the traceability
-  // service, in one transaction; throws when another workstation weighed the half meanwhile.
-  void RecordHalf(const CarcassRow& row, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate,
-                  const std::optional<TraceabilityReport>& report);
+  // service, in one transaction; throws when another workstation weighed the half meanwhile. Two
+  // round trips: the transaction's statements, then the commit with the scale log (`scaleLog`,
+  // when there is one, written only once committed) and the check that the row is linked to an
+  // animal of `day`.
+  Recorded RecordHalf(const CarcassRow& row, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate,
+                      const std::optional<TraceabilityReport>& report, const std::optional<std::string>& scaleLog, const db::Date& day);
   // The carcass row holding the animal's half when that half is weighed.
   std::optional<int64_t> WeighedHalfOfAnimal(int64_t registroAbate, const std::string& banda);
   bool CarcassLinkedOnDay(int64_t carcaca, const db::Date& day);
   void DeleteCarcass(int64_t carcaca);
   void AppendScaleLog(const std::string& text, int64_t logId, int64_t carcaca, int banda);
+  void InsertScaleLog(const std::string& text, int64_t carcaca, int banda);
 
   // Reversal
   std::optional<LastWeighing> LoadLastWeighing(const db::Date& day, int company);

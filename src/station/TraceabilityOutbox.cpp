@@ -51,9 +51,14 @@ std::string OutboxIdentifier(const WeightMessage& m) {
 }
 
 void TraceabilityOutbox::Add(OutboxOperation operation, const WeightMessage& m, const db::Value& carcaca, const std::string& terminal) {
+  Message(operation, m, carcaca, terminal).ExecSQL();
+}
+
+db::Query TraceabilityOutbox::Message(OutboxOperation operation, const WeightMessage& m, const db::Value& carcaca,
+                                      const std::string& terminal) {
   const bool weight = operation == OutboxOperation::Weight;
-  db::Query(db_, kAdd)
-      .Bind("empresa", company_)
+  db::Query q(db_, kAdd);
+  q.Bind("empresa", company_)
       .Bind("operacao", weight ? "PESO" : "CANCELAMENTO")
       .Bind("lote", m.loteEcotrace)
       .Bind("banda", m.banda)
@@ -62,8 +67,8 @@ void TraceabilityOutbox::Add(OutboxOperation operation, const WeightMessage& m, 
       .Bind("peso", weight ? db::Value(m.peso) : db::Value())
       .Bind("identificador", OutboxIdentifier(m))
       .Bind("carcaca", carcaca)
-      .Bind("terminal", terminal)
-      .ExecSQL();
+      .Bind("terminal", terminal);
+  return q;
 }
 
 TraceabilityOutbox::Next TraceabilityOutbox::TakeNext() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 #include "platform/db/Value.h"
 
 namespace station {
@@ -46,8 +47,10 @@ class TraceabilityOutbox {
  public:
   TraceabilityOutbox(db::Connection& database, int company) : db_(database), company_(company) {}
 
-  // Writes a message; call it inside the transaction of what it reports.
+  // Writes a message; call it inside the transaction of what it reports. Message gives the
+  // statement unrun, for a batch.
   void Add(OutboxOperation operation, const WeightMessage& m, const db::Value& carcaca, const std::string& terminal);
+  db::Query Message(OutboxOperation operation, const WeightMessage& m, const db::Value& carcaca, const std::string& terminal);
 
   // Call inside a transaction: the company's oldest pending message, locked together with the
   // company's turn to deliver until the transaction ends. Nothing when none is pending or another

@@ -144,6 +144,11 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   connect(reverseButton_, &QPushButton::clicked, this, ui::Guarded([this] { controller_->ReverseLastWeighing(); }));
   disconnect(ExitButton(), &QPushButton::clicked, this, nullptr);
   connect(ExitButton(), &QPushButton::clicked, this, ui::Guarded([this] { controller_->Exit(); }));
+  // The grids are read as far as the screen needs; scrolled to their last row read, they read on.
+  ReadOnAtTheEnd(
+      queueGrid_, [this] { return controller_->QueueMayContinue(); }, [this] { controller_->ReadMoreQueue(); });
+  ReadOnAtTheEnd(
+      weighedGrid_, [this] { return controller_->WeighedMayContinue(); }, [this] { controller_->ReadMoreWeighed(); });
   connect(weighedGrid_, &QTableView::clicked, this,
           [this](const QModelIndex& i) { ui::Guarded([this, row = i.row()] { controller_->SelectWeighedRow(row); })(); });
   ui::ArrangeToolBar(ToolBar());
@@ -151,6 +156,17 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
 }
 
 StationWindow::~StationWindow() { controller_.reset(); }
+
+void StationWindow::ReadOnAtTheEnd(QTableView* grid, std::function<bool()> mayContinue, std::function<void()> readMore) {
+  QScrollBar* bar = grid->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, [bar, mayContinue, readMore](int value) {
+    if (value < bar->maximum() || !mayContinue()) return;
+    ui::Guarded([bar, value, &readMore] {
+      readMore();
+      bar->setValue(value);  // where the operator was, the new rows below
+    })();
+  });
+}
 
 QTableView* StationWindow::Grid(ui::DataSetModel* modelo) {
   auto* g = new QTableView(this);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
 #include <memory>
 
 #include "station/StationController.h"
@@ -49,6 +50,8 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   QWidget* BuildSummary();
   QWidget* SummaryPanel(const QString& name, ui::DataSetModel* model);
   QTableView* Grid(ui::DataSetModel* model);
+  // Scrolled to its last row, the grid reads more rows while there may be more.
+  void ReadOnAtTheEnd(QTableView* grid, std::function<bool()> mayContinue, std::function<void()> readMore);
 
   // Tool bar
   QFrame* startPanel_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include "platform/db/Batch.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
@@ -75,6 +76,75 @@ TEST_F(Db, TransactionRollsBackWhenNotCommitted) {
   q.Open();
   ASSERT_EQ(q.RecordCount(), 1);
   EXPECT_EQ(q.FieldByName("id").AsInteger(), 2);
+}
+
+// Statements sent together: one round trip, each with its own rows or failure; a statement run
+// again later goes prepared.
+TEST_F(Db, BatchRunsStatementsInOneRoundTripEachWithItsOutcome) {
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    db::Query ins(*conn, "insert into t (id, nome) values (:id, :nome)"), bad(*conn, "select 1 / :zero as x"),
+        sel(*conn, "select id, nome from t order by id");
+    ins.Bind("id", run).Bind("nome", "n" + std::to_string(run));
+    bad.Bind("zero", 0);
+    db::Batch batch(*conn);
+    const size_t insAt = batch.Add(ins), badAt = batch.Add(bad), selAt = batch.Add(sel);
+    const uint64_t before = conn->RoundTrips();
+    batch.Run();
+    EXPECT_EQ(conn->RoundTrips() - before, 1u);
+    EXPECT_NO_THROW(batch.Check(insAt));
+    EXPECT_EQ(ins.RowsAffected(), 1);
+    try {
+      batch.Check(badAt);
+      ADD_FAILURE() << "division by zero not reported";
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.SqlState(), "22012");
+    }
+    EXPECT_TRUE(bad.IsEmpty());
+    EXPECT_NO_THROW(batch.Check(selAt)) << "a failure does not stop the statements after it";
+    ASSERT_EQ(sel.RecordCount(), run);
+    sel.Last();
+    EXPECT_EQ(sel.FieldByName("nome").AsString(), "n" + std::to_string(run));
+  }
+}
+
+// A transaction's statements in batches: the commit goes with what must follow it only once
+// committed; a commit that fails keeps that statement from running and rolls the work back.
+TEST_F(Db, BatchedCommitGuardsTheStatementAfterIt) {
+  conn->ExecuteSimple(
+      "CREATE TEMP TABLE pai (id integer PRIMARY KEY); INSERT INTO pai VALUES (1);"
+      "CREATE TEMP TABLE filho (pai integer REFERENCES pai DEFERRABLE INITIALLY DEFERRED)");
+  const struct {
+    int pai;
+    bool commits;
+  } casos[] = {{1, true}, {2, false}};  // the deferred key is checked at the commit
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.pai);
+    db::Batch work(*conn);
+    db::Transaction tx(*conn, work);
+    db::Query filho(*conn, "insert into filho values (:pai)");
+    work.Add(filho.Bind("pai", c.pai));
+    work.Run();
+    for (size_t i = 0; i < work.Size(); ++i) EXPECT_NO_THROW(work.Check(i));
+    db::Batch finish(*conn);
+    const size_t commit = tx.Commit(finish);
+    db::Query after(*conn, "insert into t (id) values (:id)");
+    const size_t afterAt = finish.Add(after.Bind("id", c.pai));
+    finish.Run();
+    EXPECT_EQ(conn->TransactionDepth(), 0);
+    if (c.commits) {
+      EXPECT_NO_THROW(finish.Check(commit));
+      EXPECT_NO_THROW(finish.Check(afterAt));
+    } else {
+      EXPECT_THROW(finish.Check(commit), db::Error);
+      EXPECT_THROW(finish.Check(afterAt), db::Error);
+    }
+    db::Query kept(*conn,
+                   "select (select count(*) from filho where pai = :pai) as filhos, (select count(*) from t where id = :pai) as depois");
+    kept.Bind("pai", c.pai).Open();
+    EXPECT_EQ(kept.FieldByName("filhos").AsInteger(), c.commits ? 1 : 0);
+    EXPECT_EQ(kept.FieldByName("depois").AsInteger(), c.commits ? 1 : 0);
+  }
 }
 
 TEST_F(Db, ErrorsCarryTheServerMessageAndState) {

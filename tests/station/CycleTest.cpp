@@ -48,6 +48,53 @@ TEST_F(Cycle, StableWeightAfterAnEmptyScaleIsRecordedNetOfTare) {
   EXPECT_EQ(Carcasses().RecordCount(), 1);
 }
 
+// A recording on the lot already shown: the refresh before it, the rows it reads, the weight
+// class, the transaction, the commit with the scale log and the link check, and the grids after.
+TEST_F(Cycle, RecordingTakesSixRoundTrips) {
+  Animal(1, "10:00:00");
+  Animal(2, "10:05:00");
+  StartReading();
+  Weigh(0.0);
+  Weigh(250.0);  // the first recording also prepares the statements
+  ASSERT_EQ(Carcasses().RecordCount(), 1);
+  const auto trips = [this](double kg) {
+    Weigh(0.0);
+    const uint64_t before = dm->Database().RoundTrips();
+    Weigh(kg);
+    return dm->Database().RoundTrips() - before;
+  };
+  EXPECT_EQ(trips(251.0), 6u) << "half B onto the carcass row of half A";
+  EXPECT_EQ(trips(252.0), 6u) << "a new carcass row, its key read with the row";
+  const auto c = Carcasses();
+  ASSERT_EQ(c.RecordCount(), 2) << (dialogs.shown.empty() ? "" : dialogs.shown.back().text);
+  EXPECT_DOUBLE_EQ(c.FieldByName("peso2").AsFloat(), 248.0);
+  EXPECT_EQ(Value("select count(*) from orvex_pec.carcaca_pesagem_log_balanca").AsInteger(), 3) << "a scale log per recording";
+}
+
+// The weighed grid shows the most recent halves read; asked for more (the operator scrolled to its
+// end) it reads on, newest first, until the day has no more.
+TEST_F(Cycle, WeighedGridReadsTheMostRecentHalvesAndMoreOnRequest) {
+  const int halves = station::kWeighedRowsRead + 1;
+  for (int i = 1; i <= (halves + 1) / 2; ++i) Animal(i, "10:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  StartReading();
+  for (int i = 0; i < halves; ++i) {
+    Weigh(0.0);
+    Weigh(200.0 + i);
+  }
+  ASSERT_EQ(Value("select count(*) from orvex_pec.registro_abate where data_pesagem_banda_a is not null").AsInteger() +
+                Value("select count(*) from orvex_pec.registro_abate where data_pesagem_banda_b is not null").AsInteger(),
+            halves)
+      << (dialogs.shown.empty() ? "" : dialogs.shown.back().text);
+  ASSERT_EQ(view.weighed.RecordCount(), station::kWeighedRowsRead);
+  EXPECT_DOUBLE_EQ(view.weighed.FieldByName("Peso").AsFloat(), 200.0 + halves - 1 - 3) << "the most recent half first";
+  EXPECT_TRUE(station->WeighedMayContinue());
+  station->ReadMoreWeighed();
+  ASSERT_EQ(view.weighed.RecordCount(), halves);
+  view.weighed.Last();
+  EXPECT_DOUBLE_EQ(view.weighed.FieldByName("Peso").AsFloat(), 200.0 - 3) << "the oldest half last";
+  EXPECT_FALSE(station->WeighedMayContinue());
+}
+
 TEST_F(Cycle, CarcassHangingAtStartWaitsForTheScaleToEmpty) {
   Animal(1, "10:00:00");
   StartReading();

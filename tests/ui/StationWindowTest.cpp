@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
+#include <cstdio>
 
 #include "StationFixture.h"
 #include "peripherals/ScaleLinks.h"
@@ -189,6 +190,35 @@ TEST_F(StationWindowTest, FitsTheUsualScreenBesideAScale) {
     }
   }
   EXPECT_LE(weight->sizeHint().width(), weight->width()) << "the weight digits fit their panel";
+  window.close();
+}
+
+// The queue shows the first rows of the day's queue; scrolled to the last of them, it reads on, and
+// the refreshes after keep the rows the operator has reached.
+TEST_F(StationWindowTest, QueueReadsMoreRowsWhenScrolledPastThoseRead) {
+  const int animals = station::kQueueRowsRead / 2 + 10;  // 20 halves more than one read brings
+  for (int i = 1; i <= animals; ++i) {
+    char hora[16];
+    std::snprintf(hora, sizeof hora, "10:%02d:%02d", i / 60, i % 60);
+    Animal(i, hora);
+  }
+  Workstation();
+  auto windowOwner = OpenWindow();
+  ui::StationWindow& window = *windowOwner;
+  window.show();
+  auto* grid = Child<QTableView>(window, "grdProxima");
+  ASSERT_EQ(grid->model()->rowCount(), station::kQueueRowsRead) << "only the rows the screen and the cycle need";
+  QScrollBar* bar = grid->verticalScrollBar();
+  ASSERT_TRUE(WaitFor([&] { return bar->maximum() > 0; })) << "the grid laid out, more rows than it shows";
+  bar->setValue(bar->maximum() / 2);
+  EXPECT_EQ(grid->model()->rowCount(), station::kQueueRowsRead) << "not yet past the rows read";
+  bar->setValue(bar->maximum());
+  ASSERT_EQ(grid->model()->rowCount(), 2 * animals);
+  EXPECT_FALSE(window.Controller().QueueMayContinue()) << "the day's whole queue is read";
+  bar->setValue(bar->maximum());
+  EXPECT_EQ(grid->model()->rowCount(), 2 * animals);
+  Child<QPushButton>(window, "btnIniciarPesagem")->click();  // starting reads the queue again
+  EXPECT_EQ(grid->model()->rowCount(), 2 * animals);
   window.close();
 }
 

@@ -321,6 +321,74 @@ std::unique_ptr<Connection::Result> Connection::Execute(const std::string& sql, 
   ThrowConnectionLost(why);
 }
 
+bool Connection::RunBatch(const std::vector<Statement>& statements, std::vector<Outcome>& outcomes) {
+  outcomes.clear();
+  outcomes.resize(statements.size());
+  if (PQenterPipelineMode(conn_) != 1) throw Error(ErrorText(nullptr, conn_));
+  struct LeavePipeline {
+    pg_conn* c;
+    ~LeavePipeline() { PQexitPipelineMode(c); }
+  } leave{conn_};
+  static std::atomic<uint64_t> names{0};
+  // Statements prepared by this batch: their names are kept only once the server accepted them.
+  std::vector<std::string> fresh(statements.size());
+  ++roundTrips_;
+  for (size_t i = 0; i < statements.size(); ++i) {
+    const Statement& s = statements[i];
+    std::vector<const char*> values;
+    for (const auto& p : s.params) values.push_back(p ? p->c_str() : nullptr);
+    const int n = static_cast<int>(values.size());
+    auto it = prepared_.find(s.sql);
+    std::string name = it != prepared_.end() ? it->second : std::string();
+    if (name.empty() && prepared_.size() + i < kMaxPreparedStatements) {
+      name = fresh[i] = "pa_" + std::to_string(++names) + "b";
+      if (!PQsendPrepare(conn_, name.c_str(), s.sql.c_str(), n, nullptr)) return false;
+    }
+    const int sent = name.empty() ? PQsendQueryParams(conn_, s.sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0)
+                                  : PQsendQueryPrepared(conn_, name.c_str(), n, values.data(), nullptr, nullptr, 0);
+    const bool sync = !s.guardsNext || i + 1 == statements.size();
+    if (!sent || (sync && !PQpipelineSync(conn_))) return false;
+  }
+  if (PQflush(conn_) != 0) return false;
+  const auto failure = [this](PGresult* r) {
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    return std::make_exception_ptr(Error(ErrorText(r, conn_), state ? state : ""));
+  };
+  for (size_t i = 0; i < statements.size(); ++i) {
+    // The prepare's result (when sent), then the statement's; each is followed by a null.
+    for (int step = fresh[i].empty() ? 1 : 0; step < 2; ++step) {
+      PGresult* r = PQgetResult(conn_);
+      if (!r) return false;
+      ResultGuard g{r};
+      const auto status = PQresultStatus(r);
+      if (step == 0 && status == PGRES_COMMAND_OK)
+        prepared_.emplace(statements[i].sql, fresh[i]);
+      else if (step == 1 && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
+        outcomes[i].result = ToResult(r);
+      else if (!outcomes[i].error)
+        outcomes[i].error =
+            status == PGRES_PIPELINE_ABORTED ? std::make_exception_ptr(Error("statement not run: an earlier one failed")) : failure(r);
+      while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+    }
+    if (statements[i].guardsNext && i + 1 < statements.size()) continue;
+    ResultGuard sync{PQgetResult(conn_)};
+    if (!sync.r || PQresultStatus(sync.r) != PGRES_PIPELINE_SYNC) return false;
+  }
+  return PQstatus(conn_) == CONNECTION_OK;
+}
+
+std::vector<Connection::Outcome> Connection::ExecuteBatch(const std::vector<Statement>& statements, bool retryable) {
+  EnsureConnected();
+  std::vector<Outcome> outcomes;
+  if (statements.empty() || RunBatch(statements, outcomes)) return outcomes;
+  const std::string why = ErrorText(nullptr, conn_);
+  if (retryable && txDepth_ == 0) {
+    Reconnect();
+    if (RunBatch(statements, outcomes)) return outcomes;
+  }
+  ThrowConnectionLost(why);
+}
+
 void Connection::ExecuteSimple(const std::string& sql) {
   EnsureConnected();
   ++roundTrips_;

@@ -1,6 +1,7 @@
 #pragma once
 // One libpq connection, owned or borrowed from a host, known by a name ("Data_Base").
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,21 @@ class Connection {
   std::unique_ptr<Result> Execute(const std::string& sql, const std::vector<std::optional<std::string>>& params, bool retryable);
   void ExecuteSimple(const std::string& sql);  // one round trip, no parameters, no result
 
+  // Several statements in one round trip (libpq's pipeline mode), each with its own outcome: a
+  // failing one does not stop the others (each ends in its own sync; inside an explicit
+  // transaction the server then refuses the rest of it). `retryable` batches (plain reads outside
+  // a transaction) are sent again once after a reconnect.
+  struct Statement {
+    std::string sql;
+    std::vector<std::optional<std::string>> params;
+    bool guardsNext = false;  // the next statement runs only if this one succeeded (no sync between)
+  };
+  struct Outcome {
+    std::unique_ptr<Result> result;  // null when the statement failed
+    std::exception_ptr error;
+  };
+  std::vector<Outcome> ExecuteBatch(const std::vector<Statement>& statements, bool retryable);
+
   // Transaction bookkeeping (db::Transaction). The generation changes at every reconnect, so a
   // transaction can tell that its work was lost with the old server connection.
   uint64_t Generation() const { return generation_; }
@@ -69,6 +85,8 @@ class Connection {
 
  private:
   std::unique_ptr<Result> Run(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+  // False when the server connection broke before every outcome was read.
+  bool RunBatch(const std::vector<Statement>& statements, std::vector<Outcome>& outcomes);
   void EnsureConnected();
   void ConnectFromParams();
   void ForgetPrepared() { prepared_.clear(); }

@@ -86,20 +86,28 @@ std::vector<std::optional<std::string>> Query::ParameterTexts() const {
   return out;
 }
 
-void Query::Run(bool retryable) {
+void Query::Run(bool retryable) { Take(conn_->Execute(parsed_.text, ParameterTexts(), retryable)); }
+
+void Query::Take(std::unique_ptr<Connection::Result> result) {
   Close();
-  auto res = conn_->Execute(parsed_.text, ParameterTexts(), retryable);
-  static_cast<DataSet&>(*this) = std::move(res->data);
-  rowsAffected_ = res->rowsAffected;
+  if (!result) return;
+  static_cast<DataSet&>(*this) = std::move(result->data);
+  rowsAffected_ = result->rowsAffected;
+  active_ = true;
   First();
 }
 
+bool Query::IsPlainRead() const { return db::IsPlainRead(parsed_.text); }
+
 void Query::Open() {
-  Run(IsPlainRead(parsed_.text));
+  Run(IsPlainRead());
   active_ = true;
 }
 
-void Query::ExecSQL() { Run(false); }
+void Query::ExecSQL() {
+  Run(false);
+  active_ = false;
+}
 
 void Query::Close() {
   active_ = false;

@@ -39,8 +39,13 @@ class Query : public DataSet {
   int64_t RowsAffected() const { return rowsAffected_; }
 
  private:
+  friend class Batch;
   void Run(bool retryable);
   std::vector<std::optional<std::string>> ParameterTexts() const;
+  // The text as sent ($n placeholders), whether it may be sent again, and a result run elsewhere.
+  const std::string& Text() const { return parsed_.text; }
+  bool IsPlainRead() const;
+  void Take(std::unique_ptr<Connection::Result> result);
 
   Connection* conn_;
   std::string sql_;

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Prints the station's cycle as one table from bench_station JSON files: loopback and through
+the latency proxy, and, given a second folder, the figures before beside the ones after.
+    table.py RESULTS_DIR [BEFORE_DIR]"""
+import json
+import os
+import sys
+
+
+def load(folder, name):
+    path = os.path.join(folder, name)
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        return {b["name"]: b for b in json.load(f)["benchmarks"]}
+
+
+def cell(runs, bench, key, fmt="{:.1f}"):
+    b = runs.get(bench)
+    if not b or key not in b:
+        return "—"
+    return fmt.format(b[key])
+
+
+ROWS = [
+    # (label, benchmark, p50 key, p99 key)
+    ("Recording, stable text → committed, whole day", "BM_Gravacao/queue_animals:0/iterations:240/manual_time", "confirmed_p50_ms", "confirmed_p99_ms"),
+    ("Recording, stable text → grids reopened, whole day", "BM_Gravacao/queue_animals:0/iterations:240/manual_time", "recording_p50_ms", "recording_p99_ms"),
+    ("Recording, stable text → grids reopened, 25 animals", "BM_Gravacao/queue_animals:25/iterations:240/manual_time", "recording_p50_ms", "recording_p99_ms"),
+    ("Refresh (queue, header, 7 summaries, lots), whole day", "BM_AtualizaProximaCarcaca/queue_animals:0/iterations:200", "refresh_p50_ms", "refresh_p99_ms"),
+    ("Timer tick after a recording, whole day", "BM_TimerAposGravacao/queue_animals:0", "tick_p50_ms", "tick_p99_ms"),
+]
+
+
+def columns(folder):
+    return load(folder, "bench_station.json"), load(folder, "bench_station_proxy.json")
+
+
+def main():
+    after = columns(sys.argv[1])
+    before = columns(sys.argv[2]) if len(sys.argv) > 2 else None
+    sets = ([("before", before)] if before else []) + [("after", after)]
+    head = ["What"]
+    for tag, _ in sets:
+        head += [f"{tag} p50 / p99 ms", f"{tag} +0.5 ms proxy p50 / p99", f"{tag} round trips"]
+    print("| " + " | ".join(head) + " |")
+    print("|" + "---|" * len(head))
+    for label, bench, p50, p99 in ROWS:
+        row = [label]
+        for _, (loop, proxy) in sets:
+            row.append(cell(loop, bench, p50) + " / " + cell(loop, bench, p99))
+            row.append(cell(proxy, bench, p50) + " / " + cell(proxy, bench, p99))
+            row.append(cell(loop, bench, "round_trips"))
+        print("| " + " | ".join(row) + " |")
+    loop = after[0]
+    day = loop.get("BM_Gravacao/queue_animals:0/iterations:240/manual_time", {}).get("recording_p99_ms")
+    short = loop.get("BM_Gravacao/queue_animals:25/iterations:240/manual_time", {}).get("recording_p99_ms")
+    if day and short:
+        print(f"\nGrowth (p99 whole day ÷ p99 25 animals, same history): {day / short:.2f}")
+
+
+if __name__ == "__main__":
+    main()
