@@ -127,9 +127,11 @@ void StationController::Show() {
   if (company_.SimultaneousLabels()) links_->ConfigurePrinters(company_);
 }
 
-void StationController::OpenScale() {
+void StationController::OpenScale(bool again) {
   if (!scale_) return;
-  if (scale_->Open()) {
+  // Opened again (after a half) a scale that does not answer is shown as lost and retried, with no
+  // message to answer: the operator was told at the start.
+  if (again ? scale_->Reopen() : scale_->Open()) {
     silence_.start();
     return;
   }
@@ -560,7 +562,7 @@ void StationController::ResumeAfterRecording() {
   refreshTimer_.start();
   if (scale_) scale_->Discard();
   // A converter that serves one connection at a time is reconnected after every half.
-  if (peripherals_.communication == "I") OpenScale();
+  if (peripherals_.communication == "I") OpenScale(true);
 }
 
 void StationController::RecordingFailed(const std::string& reason) {

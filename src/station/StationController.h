@@ -86,7 +86,7 @@ class StationController : public QObject {
   StationLinks& Links() { return *links_; }
 
  private:
-  void OpenScale();
+  void OpenScale(bool again = false);
   void ScaleLost(const std::string& reason);
   void ScheduleReconnect();
   void Reconnect();
