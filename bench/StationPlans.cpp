@@ -65,7 +65,7 @@ std::vector<std::string> ExplicaGenerico(db::Connection& c, const std::string& s
 }
 
 std::vector<std::string> ScansSequenciais(const std::vector<std::string>& linhas) {
-  static const std::regex grande(R"(Seq Scan on (registro_abate|carcaca_pesagem|lote_abate)\b)");
+  static const std::regex grande(R"(Seq Scan on (registro_abate|carcaca_pesagem|lote_abate|ordem_compra_gado)\b)");
   std::vector<std::string> out;
   for (const auto& l : linhas)
     if (std::regex_search(l, grande)) out.push_back(l);
@@ -189,7 +189,8 @@ void WritePlans(db::Connection& c, const std::vector<Statement>& statements, con
   std::vector<std::string> achados;
   for (const auto& p : planos)
     for (const auto& l : ScansSequenciais(p.linhas)) achados.push_back(p.nome + " (" + p.modo + "): " + l);
-  out << "Seq Scan check (registro_abate, carcaca_pesagem, lote_abate): " << (achados.empty() ? "none" : "FOUND") << "\n";
+  out << "Seq Scan check (registro_abate, carcaca_pesagem, lote_abate, ordem_compra_gado): " << (achados.empty() ? "none" : "FOUND")
+      << "\n";
   for (const auto& a : achados) out << "  " << a << "\n";
   for (const auto& p : planos) {
     out << "\n== " << p.nome << " — " << p.modo;

@@ -71,7 +71,8 @@ std::string CarcassColumns(char banda, const char* ultimaColuna) {
          ultimaColuna;
 }
 
-// A weighed half in the grid: inner joins throughout, DIF halves left out.
+// A weighed half in the grid: inner joins throughout, DIF halves left out. The join already
+// implies a linked animal; saying it lets the planner walk registro_abate_pesadas_a/_b in order.
 std::string WeighedBranch(char banda) {
   const bool a = banda == 'A';
   return CarcassColumns(banda, a ? "esp.id_grupo_especie, r.ordem_pesagem_banda_a AS ordem_pesagem"
@@ -86,8 +87,14 @@ std::string WeighedBranch(char banda) {
          (a ? "c.id_qualidade_carcaca" : "COALESCE(c.id_qualidade_carcaca_b, c.id_qualidade_carcaca)") +
          "\n  JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = " +
          (a ? "c.id_tipificacao_gado" : "COALESCE(c.id_tipificacao_gado_b, c.id_tipificacao_gado)") +
-         "\n WHERE r.data_abate = :DATA_ABATE AND o.codigo_empresa = :CODIGO_EMPRESA AND " +
+         "\n WHERE r.data_abate = :DATA_ABATE AND o.codigo_empresa = :CODIGO_EMPRESA AND r.id_carcaca_pesagem IS NOT NULL AND " +
          (a ? "c.peso1 > 0 AND COALESCE(r.classificado_dif, 0) = 0" : "c.peso2 > 0 AND COALESCE(r.classificado_dif_banda_b, 0) = 0");
+}
+
+// The production line of lot `lot`, looked up row by row: the day has a few dozen lots, and a
+// join would let the planner read every purchase order there is to match them.
+std::string LineOfLot(const std::string& lot) {
+  return "(SELECT o.id_linha_producao FROM orvex_pec.ordem_compra_gado o WHERE o.id_ordem_compra_gado = " + lot + ".id_ordem_compra_gado)";
 }
 
 // A weighed half of the day for the reversal.
@@ -344,25 +351,25 @@ PA_STATEMENT(LotTotals,
  CROSS JOIN (SELECT SUM(quantidade) AS quantidade_lote FROM orvex_pec.lote_abate_curral
               WHERE id_lote_abate = :id_lote_abate) lc)")
 
-PA_STATEMENT(DayTotals, std::string(R"(SELECT d.cabecas, d.pesadas, d.graxaria, d.cabecas - d.pesadas - d.graxaria AS restantes
+PA_STATEMENT(DayTotals, R"(SELECT d.cabecas, d.pesadas, d.graxaria, d.cabecas - d.pesadas - d.graxaria AS restantes
   FROM (SELECT (SELECT SUM(lc.quantidade)
                   FROM orvex_pec.lote_abate l2
-                  JOIN orvex_pec.ordem_compra_gado o2 ON o2.id_ordem_compra_gado = l2.id_ordem_compra_gado
                   JOIN orvex_pec.lote_abate_curral lc ON lc.id_lote_abate = l2.id_lote_abate
-                 WHERE l2.data = :DATA_ABATE AND o2.id_linha_producao = :ID_LINHA_PRODUCAO) AS cabecas,
+                 WHERE l2.data = :DATA_ABATE AND )" +
+                            LineOfLot("l2") + R"( = :ID_LINHA_PRODUCAO) AS cabecas,
                SUM(CASE WHEN COALESCE(c.peso1, 0) = 0 THEN CASE WHEN tg.pesagem_carcaca_dif = 1 THEN 0.5 ELSE 0 END
                         WHEN esp.pesagem = 'U' THEN 1 WHEN tg.graxaria = 1 THEN 0 ELSE 0.5 END
                  + CASE WHEN COALESCE(c.peso2, 0) = 0 THEN CASE WHEN tg2.pesagem_carcaca_dif = 1 THEN 0.5 ELSE 0 END
                         WHEN tg2.graxaria = 1 THEN 0 ELSE 0.5 END) AS pesadas,
                SUM(CASE WHEN tg.graxaria = 1 THEN 0.5 ELSE 0 END + CASE WHEN tg2.graxaria = 1 THEN 0.5 ELSE 0 END) AS graxaria
           FROM orvex_pec.lote_abate l
-          JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
           LEFT JOIN orvex_pec.carcaca_pesagem c ON c.id_lote_abate = l.id_lote_abate
           LEFT JOIN orvex_pec.classificacao_pesagem cl ON cl.id_classificacao_pesagem = c.id_classificacao_pesagem
           LEFT JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = cl.id_especie_gado
           LEFT JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = c.id_tipificacao_gado
           LEFT JOIN orvex_pec.tipificacao_gado tg2 ON tg2.id_tipificacao_gado = c.id_tipificacao_gado_b
-         WHERE l.data = :DATA_ABATE AND o.id_linha_producao = :ID_LINHA_PRODUCAO) d)"))
+         WHERE l.data = :DATA_ABATE AND )" +
+                            LineOfLot("l") + R"( = :ID_LINHA_PRODUCAO) d)")
 
 PA_STATEMENT(DayTotalsOfLot, [] {
   std::string text = DayTotals();

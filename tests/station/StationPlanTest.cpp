@@ -1,5 +1,5 @@
 // Plans of the station's statements over two months of generated slaughter history: the big
-// tables are always reached through an index. The three slowest plans are printed for review.
+// tables (those that grow with the history) are always reached through an index. The three slowest plans are printed for review.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "StationDbFixture.h"
 #include "station/StationSql.h"
+#include "station/StationStore.h"
 
 namespace {
 
@@ -62,8 +63,9 @@ TEST_F(StationPlan, HotStatementsUseIndexesOnTheBigTables) {
   const int64_t carcaca = Open("SELECT max(id_carcaca_pesagem) AS id FROM orvex_pec.carcaca_pesagem", {})->FieldByName("id").AsInteger();
 
   std::vector<Plano> planos = {
-      Explica("Queue", sql::Queue(), {{"data_abate", dia}, {"codigo_empresa", 1}}),
-      Explica("Weighed", sql::Weighed(), {{"DATA_ABATE", dia}, {"CODIGO_EMPRESA", 1}}),
+      // As the station reads them: the head of the queue and the latest halves.
+      Explica("Queue", sql::Queue(), {{"data_abate", dia}, {"codigo_empresa", 1}, {"limite", station::kQueueRowsRead}}),
+      Explica("Weighed", sql::Weighed(), {{"DATA_ABATE", dia}, {"CODIGO_EMPRESA", 1}, {"LIMITE", station::kWeighedRowsRead}}),
       Explica("LastWeighings", sql::LastWeighings(), {{"data_abate", dia}, {"codigo_empresa", 1}}),
       Explica("OpenLots", sql::OpenLots(), {{"DATA_ABATE", dia}, {"codigo_empresa", 1}}),
       Explica("LotHeader", sql::LotHeader(), {{"pesagem_atual", 1}, {"id_lote_abate", lote}}),
@@ -94,7 +96,7 @@ TEST_F(StationPlan, HotStatementsUseIndexesOnTheBigTables) {
       Explica("DeleteCurrentAccountEntry", sql::DeleteCurrentAccountEntry(), {{"sequencial_conta_corrente", 5}}, false),
   };
   for (const auto& p : planos)
-    for (const char* tabela : {"registro_abate", "carcaca_pesagem", "lote_abate "})
+    for (const char* tabela : {"registro_abate", "carcaca_pesagem", "lote_abate ", "ordem_compra_gado"})
       EXPECT_EQ(p.texto.find(std::string("Seq Scan on ") + tabela), std::string::npos) << p.nome << "\n" << p.texto;
 
   std::sort(planos.begin(), planos.end(), [](const Plano& a, const Plano& b) { return a.ms > b.ms; });
