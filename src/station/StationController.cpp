@@ -261,18 +261,22 @@ void StationController::ProcessText(const std::string& text) {
 }
 
 void StationController::RecordStableWeight(double weight, double factor) {
-  if (!databaseAway_) {
-    try {
-      ReloadQueue();
-      LoadFactorsAndTara();
-    } catch (const db::ConnectionLost& e) {
-      DatabaseLost(e.what());
-    }
-  }
-  if (databaseAway_) return KeepForLater({weight, factor, {}, scaleTexts_});
+  if (databaseAway_ || !ReadQueueBeforeRecording()) return KeepForLater({weight, factor, {}, scaleTexts_});
   paused_ = true;
   RecordHalf(weight, factor);
   paused_ = !reading_;  // a failed recording stopped the reading and keeps it stopped
+}
+
+bool StationController::ReadQueueBeforeRecording() {
+  try {
+    // The lot's summaries are left to the refresh that follows the recording.
+    RefreshScreen({.openLots = true, .summaries = false});
+    LoadFactorsAndTara();
+    return true;
+  } catch (const db::ConnectionLost& e) {
+    DatabaseLost(e.what());
+    return false;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,26 +312,30 @@ std::optional<std::pair<int64_t, bool>> StationController::LotOfQueue() const {
   return std::nullopt;
 }
 
-void StationController::RefreshScreen(bool openLots, bool weighed, bool factors) {
-  RefreshRequest request{queueRows_, weighedRows_, openLots, weighed, std::nullopt, false, std::nullopt};
+void StationController::RefreshScreen(const ScreenReads& reads) {
+  RefreshRequest request{queueRows_, weighedRows_, reads.openLots, reads.weighed, std::nullopt, false, reads.summaries, std::nullopt};
   if (shownLot_) std::tie(request.lote, request.weighingInProgress) = *shownLot_;
-  if (factors) request.factorsOf = FactorsSource();
+  if (reads.factors) request.factorsOf = FactorsSource();
   Refreshed r = store_.LoadRefresh(day_, companyCode_, request);
   queue_ = std::move(r.queue);
   view_.ShowQueue(queue_.table);
-  if (const auto lot = LotOfQueue(); lot && request.lote && *lot == *shownLot_)
-    ShowLot(std::move(r.lot), *lot);
-  else if (lot)
+  if (const auto lot = LotOfQueue(); lot && request.lote && *lot == *shownLot_) {
+    if (reads.summaries)
+      ShowLot(std::move(r.lot), *lot);
+    else
+      ShowLotHeader(std::move(r.lot), *lot);
+  } else if (lot) {
     ShowLot(lot->first, lot->second);  // the queue moved on to another lot
-  if (openLots) {
+  }
+  if (reads.openLots) {
     if (r.openLotsError) std::rethrow_exception(r.openLotsError);
     TakeOpenLots(std::move(r.openLots));
   }
-  if (weighed) {
+  if (reads.weighed) {
     if (r.weighedError) std::rethrow_exception(r.weighedError);
     TakeWeighed(std::move(r.weighed));
   }
-  if (!factors) return;
+  if (!reads.factors) return;
   // Read again, as for a new lot; those read along apply unless the queue moved on meanwhile.
   factorsOf_.reset();
   if (KeyOf(FactorsSource()) == KeyOf(*request.factorsOf) && !r.taraError) {
@@ -338,7 +346,7 @@ void StationController::RefreshScreen(bool openLots, bool weighed, bool factors)
   LoadFactorsAndTara();
 }
 
-void StationController::ReloadQueue() { RefreshScreen(true, false, false); }
+void StationController::ReloadQueue() { RefreshScreen({.openLots = true}); }
 
 void StationController::TakeOpenLots(std::vector<OpenLot> lots) {
   openLots_ = std::move(lots);
@@ -382,6 +390,10 @@ void StationController::ShowLot(int64_t lote, bool weighingInProgress) {
 
 void StationController::ShowLot(LotShown shown, std::pair<int64_t, bool> lot) {
   view_.ShowSummary(shown.summary);
+  ShowLotHeader(std::move(shown), lot);
+}
+
+void StationController::ShowLotHeader(LotShown shown, std::pair<int64_t, bool> lot) {
   if (shown.headerError) std::rethrow_exception(shown.headerError);
   header_ = std::move(shown.header);
   shownLot_ = lot;
@@ -397,7 +409,7 @@ void StationController::TakeWeighed(WeighedHalves weighed) {
 }
 
 void StationController::ReloadQueueAndWeighed() {
-  RefreshScreen(false, true, false);
+  RefreshScreen({.weighed = true});
   view_.ShowHighlight(justRecorded_);
 }
 
@@ -606,7 +618,7 @@ void StationController::RefreshQueue() {
     justRecorded_ = false;
     // The factors and the tare too, here rather than in a recording: an edit of them is seen
     // within a period.
-    RefreshScreen(true, afterRecording, true);
+    RefreshScreen({.openLots = true, .weighed = afterRecording, .factors = true});
     if (afterRecording) view_.ShowHighlight(false);
   } catch (const db::ConnectionLost& e) {
     DatabaseLost(e.what());
@@ -667,23 +679,28 @@ void StationController::RecordKeptWeighings() {
     KeptWeighing weighing = std::move(kept_.front());
     kept_.pop_front();
     scaleTexts_ = std::move(weighing.scaleTexts);
-    try {
-      // A half whose commit was in doubt may be recorded already: only its follow-up is left.
-      if (weighing.inDoubt) {
-        if (const std::optional<int64_t> carcaca = store_.WeighedHalfOfAnimal(weighing.inDoubt->registroAbate, weighing.inDoubt->banda)) {
-          view_.SuspendWeighedGrid(true);
-          FinishRecording(*weighing.inDoubt, AlreadyRecorded(*carcaca));
-          continue;
-        }
-      }
-      ReloadQueue();
-      LoadFactorsAndTara();
-    } catch (const db::ConnectionLost& e) {
+    const auto keepFirst = [&] {  // lost again: it stays the first to record
       weighing.scaleTexts = std::move(scaleTexts_);
       scaleTexts_.clear();
       kept_.push_front(std::move(weighing));
-      return DatabaseLost(e.what());
+    };
+    // A half whose commit was in doubt may be recorded already: only its follow-up is left.
+    if (weighing.inDoubt) {
+      std::optional<RecordedHalf> recorded;
+      try {
+        if (const auto carcaca = store_.WeighedHalfOfAnimal(weighing.inDoubt->registroAbate, weighing.inDoubt->banda))
+          recorded = AlreadyRecorded(*carcaca);
+      } catch (const db::ConnectionLost& e) {
+        keepFirst();
+        return DatabaseLost(e.what());
+      }
+      if (recorded) {
+        view_.SuspendWeighedGrid(true);
+        FinishRecording(*weighing.inDoubt, *recorded);
+        continue;
+      }
     }
+    if (!ReadQueueBeforeRecording()) return keepFirst();
     RecordHalf(weighing.weight, weighing.factor);
     paused_ = !reading_;
   }

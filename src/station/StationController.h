@@ -94,21 +94,31 @@ class StationController : public QObject {
   void TakeText(const std::string& text);
   void ProcessText(const std::string& text);
   void RecordStableWeight(double weight, double factor);
+  // The queue, factors and tare as they are right before a half is recorded; false when the
+  // server went away (the weight is then kept).
+  bool ReadQueueBeforeRecording();
   void KeepText(const std::string& text);
   // The newest scale texts for the recording's log, none when none was kept.
   std::optional<std::string> ScaleLogText() const;
   void WriteScaleLogFailure(const std::exception_ptr& failure, int64_t carcaca);
   void LoadFactorsAndTara();
-  // The queue and the lot it is on shown, with the open lots (and the minimum weight), the
-  // weighed grid, and the factors and tare read again, when asked: one round trip while the
+  // What a refresh reads besides the queue and the header of the lot it is on.
+  struct ScreenReads {
+    bool openLots = false;  // and the minimum weight
+    bool weighed = false;   // the weighed grid
+    bool factors = false;   // the factors and tare read again
+    bool summaries = true;  // the lot's summaries
+  };
+  // The queue and the lot it is on shown, with what `reads` asks: one round trip while the
   // queue stays on the lot already shown.
-  void RefreshScreen(bool openLots, bool weighed, bool factors);
+  void RefreshScreen(const ScreenReads& reads);
   std::pair<int64_t, db::Value> FactorsSource() const;
   void ReloadQueue();  // the queue and its lot, the open lots and the minimum weight
   void TakeOpenLots(std::vector<OpenLot> lots);
   std::optional<std::pair<int64_t, bool>> LotOfQueue() const;
   void ShowLot(int64_t lote, bool weighingInProgress);
   void ShowLot(LotShown shown, std::pair<int64_t, bool> lot);
+  void ShowLotHeader(LotShown shown, std::pair<int64_t, bool> lot);
   void ReloadWeighed();
   void TakeWeighed(WeighedHalves weighed);
   void ReloadQueueAndWeighed();

@@ -300,8 +300,10 @@ Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const Refr
   std::optional<db::Query> header;
   size_t headerAt = 0;
   if (request.lote) {
-    summary.emplace(db_, *request.lote, day);
-    summary->AddTo(batch);
+    if (request.summaries) {
+      summary.emplace(db_, *request.lote, day);
+      summary->AddTo(batch);
+    }
     header.emplace(LotHeaderQuery(db_, *request.lote, request.weighingInProgress));
     headerAt = batch.Add(*header);
   }
@@ -324,7 +326,7 @@ Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const Refr
   Refreshed r;
   r.queue = QueueFrom(queue);
   if (request.lote) {
-    r.lot.summary = summary->Take(batch);
+    if (summary) r.lot.summary = summary->Take(batch);
     if (!(r.lot.headerError = batch.Error(headerAt))) r.lot.header = HeaderFrom(*header);
   }
   if (request.openLots && !(r.openLotsError = batch.Error(openLotsAt))) r.openLots = OpenLotsFrom(openLots);

@@ -105,6 +105,7 @@ struct RefreshRequest {
   bool openLots = false, weighed = false;
   std::optional<int64_t> lote;
   bool weighingInProgress = false;
+  bool summaries = true;  // the lot's summaries along with its header
   // The purchase agent and species group whose active factors and tare come along.
   std::optional<std::pair<int64_t, db::Value>> factorsOf;
 };
