@@ -91,21 +91,13 @@ void LatencyProxy::Run() {
       fds.push_back({p.client, POLLIN, 0});
       fds.push_back({p.server, POLLIN, 0});
     }
-    // Sleeps until the next held chunk is due; busy waiting would take a core from the server.
-    int timeoutMs = -1;
-    auto next = Clock::time_point::max();
-    for (auto& p : pairs)
-      if (!p.toServer.empty()) next = std::min(next, p.toServer.front().due);
-    if (next != Clock::time_point::max()) {
-      const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next - Clock::now()).count();
-      timeoutMs = wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
-      if (wait > 0 && wait < 1000) {
-        // Under a millisecond: poll's granularity is too coarse for the delay being measured.
-        std::this_thread::sleep_until(next);
-        timeoutMs = 0;
-      }
-    }
-    ::poll(fds.data(), fds.size(), timeoutMs);
+    // Blocks while nothing is held; while a chunk is held it polls without sleeping until it is
+    // due. A sleep's wake-up on a virtual machine overshoots by 0.1 ms and more, which would add
+    // to every round trip on top of the delay being measured. In the cycle measured the client
+    // is then waiting for its answer and the server for the held bytes: the core is free.
+    bool holding = false;
+    for (auto& p : pairs) holding = holding || !p.toServer.empty();
+    ::poll(fds.data(), fds.size(), holding ? 0 : -1);
     const auto now = Clock::now();
     if (fds[0].revents & POLLIN) {
       const int client = ::accept(listener_, nullptr, nullptr);

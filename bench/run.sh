@@ -8,7 +8,8 @@
 #                                   earlier run to print beside these (bench/results/before)
 # Plans and figures go to bench/results/ (plans.txt, *.json); bench/results/README.md sums them up.
 # The station's cycle runs twice: on the unix socket, and through a loopback proxy that adds
-# 0.5 ms to every round trip (LATENCY_US), as the plant's network does.
+# 0.5 ms to every round trip (LATENCY_US), as the plant's network does. Then a second cluster
+# with today's day only times the 25-animal recording with no history, for the growth ratio.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -16,41 +17,51 @@ build=$(realpath -m "${1:-$root/build/bench-rel}")
 results=$(realpath -m "${RESULTS:-$here/results}")
 before=$(realpath -m "${BEFORE:-$here/results/before}")
 latency=${LATENCY_US:-500}
-cluster=$(mktemp -d /tmp/pa-bench-pg.XXXXXX)
 dias=${DIAS:-365}
 lotes=${LOTES:-33}
 
+clusters=()
+
 stop() {
-  if [ "${KEEP_CLUSTER:-0}" = 1 ]; then
-    echo "cluster left running: $("$root/scripts/pg-cluster.sh" conninfo "$cluster")"
-    return
-  fi
-  "$root/scripts/pg-cluster.sh" stop "$cluster"
-  rm -rf "$cluster"
+  for c in "${clusters[@]}"; do
+    if [ "${KEEP_CLUSTER:-0}" = 1 ]; then
+      echo "cluster left running: $("$root/scripts/pg-cluster.sh" conninfo "$c")"
+    else
+      "$root/scripts/pg-cluster.sh" stop "$c"
+      rm -rf "$c"
+    fi
+  done
 }
 trap stop EXIT
+
+# A throwaway cluster in DIR with the schema and DAYS days of history plus today's day in
+# progress; prints its connection string.
+loaded_cluster() {
+  local dir=$1 days=$2 conn start
+  conn=$(PGDATABASE_NAME=postgres "$root/scripts/pg-cluster.sh" start "$dir" --fast)
+  psql "$conn" -X -q -v ON_ERROR_STOP=1 -c "CREATE DATABASE orvex" >/dev/null
+  conn=${conn/dbname=postgres/dbname=orvex}
+  PGOPTIONS="-c client_min_messages=warning" "$root/db/migrate.sh" "$conn" >/dev/null
+  echo "== generating $days days of history, $lotes lots a day, and today's day in progress" >&2
+  start=$(date +%s)
+  psql "$conn" -X -q -v ON_ERROR_STOP=1 -v dias="$days" -v lotes="$lotes" -f "$root/db/demo/abate_demo.sql" -At >&2
+  # As autovacuum leaves it on a live server: the generator rewrites rows it has just inserted.
+  psql "$conn" -X -q -c "VACUUM (ANALYZE)"
+  echo "   $(($(date +%s) - start)) s" >&2
+  psql "$conn" -X -At -c "SELECT 'animals: ' || count(*) || ', today: ' || count(*) FILTER (WHERE data_abate = CURRENT_DATE)
+                                 || ', halves waiting today: '
+                                 || count(*) FILTER (WHERE data_abate = CURRENT_DATE AND classificado = 1 AND data_pesagem_banda_a IS NULL)
+                                 + count(*) FILTER (WHERE data_abate = CURRENT_DATE AND classificado = 1 AND data_pesagem_banda_b IS NULL)
+                            FROM orvex_pec.registro_abate" >&2
+  echo "$conn"
+}
 
 # Always rebuilt (incrementally), so the figures are those of the code in the tree.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPA_SANITIZE=OFF -DPA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target bench_db_query bench_station -j2 >/dev/null
 
-conn=$(PGDATABASE_NAME=postgres "$root/scripts/pg-cluster.sh" start "$cluster" --fast)
-psql "$conn" -X -q -v ON_ERROR_STOP=1 -c "CREATE DATABASE orvex" >/dev/null
-conn=${conn/dbname=postgres/dbname=orvex}
-PGOPTIONS="-c client_min_messages=warning" "$root/db/migrate.sh" "$conn" >/dev/null
-
-echo "== generating $dias days of history, $lotes lots a day, and today's day in progress"
-start=$(date +%s)
-psql "$conn" -X -q -v ON_ERROR_STOP=1 -v dias="$dias" -v lotes="$lotes" -f "$root/db/demo/abate_demo.sql" -At
-# As autovacuum leaves it on a live server: the generator rewrites rows it has just inserted.
-psql "$conn" -X -q -c "VACUUM (ANALYZE)"
-echo "   $(($(date +%s) - start)) s"
-psql "$conn" -X -At -c "SELECT 'animals: ' || count(*) || ', today: ' || count(*) FILTER (WHERE data_abate = CURRENT_DATE)
-                               || ', halves waiting today: '
-                               || count(*) FILTER (WHERE data_abate = CURRENT_DATE AND classificado = 1 AND data_pesagem_banda_a IS NULL)
-                               + count(*) FILTER (WHERE data_abate = CURRENT_DATE AND classificado = 1 AND data_pesagem_banda_b IS NULL)
-                          FROM orvex_pec.registro_abate"
-
+clusters+=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
+conn=$(loaded_cluster "${clusters[0]}" "$dias")
 export PA_BENCH_CONNINFO="$conn"
 export PA_BENCH_PLANS="$results/plans.txt"
 export QT_QPA_PLATFORM=offscreen
@@ -63,6 +74,13 @@ echo "== bench_station through a proxy adding $latency µs to every round trip"
 PA_BENCH_LATENCY_US=$latency PA_BENCH_PLANS= "$build/bench/bench_station" --benchmark_counters_tabular=true \
   --benchmark_filter='Gravacao|Atualiza|Timer' \
   --benchmark_out="$results/bench_station_proxy.json" --benchmark_out_format=json
+# The day's start as the growth goal counts it: a 25-animal queue on a database with no history.
+echo "== bench_station, 25-animal queue, no history"
+stop
+clusters=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
+PA_BENCH_CONNINFO=$(loaded_cluster "${clusters[0]}" 0) PA_BENCH_PLANS= "$build/bench/bench_station" --benchmark_counters_tabular=true \
+  --benchmark_filter='^BM_Gravacao/queue_animals:25' \
+  --benchmark_out="$results/bench_station_empty_history.json" --benchmark_out_format=json
 echo "== plans: $PA_BENCH_PLANS"
 grep -E '^(#|Seq Scan check)' "$PA_BENCH_PLANS" || true
 echo "== the cycle (p50 / p99 of single runs)"

@@ -55,9 +55,13 @@ def main():
     loop = after[0]
     day = loop.get("BM_Gravacao/queue_animals:0/iterations:240/manual_time", {}).get("recording_p99_ms")
     short = loop.get("BM_Gravacao/queue_animals:25/iterations:240/manual_time", {}).get("recording_p99_ms")
+    fresh = load(sys.argv[1], "bench_station_empty_history.json")
+    start = fresh.get("BM_Gravacao/queue_animals:25/iterations:240/manual_time", {})
     if day and short:
         print(f"\nGrowth (p99 whole day ÷ p99 25 animals, same history): {day / short:.2f}")
-
+    if day and start.get("recording_p99_ms"):
+        print(f"Growth (p99 whole day, a year of history ÷ p99 25 animals, no history: "
+              f"{start['recording_p50_ms']:.1f} / {start['recording_p99_ms']:.1f} ms): {day / start['recording_p99_ms']:.2f}")
 
 if __name__ == "__main__":
     main()
