@@ -118,9 +118,23 @@ void ScheduleScreenshot(QApplication& app) {
   });
 }
 
+// The loaded module, unloaded last: Qt keeps pointers into it (and into the Qt libraries it
+// brought in, Multimedia for the sounds) until the QApplication is gone, so it is declared before
+// the application and outlives it.
+struct LoadedModule {
+  void* handle = nullptr;
+  LoadedModule() = default;
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+  ~LoadedModule() {
+    if (handle) dlclose(handle);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  LoadedModule module;
   QApplication app(argc, argv);
   QApplication::setApplicationName("pesagem-host");
   Options o;
@@ -136,7 +150,8 @@ int main(int argc, char** argv) {
     PQfinish(conn);
     return 3;
   }
-  void* lib = dlopen(o.module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  module.handle = dlopen(o.module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* lib = module.handle;
   if (!lib) {
     std::fprintf(stderr, "pesagem-host: não foi possível carregar o módulo: %s\n", dlerror());
     PQfinish(conn);
@@ -166,7 +181,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pesagem-host: %s falhou: %s\n", step, e.what());
     status = 5;
   }
-  dlclose(lib);
   PQfinish(conn);
   return status;
 }
