@@ -7,7 +7,9 @@
  *      session's PGconn*, then COMMIT: DBSync reads and deletes the rows inside that transaction, so
  *      no other session ever sees them (they may hold a password).
  *   3. Ex_F_PesagemAbateNovo once per opening of the station.
- *   4. LibExit before dlclose.
+ *   4. LibExit before dlclose, and dlclose (if at all) only after the host's QApplication is
+ *      destroyed: Qt keeps pointers into the module and the Qt libraries it loaded (Multimedia,
+ *      for the sounds) until then, and unloading them earlier crashes the host at exit.
  *
  * Failures that the module does not handle itself (reading the session rows, creating the station,
  * reading the server time) are thrown through the export as C++ exceptions derived from
