@@ -312,36 +312,36 @@ std::optional<std::pair<int64_t, bool>> StationController::LotOfQueue() const {
   return std::nullopt;
 }
 
-void StationController::RefreshScreen(const ScreenReads& reads) {
-  RefreshRequest request{queueRows_, weighedRows_, reads.openLots, reads.weighed, std::nullopt, false, reads.summaries, std::nullopt};
+void StationController::RefreshScreen(const RefreshParts& parts) {
+  RefreshRequest request{.queueRows = queueRows_, .weighedRows = weighedRows_, .parts = parts};
   if (shownLot_) std::tie(request.lote, request.weighingInProgress) = *shownLot_;
-  if (reads.factors) request.factorsOf = FactorsSource();
+  if (parts.factors) request.factorsOf = FactorsSource();
   Refreshed r = store_.LoadRefresh(day_, companyCode_, request);
   queue_ = std::move(r.queue);
   view_.ShowQueue(queue_.table);
   if (const auto lot = LotOfQueue(); lot && request.lote && *lot == *shownLot_) {
-    if (reads.summaries)
+    if (parts.summaries)
       ShowLot(std::move(r.lot), *lot);
     else
       ShowLotHeader(std::move(r.lot), *lot);
   } else if (lot) {
     ShowLot(lot->first, lot->second);  // the queue moved on to another lot
   }
-  if (reads.openLots) {
+  if (parts.openLots) {
     if (r.openLotsError) std::rethrow_exception(r.openLotsError);
     TakeOpenLots(std::move(r.openLots));
   }
-  if (reads.weighed) {
+  if (parts.weighed) {
     if (r.weighedError) std::rethrow_exception(r.weighedError);
     TakeWeighed(std::move(r.weighed));
   }
-  if (!reads.factors) return;
+  if (!parts.factors) return;
   // Read again, as for a new lot; those read along apply unless the queue moved on meanwhile.
   factorsOf_.reset();
-  if (KeyOf(FactorsSource()) == KeyOf(*request.factorsOf) && !r.taraError) {
+  if (KeyOf(FactorsSource()) == KeyOf(request.factorsOf) && !r.taraError) {
     factors_ = r.factorsError ? WeighingFactors{} : r.activeFactors.value_or(WeighingFactors{});
     tara_ = r.tara.value_or(company_.tara);
-    factorsOf_ = KeyOf(*request.factorsOf);
+    factorsOf_ = KeyOf(request.factorsOf);
   }
   LoadFactorsAndTara();
 }

@@ -102,16 +102,9 @@ class StationController : public QObject {
   std::optional<std::string> ScaleLogText() const;
   void WriteScaleLogFailure(const std::exception_ptr& failure, int64_t carcaca);
   void LoadFactorsAndTara();
-  // What a refresh reads besides the queue and the header of the lot it is on.
-  struct ScreenReads {
-    bool openLots = false;  // and the minimum weight
-    bool weighed = false;   // the weighed grid
-    bool factors = false;   // the factors and tare read again
-    bool summaries = true;  // the lot's summaries
-  };
-  // The queue and the lot it is on shown, with what `reads` asks: one round trip while the
-  // queue stays on the lot already shown.
-  void RefreshScreen(const ScreenReads& reads);
+  // The queue and the lot it is on shown, with the parts asked: one round trip while the queue
+  // stays on the lot already shown.
+  void RefreshScreen(const RefreshParts& parts);
   std::pair<int64_t, db::Value> FactorsSource() const;
   void ReloadQueue();  // the queue and its lot, the open lots and the minimum weight
   void TakeOpenLots(std::vector<OpenLot> lots);

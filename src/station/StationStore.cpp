@@ -300,7 +300,7 @@ Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const Refr
   std::optional<db::Query> header;
   size_t headerAt = 0;
   if (request.lote) {
-    if (request.summaries) {
+    if (request.parts.summaries) {
       summary.emplace(db_, *request.lote, day);
       summary->AddTo(batch);
     }
@@ -309,15 +309,15 @@ Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const Refr
   }
   db::Query openLots(db_, sql::OpenLots());
   size_t openLotsAt = 0;
-  if (request.openLots) openLotsAt = batch.Add(openLots.Bind("DATA_ABATE", day).Bind("codigo_empresa", company));
+  if (request.parts.openLots) openLotsAt = batch.Add(openLots.Bind("DATA_ABATE", day).Bind("codigo_empresa", company));
   db::Query weighed = WeighedQuery(db_, day, company, request.weighedRows);
   size_t weighedAt = 0;
-  if (request.weighed) weighedAt = batch.Add(weighed);
+  if (request.parts.weighed) weighedAt = batch.Add(weighed);
   db::Query factors(db_, sql::ActiveWeighingFactors());
-  db::Query tare = TareQuery(db_, request.factorsOf ? request.factorsOf->second : db::Value(), company);
+  db::Query tare = TareQuery(db_, request.parts.factors ? request.factorsOf.second : db::Value(), company);
   size_t factorsAt = 0, tareAt = 0;
-  if (request.factorsOf) {
-    factorsAt = batch.Add(factors.Bind("id_entidade", request.factorsOf->first));
+  if (request.parts.factors) {
+    factorsAt = batch.Add(factors.Bind("id_entidade", request.factorsOf.first));
     tareAt = batch.Add(tare);
   }
   batch.Run();
@@ -329,9 +329,9 @@ Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const Refr
     if (summary) r.lot.summary = summary->Take(batch);
     if (!(r.lot.headerError = batch.Error(headerAt))) r.lot.header = HeaderFrom(*header);
   }
-  if (request.openLots && !(r.openLotsError = batch.Error(openLotsAt))) r.openLots = OpenLotsFrom(openLots);
-  if (request.weighed && !(r.weighedError = batch.Error(weighedAt))) r.weighed = WeighedFrom(weighed);
-  if (request.factorsOf) {
+  if (request.parts.openLots && !(r.openLotsError = batch.Error(openLotsAt))) r.openLots = OpenLotsFrom(openLots);
+  if (request.parts.weighed && !(r.weighedError = batch.Error(weighedAt))) r.weighed = WeighedFrom(weighed);
+  if (request.parts.factors) {
     if (!(r.factorsError = batch.Error(factorsAt))) r.activeFactors = ActiveFactorsFrom(factors);
     if (!(r.taraError = batch.Error(tareAt))) r.tara = TaraFrom(tare);
   }

@@ -99,15 +99,22 @@ struct CarcassRow {
 // The screen's reads of one refresh, sent together: the queue's first rows, and with them what
 // the request names. The lot's header and summary are of the lot the caller expects the queue to
 // be on; it checks the queue's next half and reads another lot's on its own when it guessed wrong.
+// What a refresh reads besides the queue and the header of the lot shown.
+struct RefreshParts {
+  bool openLots = false;  // and the minimum weight
+  bool weighed = false;   // the weighed grid
+  bool factors = false;   // the active factors and the tare, of RefreshRequest::factorsOf
+  bool summaries = true;  // the lot's summaries
+};
+
 struct RefreshRequest {
   int queueRows = 0;    // 0: the whole queue
   int weighedRows = 0;  // 0: the day's every weighed half
-  bool openLots = false, weighed = false;
+  RefreshParts parts;
   std::optional<int64_t> lote;
   bool weighingInProgress = false;
-  bool summaries = true;  // the lot's summaries along with its header
   // The purchase agent and species group whose active factors and tare come along.
-  std::optional<std::pair<int64_t, db::Value>> factorsOf;
+  std::pair<int64_t, db::Value> factorsOf;
 };
 
 // A lot's summary and header as read together; the header's failure is kept for the caller to
