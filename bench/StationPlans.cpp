@@ -94,7 +94,7 @@ std::vector<Statement> CycleStatements(db::Connection& c, int company) {
   station::StationStore store(c);
   const db::Date day = store.ServerDate();
   const station::Queue queue = store.LoadQueue(day, company);
-  const station::QueuedHalf next = queue.next.value_or(station::QueuedHalf{});
+  const station::QueuedHalf next = queue.Next() ? *queue.Next() : station::QueuedHalf{};
   const station::LotHeader header = store.LoadLotHeader(next.lote, true);
   // The recording's and the reversal's own statements: on the animal and carcass last weighed today.
   db::Query animal(c,
@@ -120,7 +120,9 @@ std::vector<Statement> CycleStatements(db::Connection& c, int company) {
                                                 {"id_entidade", header.accessorEntity},
                                                 {"p_id_carcaca_pesagem_log_balanca", 1},
                                                 {"p_id_carcaca_pesagem", carcass},
-                                                {"sequencial_conta_corrente", 1}};
+                                                {"sequencial_conta_corrente", 1},
+                                                {"token", "00000000-0000-4000-8000-000000000000"},
+                                                {"tokens", "{00000000-0000-4000-8000-000000000000}"}};
   const std::pair<const char*, const std::string&> reads[] = {
       {"Queue", sql::Queue()},
       {"OpenLots", sql::OpenLots()},
@@ -142,6 +144,9 @@ std::vector<Statement> CycleStatements(db::Connection& c, int company) {
       {"ActiveWeighingFactors", sql::ActiveWeighingFactors()},
       {"CarcassLinkOfDay", sql::CarcassLinkOfDay()},
       {"CurrentAccountOfCarcass", sql::CurrentAccountOfCarcass()},
+      {"WeighingOfToken", sql::WeighingOfToken()},
+      {"AnimalHalves", sql::AnimalHalves()},
+      {"RecordedTokens", sql::RecordedTokens()},
   };
   const std::pair<const char*, const std::string&> writes[] = {
       {"UpdateCarcass", sql::UpdateCarcass()},

@@ -61,6 +61,7 @@ struct BenchView : station::StationView {
     if (t == "Peso Confirmado!") confirmado = Relogio::now();
   }
   void ShowBacklog(const std::string&, bool) override {}
+  void ShowKept(const std::string&, const std::vector<station::HalfKey>&) override {}
   void ShowWeight(const std::string&, const std::string&) override {}
   void ShowWeightColour(station::WeightColour) override {}
   void ShowReading(bool) override {}

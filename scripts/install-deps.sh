@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format clang-tidy python3
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-qpa-plugins qt6-serialport-dev qt6-multimedia-dev
-  libpq-dev postgresql-15 postgresql-contrib
+  libpq-dev postgresql-15 postgresql-contrib libsqlite3-dev
   libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev libcups2-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   socat xvfb xauth openssl util-linux

@@ -448,6 +448,66 @@
         <source>Rastreabilidade: %1 pendentes</source>
         <translation>Traceability: %1 pending</translation>
     </message>
+    <message>
+        <source>Atenção! O diário de pesagens da estação não pôde ser aberto.</source>
+        <translation>Warning: the station's weighing journal could not be opened.</translation>
+    </message>
+    <message>
+        <source>Pesagens guardadas de uma sessão anterior gravadas: %1</source>
+        <translation>Weights kept from an earlier session recorded: %1</translation>
+    </message>
+    <message>
+        <source>sequência %1 banda %2</source>
+        <translation>kill number %1 side %2</translation>
+    </message>
+    <message>
+        <source>A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima banda da fila (%2)? Responda Não se ainda for a banda gravada.</source>
+        <translation>The scale came back without showing empty and reads %1 kg, close to the side just recorded. Is it the next side in the queue (%2)? Answer No if the recorded side is still hanging.</translation>
+    </message>
+    <message>
+        <source>Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi gravado e a leitura foi parada.</source>
+        <translation>Warning: no known side in the queue for the weight of %1 kg: the weight was not recorded and reading stopped.</translation>
+    </message>
+    <message>
+        <source>sequência %1 banda %2 (%3 kg)</source>
+        <translation>kill number %1 side %2 (%3 kg)</translation>
+    </message>
+    <message>
+        <source>Atenção! Pesagens gravadas não estão mais no banco de dados depois da reconexão: %1. Pese essas bandas novamente.</source>
+        <translation>Warning: recorded weights are no longer in the database after reconnecting: %1. Weigh those sides again.</translation>
+    </message>
+    <message>
+        <source>O peso na balança (%1 kg) não foi gravado.</source>
+        <translation>The weight on the scale (%1 kg) was not recorded.</translation>
+    </message>
+    <message>
+        <source>Atenção! O peso de %1 não pôde ser guardado na estação e não foi gravado: %2</source>
+        <translation>Warning: the weight of %1 could not be kept on the station and was not recorded: %2</translation>
+    </message>
+    <message>
+        <source>Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o banco de dados voltar.</source>
+        <translation>Warning: the station's limit of kept weights was reached (%1): reading stays stopped until the database is back.</translation>
+    </message>
+    <message>
+        <source>Atenção! Pesagem guardada não gravada: %1. %2</source>
+        <translation>Warning: kept weight not recorded: %1. %2</translation>
+    </message>
+    <message>
+        <source>Sem conexão com o banco de dados. Pesagens guardadas na estação: %1</source>
+        <translation>No connection to the database. Weights kept on the station: %1</translation>
+    </message>
+    <message>
+        <source>Pesagens guardadas na estação aguardando gravação: %1</source>
+        <translation>Weights kept on the station waiting to be recorded: %1</translation>
+    </message>
+    <message>
+        <source>Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%1). Estorne depois que forem gravadas.</source>
+        <translation>Cannot undo: weights kept on the station are waiting to be recorded (%1). Undo once they are recorded.</translation>
+    </message>
+    <message>
+        <source>Pesagens guardadas na estação: %1. Elas serão gravadas quando a estação for aberta novamente neste computador.</source>
+        <translation>Weights kept on the station: %1. They will be recorded when the station is opened again on this computer.</translation>
+    </message>
 </context>
 <context>
     <name>StationLinks</name>

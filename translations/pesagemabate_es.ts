@@ -448,6 +448,66 @@
         <source>Rastreabilidade: %1 pendentes</source>
         <translation>Trazabilidad: %1 pendientes</translation>
     </message>
+    <message>
+        <source>Atenção! O diário de pesagens da estação não pôde ser aberto.</source>
+        <translation>¡Atención! No se pudo abrir el registro de pesadas de la estación.</translation>
+    </message>
+    <message>
+        <source>Pesagens guardadas de uma sessão anterior gravadas: %1</source>
+        <translation>Pesadas guardadas de una sesión anterior grabadas: %1</translation>
+    </message>
+    <message>
+        <source>sequência %1 banda %2</source>
+        <translation>secuencia %1 media res %2</translation>
+    </message>
+    <message>
+        <source>A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima banda da fila (%2)? Responda Não se ainda for a banda gravada.</source>
+        <translation>La balanza volvió sin pasar vacía y muestra %1 kg, cerca de la última media res grabada. ¿Es la próxima media res de la fila (%2)? Responda No si todavía es la media res grabada.</translation>
+    </message>
+    <message>
+        <source>Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi gravado e a leitura foi parada.</source>
+        <translation>¡Atención! Ninguna media res conocida de la fila para el peso de %1 kg: el peso no fue grabado y la lectura se detuvo.</translation>
+    </message>
+    <message>
+        <source>sequência %1 banda %2 (%3 kg)</source>
+        <translation>secuencia %1 media res %2 (%3 kg)</translation>
+    </message>
+    <message>
+        <source>Atenção! Pesagens gravadas não estão mais no banco de dados depois da reconexão: %1. Pese essas bandas novamente.</source>
+        <translation>¡Atención! Pesadas grabadas ya no están en la base de datos después de la reconexión: %1. Vuelva a pesar esas medias reses.</translation>
+    </message>
+    <message>
+        <source>O peso na balança (%1 kg) não foi gravado.</source>
+        <translation>El peso en la balanza (%1 kg) no fue grabado.</translation>
+    </message>
+    <message>
+        <source>Atenção! O peso de %1 não pôde ser guardado na estação e não foi gravado: %2</source>
+        <translation>¡Atención! El peso de %1 no se pudo guardar en la estación y no fue grabado: %2</translation>
+    </message>
+    <message>
+        <source>Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o banco de dados voltar.</source>
+        <translation>¡Atención! Se alcanzó el límite de pesadas guardadas en la estación (%1): la lectura queda detenida hasta que vuelva la base de datos.</translation>
+    </message>
+    <message>
+        <source>Atenção! Pesagem guardada não gravada: %1. %2</source>
+        <translation>¡Atención! Pesada guardada no grabada: %1. %2</translation>
+    </message>
+    <message>
+        <source>Sem conexão com o banco de dados. Pesagens guardadas na estação: %1</source>
+        <translation>Sin conexión con la base de datos. Pesadas guardadas en la estación: %1</translation>
+    </message>
+    <message>
+        <source>Pesagens guardadas na estação aguardando gravação: %1</source>
+        <translation>Pesadas guardadas en la estación esperando ser grabadas: %1</translation>
+    </message>
+    <message>
+        <source>Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%1). Estorne depois que forem gravadas.</source>
+        <translation>No se puede anular: hay pesadas guardadas en la estación esperando ser grabadas (%1). Anule después de que se graben.</translation>
+    </message>
+    <message>
+        <source>Pesagens guardadas na estação: %1. Elas serão gravadas quando a estação for aberta novamente neste computador.</source>
+        <translation>Pesadas guardadas en la estación: %1. Se grabarán cuando la estación se vuelva a abrir en esta computadora.</translation>
+    </message>
 </context>
 <context>
     <name>StationLinks</name>

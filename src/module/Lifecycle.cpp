@@ -132,6 +132,15 @@ void SyncDatabase(void* pgconn) {
   m.session->Languages().SetActiveLanguage(ok ? language : 1);
 }
 
+std::unique_ptr<db::Connection> OpenStationConnection() {
+  if (!Session()) throw db::Error("Database(): a conexão com o banco de dados não foi sincronizada (DBSync)", "08003");
+  auto database = std::make_unique<db::Connection>("Estacao");
+  database->SetParams(Session()->Database().ConnectParams());
+  database->SetAfterConnect([](db::Connection& c) { session::PrepareSession(c, session::DefaultEmpresa(c)); });
+  database->Open();
+  return database;
+}
+
 void OpenStation(bool modal) {
   if (!Session() || !Session()->Database().Handle())
     throw db::Error("Database(): a conexão com o banco de dados não foi sincronizada (DBSync)", "08003");

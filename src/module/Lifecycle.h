@@ -8,6 +8,9 @@
 
 class QDialog;
 
+namespace db {
+class Connection;
+}
 namespace session {
 class SharedSession;
 }
@@ -45,6 +48,10 @@ void SyncDatabase(void* pgconn);
 void OpenStation(bool modal);
 // LibExit: frees the module-wide objects; safe to call twice.
 void Release();
+
+// A connection of the station's own, opened from the shared session's parameters with the
+// network bounds and prepared as the session's: the host's handle is never reset under it.
+std::unique_ptr<db::Connection> OpenStationConnection();
 
 // The station window; the module's exports register its factory.
 void SetStationFactory(std::function<QDialog*()> factory);

@@ -13,9 +13,9 @@ namespace {
 // the first export call.
 __attribute__((constructor)) void LoadWithLibrary() {
   soap::RegisterAll();  // the outside services' bindings, for callers elsewhere in the system
-  // The station window, on the shared session's connection and the workstation's own scale link.
+  // The station window, on a connection of its own and the workstation's own scale link.
   module::SetStationFactory([] {
-    return new ui::StationWindow(module::Session()->Database(),
+    return new ui::StationWindow(module::OpenStationConnection(),
                                  [](const auto& parameters, const auto& port) { return peripherals::MakeScaleLink(parameters, port); });
   });
   try {

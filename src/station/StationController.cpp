@@ -28,9 +28,13 @@ constexpr std::chrono::milliseconds kSilenceLimit{2000};
 // A lost scale is tried again after a short, growing wait.
 constexpr std::chrono::milliseconds kFirstReconnectWait{250};
 constexpr std::chrono::milliseconds kLongestReconnectWait{4000};
-// Weighings taken while the database is away, kept to be recorded when it is back (a restart or
-// a fail-over takes seconds; the line passes a half every five).
-constexpr size_t kMostWeighingsKept = 20;
+// How often a reconnect under way is looked at.
+constexpr std::chrono::milliseconds kReconnectLook{100};
+// Weights the station's journal keeps while the database is away before reading stops (a restart
+// or a fail-over takes seconds; the line passes a half every five).
+constexpr size_t kJournalLimit = 200;
+// Recordings checked after a reconnect: those of the last minutes, at most this many.
+constexpr std::chrono::minutes kRecentWindow{10};
 // The backlog is shown in red when its oldest message waits longer than this.
 constexpr std::chrono::minutes kLateBacklog{3};
 
@@ -64,6 +68,10 @@ StationController::StationController(StationView& view, db::Connection& database
   connect(&reconnect_, &QTimer::timeout, this, ui::Guarded([this] { Reconnect(); }));
   databaseRetry_.setSingleShot(true);
   connect(&databaseRetry_, &QTimer::timeout, this, ui::Guarded([this] { TryDatabase(); }));
+  const config::Settings& settings = config::Settings::Instance();
+  journalLimit_ = static_cast<size_t>(settings.Number("station/journal_limit", kJournalLimit, 1, 100000));
+  sameHalfTolerance_ = settings.Number("scale/same_half_tolerance_kg", sameHalfTolerance_, 0, 1000);
+  recentWindow_ = settings.Milliseconds("station/recent_check_ms", kRecentWindow, std::chrono::hours(24));
 }
 
 StationController::~StationController() {
@@ -125,6 +133,29 @@ void StationController::Show() {
   ReloadWeighed();
   links_->SetWorkstation({terminal_, peripherals_.labelPrinter1, peripherals_.labelPrinter2, day_});
   if (company_.SimultaneousLabels()) links_->ConfigurePrinters(company_);
+  OpenJournal();
+}
+
+void StationController::OpenJournal() {
+  try {
+    journal_ = std::make_unique<WeightJournal>(WeightJournal::FileFor(companyCode_, terminal_));
+  } catch (const std::exception& e) {
+    // The station still records what the database takes at once; a weight it cannot commit stops
+    // the line instead of being kept.
+    qCCritical(lcStation) << "weighing journal not available:" << e.what();
+    ShowStatus(text::Translate("StationController", "Atenção! O diário de pesagens da estação não pôde ser aberto."), true);
+    return;
+  }
+  const size_t left = journal_->Count();
+  if (left == 0) return;
+  // A station closed, killed or crashed with weights kept: they go first, before any reading.
+  qCWarning(lcStation) << left << "weighings kept by an earlier session; recording them";
+  const size_t recorded = RecordKeptWeighings();
+  if (recorded > 0 && journal_->Count() == 0)
+    ShowStatus(text::FillArgs(text::Translate("StationController", "Pesagens guardadas de uma sessão anterior gravadas: %1"),
+                              {std::to_string(recorded)}));
+  ReloadQueue();
+  ReloadWeighed();
 }
 
 void StationController::OpenScale(bool again) {
@@ -151,6 +182,13 @@ void StationController::ToggleReading() {
 }
 
 void StationController::StartReading() {
+  if (WeighingsKept() > 0) {
+    if (databaseAway_ && WeighingsKept() >= journalLimit_) return StopWithAlarm(JournalFullText());
+    if (!databaseAway_) {
+      RecordKeptWeighings();
+      if (!databaseAway_ && WeighingsKept() > 0) return;  // stopped on a weight it could not record
+    }
+  }
   paused_ = false;
   reading_ = true;
   reconnectWait_ = kFirstReconnectWait;
@@ -176,6 +214,7 @@ void StationController::ScaleLost(const std::string& reason) {
   if (!reading_) return;
   if (!scaleLost_) {
     scaleLost_ = true;
+    core_.LinkInterrupted();
     qCWarning(lcScale).noquote() << "scale lost:" << QString::fromStdString(reason);
     ShowStatus(text::Translate("StationController", "Balança desconectada…"), true);
     // Never a stale weight as if it were live.
@@ -242,28 +281,67 @@ void StationController::ProcessText(const std::string& text) {
     if (const int wait = peripherals::BoundedWaitMs(peripherals_.waitMs); wait > 0) QThread::msleep(static_cast<unsigned long>(wait));
     parser_.Parse(text);
     if (!parser_.Parsed()) return;
+    const QueuedHalf* next = queue_.Next();
     const WeighingRules rules{tara_,
                               minimumWeight_,
                               factors_,
-                              queue_.next ? queue_.next->sexo : std::string(),
+                              next ? next->sexo : std::string(),
                               peripherals_.frame.decimals,
-                              peripherals_.weighingInterval};
-    const WeighingStep step = core_.Take({static_cast<double>(parser_.Weight()), parser_.IsStable()}, rules);
+                              peripherals_.weighingInterval,
+                              sameHalfTolerance_};
+    const ScaleReading reading{static_cast<double>(parser_.Weight()), parser_.IsStable()};
+    WeighingStep step = core_.Take(reading, rules);
     view_.ShowWeight(step.netText, step.taraText);
     view_.ShowWeightColour(step.colour);
     if (step.status) ShowStatus(*step.status);
     view_.PaintNow();
-    if (step.record) RecordStableWeight(step.weight, step.factor);
+    if (step.askNewHalf && IsNewHalf(step.weight)) {
+      core_.Arm();
+      step = core_.Take(reading, rules);
+    }
+    if (step.record) RecordStableWeight(reading.gross, step.weight, step.factor);
   } catch (const std::exception& e) {
     ui::Current().Message(text::Translate("StationController", "Erro na Rotina de Pesagem Genérica. Erro:") + std::string(e.what()),
                           ui::Icon::Error, ui::Buttons::Ok);
   }
 }
 
-void StationController::RecordStableWeight(double weight, double factor) {
-  if (databaseAway_ || !ReadQueueBeforeRecording()) return KeepForLater({weight, factor, {}, scaleTexts_});
+bool StationController::IsNewHalf(double weight) {
+  // Never a silent choice: the scale came back near the weight just recorded, and only the
+  // operator can see whether that half still hangs there.
+  const QueuedHalf* next = queue_.Next();
+  const std::string half = next ? text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"),
+                                                 {std::to_string(next->sequenciaAbate), next->banda})
+                                : std::string("-");
+  const bool wasPaused = paused_;
+  paused_ = true;  // no scale text is handled while the operator answers
+  const ui::Answer answer = ui::Current().Confirm(
+      text::FillArgs(text::Translate("StationController",
+                                     "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
+                                     "banda da fila (%2)? Responda Não se ainda for a banda gravada."),
+                     {FormatNumber(weight, "0.0"), half}));
+  paused_ = wasPaused;
+  return answer == ui::Answer::Yes;
+}
+
+void StationController::RecordStableWeight(double gross, double weight, double factor) {
+  if (!databaseAway_) {
+    try {
+      if (ReadQueueBeforeRecording() && !CheckRecentAfterReconnect(weight)) return;
+    } catch (const db::ConnectionLost& e) {
+      DatabaseLost(e.what());
+    }
+  }
+  std::optional<BoundWeight> bound = Bind(gross, weight, factor);
+  if (!bound) return;
+  // Kept weights go first: the new one joins them.
+  if (databaseAway_ || WeighingsKept() > 0) {
+    Keep(*bound);
+    if (!databaseAway_) RecordKeptWeighings();
+    return;
+  }
   paused_ = true;
-  RecordHalf(weight, factor);
+  Record(std::move(*bound));
   paused_ = !reading_;  // a failed recording stopped the reading and keeps it stopped
 }
 
@@ -284,7 +362,9 @@ bool StationController::ReadQueueBeforeRecording() {
 
 std::pair<int64_t, db::Value> StationController::FactorsSource() const {
   const WeighedHalf* weighed = SelectedWeighed();
-  return {header_ ? header_->accessorEntity : 0, queue_.next ? queue_.next->grupoEspecie : weighed ? weighed->grupoEspecie : db::Value()};
+  return {header_ ? header_->accessorEntity : 0, queue_.Next() ? queue_.Next()->grupoEspecie
+                                                 : weighed     ? weighed->grupoEspecie
+                                                               : db::Value()};
 }
 
 void StationController::LoadFactorsAndTara() {
@@ -307,7 +387,7 @@ const WeighedHalf* StationController::SelectedWeighed() const {
 }
 
 std::optional<std::pair<int64_t, bool>> StationController::LotOfQueue() const {
-  if (queue_.next) return std::pair{queue_.next->lote, true};
+  if (queue_.Next()) return std::pair{queue_.Next()->lote, true};
   if (const WeighedHalf* weighed = SelectedWeighed()) return std::pair{weighed->lote.AsInteger(), false};
   return std::nullopt;
 }
@@ -351,13 +431,13 @@ void StationController::ReloadQueue() { RefreshScreen({.openLots = true}); }
 void StationController::TakeOpenLots(std::vector<OpenLot> lots) {
   openLots_ = std::move(lots);
   const WeighedHalf* weighed = SelectedWeighed();
-  const db::Value lot = queue_.next ? db::Value(queue_.next->lote) : weighed ? weighed->lote : db::Value();
+  const db::Value lot = queue_.Next() ? db::Value(queue_.Next()->lote) : weighed ? weighed->lote : db::Value();
   currentLot_.reset();
   for (const OpenLot& open : openLots_)
     if (!lot.IsNull() && open.id == lot.AsInteger()) currentLot_ = open;
 
-  if (queue_.next) {
-    minimumWeight_ = queue_.next->minimumWeight;
+  if (queue_.Next()) {
+    minimumWeight_ = queue_.Next()->minimumWeight;
   } else {
     ShowStatus(text::Translate("StationController", "Classificação não encontrada!"), true);
     if (weighed) minimumWeight_ = weighed->minimumWeight;
@@ -416,52 +496,105 @@ void StationController::ReloadQueueAndWeighed() {
 void StationController::SelectWeighedRow(int row) {
   selectedWeighed_ = row;
   const WeighedHalf* weighed = SelectedWeighed();
-  if (!weighed || weighed->lote.IsNull() || queue_.next) return;
+  if (!weighed || weighed->lote.IsNull() || queue_.Next()) return;
   ShowLot(weighed->lote.AsInteger(), false);
 }
 
-std::string StationController::LoteEcotrace() const { return currentLot_ ? currentLot_->loteEcotrace : "-"; }
+std::optional<OpenLot> StationController::OpenLotOf(int64_t lote) const {
+  const auto open = std::ranges::find(openLots_, lote, &OpenLot::id);
+  if (open == openLots_.end()) return std::nullopt;
+  return *open;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Recording
 
 void StationController::RecordHalf(double weight, double factor) {
   refreshTimer_.stop();
+  if (std::optional<BoundWeight> bound = Bind(weight, weight, factor)) return Record(std::move(*bound));
+  refreshTimer_.start();
+}
+
+std::optional<BoundWeight> StationController::Bind(double gross, double weight, double factor) {
+  if (!queue_.Next()) {
+    ShowStatus(text::Translate("StationController", "Classificação não encontrada!"), true);
+    return std::nullopt;
+  }
+  if (peripherals_.difTerminal) {
+    ShowStatus(text::Translate("StationController", "Terminal Utilizado para pesagem DIF!"), true);
+    return std::nullopt;
+  }
+  // The first half of the queue that no kept weight holds already: the queue read last does not
+  // know of the weights kept since.
+  const auto kept = [this](const QueuedHalf& h) {
+    return journal_ && std::ranges::any_of(journal_->Kept(), [&h](const BoundWeight& w) {
+             return w.half.registroAbate == h.registroAbate && w.half.banda == h.banda;
+           });
+  };
+  const auto half = std::ranges::find_if(queue_.halves, [&kept](const QueuedHalf& h) { return !kept(h); });
+  if (half == queue_.halves.end()) {
+    StopWithAlarm(text::FillArgs(text::Translate("StationController",
+                                                 "Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi gravado e "
+                                                 "a leitura foi parada."),
+                                 {FormatNumber(weight, "0.0")}));
+    return std::nullopt;
+  }
+  BoundWeight bound{NewWeighingToken(),
+                    *half,
+                    gross,
+                    weight,
+                    factor,
+                    tara_,
+                    ScaleLogText().value_or(""),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count()};
+  return bound;
+}
+
+void StationController::Record(BoundWeight weight) {
+  refreshTimer_.stop();
   paused_ = true;
-  if (databaseAway_) return KeepForLater({weight, factor, {}, scaleTexts_});
+  view_.SuspendWeighedGrid(true);
   try {
-    if (!queue_.next) {
-      ShowStatus(text::Translate("StationController", "Classificação não encontrada!"), true);
-      refreshTimer_.start();
-      return;
-    }
-    const QueuedHalf half = *queue_.next;
-    if (peripherals_.difTerminal) {
-      ShowStatus(text::Translate("StationController", "Terminal Utilizado para pesagem DIF!"), true);
-      refreshTimer_.start();
-      return;
-    }
-    view_.SuspendWeighedGrid(true);
     std::optional<RecordedHalf> recorded;
     try {
-      recorded = WriteHalf(half, weight, factor);
+      recorded = WriteHalf(weight);
     } catch (const db::ConnectionLost& e) {
       qCWarning(lcStation).noquote() << "connection lost while recording:" << QString::fromStdString(e.what());
-      recorded = ResolveAfterLoss(half, weight, factor);
-      if (!recorded) {
-        KeepForLater({weight, factor, half, scaleTexts_});
+      try {
+        recorded = CommitAfterLoss(weight);  // on the new connection
+      } catch (const db::ConnectionLost& again) {
+        Keep(weight);
+        DatabaseLost(again.what());
         view_.SuspendWeighedGrid(false);
+        refreshTimer_.start();
         return;
       }
     }
-    FinishRecording(half, *recorded);
+    if (FinishRecording(weight, *recorded)) ResumeAfterRecording();
   } catch (const std::exception& e) {
     RecordingFailed(e.what());
   }
 }
 
-StationController::RecordedHalf StationController::WriteHalf(const QueuedHalf& half, double weight, double factor) {
-  const db::Value lot = currentLot_ ? db::Value(currentLot_->id) : db::Value();
+StationController::RecordedHalf StationController::CommitAfterLoss(BoundWeight& weight) {
+  // Whether our commit happened is told by our token alone: the half may since have been weighed
+  // by another station, or reversed, and neither makes it ours.
+  const QueuedHalf& half = weight.half;
+  const HalfState state = store_.LoadHalfState(weight.token, half.registroAbate, half.banda);
+  if (state.recordedAs) {
+    if (state.halfCarcass != state.recordedAs)  // reversed meanwhile by another station
+      throw std::runtime_error(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"));
+    return AlreadyRecorded(weight, *state.recordedAs);
+  }
+  if (state.halfCarcass) throw db::Error(HalfWeighedElsewhereText());
+  weight.half.carcaca = state.animalCarcass;  // a kept weight of its other half may have made the row
+  return WriteHalf(weight);
+}
+
+StationController::RecordedHalf StationController::WriteHalf(const BoundWeight& weight) {
+  const QueuedHalf& half = weight.half;
+  const std::optional<OpenLot> open = OpenLotOf(half.lote);
+  const db::Value lot = open ? db::Value(open->id) : db::Value();
   RecordingStart start = store_.LoadRecordingStart(half.carcaca, lot, half.carcaca == 0);
   const bool isNew = !start.carcass;
   CarcassRow row;
@@ -475,19 +608,19 @@ StationController::RecordedHalf StationController::WriteHalf(const QueuedHalf& h
     row.idade = half.idade;
     row.tipificacaoCarcaca = half.tipificacaoCarcaca;
     row.nomeTerminal = terminal_;
-    row.tara = tara_;
+    row.tara = weight.tara;
     row.carcaca1 = row.carcaca2 = row.peso1 = row.peso2 = row.sequencia1 = row.sequencia2 = 0;
     row.localPesagemDif = "B";
   }
 
   const bool halfA = half.banda == "A";
-  (halfA ? row.peso1 : row.peso2) = weight;
-  (halfA ? row.sequencia1 : row.sequencia2) = factor;
+  (halfA ? row.peso1 : row.peso2) = weight.weight;
+  (halfA ? row.sequencia1 : row.sequencia2) = weight.factor;
   (halfA ? row.enderecoAlmoxarifado : row.enderecoAlmoxarifadoB) = half.enderecoAlmoxarifado;
   (halfA ? row.qualidade : row.qualidadeB) = half.qualidade;
   (halfA ? row.tipificacaoGado : row.tipificacaoGadoB) = half.tipificacaoGado;
   (halfA ? row.carcaca1 : row.carcaca2) = start.halvesWeighedInLot + 1;
-  row.total += weight;
+  row.total += weight.weight;
 
   const double classified = TotalForClass(row.total, company_.priceDiscount, company_.priceDiscountPercent.AsFloat());
   const std::optional<db::Value> weightClass = store_.WeightClass(classified, half.especie, companyCode_);
@@ -499,47 +632,43 @@ StationController::RecordedHalf StationController::WriteHalf(const QueuedHalf& h
   row.classificacao = *weightClass;
   row.percentualDesconto = company_.priceDiscountPercent;
 
-  if (weight > 0 && weight <= minimumWeight_) {
+  if (weight.weight > 0 && weight.weight <= MinimumWeightOrDefault(half.minimumWeight)) {
     Beep(true);
     throw std::runtime_error(text::Translate("StationController", "Peso miníno inválido para está espécie!"));
   }
 
-  // The row, the animal's link and the service's message together: nothing is reported that was
-  // not recorded, and nothing recorded goes unreported.
+  // The row, the animal's link, the token and the service's message together: nothing is
+  // reported that was not recorded, and nothing recorded goes unreported.
   std::optional<TraceabilityReport> report;
   if (traceabilityRegistered_ && company_.finalClassificationMode == 0)
-    report = TraceabilityReport{companyCode_, terminal_, {LoteEcotrace(), halfA ? 1 : 2, half.sequenciaAbate, day_, weight}};
-  return {row.id, isNew, store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate, report, ScaleLogText(), day_)};
+    report = TraceabilityReport{
+        companyCode_, terminal_, {open ? open->loteEcotrace : "-", halfA ? 1 : 2, half.sequenciaAbate, day_, weight.weight}};
+  const std::optional<std::string> log = weight.scaleLog.empty() ? std::nullopt : std::optional(weight.scaleLog);
+  return {row.id, isNew,
+          store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate, {weight.token, weight.weight, terminal_}, report, log,
+                            day_)};
 }
 
-std::optional<StationController::RecordedHalf> StationController::ResolveAfterLoss(const QueuedHalf& half, double weight, double factor) {
-  // The statements below reconnect first. A commit whose answer was lost may have happened: the
-  // animal's link tells, and the link guard would refuse a second recording anyway.
-  try {
-    if (const std::optional<int64_t> carcaca = store_.WeighedHalfOfAnimal(half.registroAbate, half.banda)) return AlreadyRecorded(*carcaca);
-    return WriteHalf(half, weight, factor);
-  } catch (const db::ConnectionLost& e) {
-    DatabaseLost(e.what());
-    return std::nullopt;
-  }
-}
-
-StationController::RecordedHalf StationController::AlreadyRecorded(int64_t carcaca) {
+StationController::RecordedHalf StationController::AlreadyRecorded(const BoundWeight& weight, int64_t carcaca) {
   // Its scale log went with the commit only when the answer arrived: written here, and the link
   // is known.
-  if (const std::optional<std::string> log = ScaleLogText()) store_.InsertScaleLog(*log, carcaca, 1);
+  if (!weight.scaleLog.empty()) store_.InsertScaleLog(weight.scaleLog, carcaca, 1);
   RecordedHalf done{carcaca, false, {}};
   done.store.linkedOnDay = true;
   return done;
 }
 
-void StationController::FinishRecording(const QueuedHalf& half, const RecordedHalf& recorded) {
+bool StationController::FinishRecording(const BoundWeight& weight, const RecordedHalf& recorded) {
+  const QueuedHalf& half = weight.half;
+  RememberRecorded(weight);
   OutboxWritten();
+  bool labelled = false;
   try {
     LoadFactorsAndTara();
     ShowStatus(text::Translate("StationController", "Peso Confirmado!"));
     if (recorded.store.scaleLogError) WriteScaleLogFailure(recorded.store.scaleLogError, recorded.carcaca);
     links_->PrintLabels(company_, recorded.carcaca, half.banda, half.cracha);
+    labelled = true;
     if (recorded.store.linkCheckError) std::rethrow_exception(recorded.store.linkCheckError);
     if (!recorded.store.linkedOnDay) {
       ui::Current().Message(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"),
@@ -548,13 +677,14 @@ void StationController::FinishRecording(const QueuedHalf& half, const RecordedHa
       if (recorded.isNew) store_.DeleteCarcass(recorded.carcaca);
       view_.SuspendWeighedGrid(false);
       refreshTimer_.start();
-      return;
+      return false;
     }
   } catch (const db::ConnectionLost& e) {
     // The half is recorded; the rest of its follow-up waits for the database to come back.
+    if (!labelled) labelsOwed_.push_back({recorded.carcaca, half.banda, half.cracha});
     DatabaseLost(e.what());
   }
-  ResumeAfterRecording();
+  return true;
 }
 
 void StationController::ResumeAfterRecording() {
@@ -605,6 +735,53 @@ void StationController::WriteScaleLogFailure(const std::exception_ptr& failure, 
   }
 }
 
+std::string StationController::Describe(const BoundWeight& weight) {
+  return text::FillArgs(text::Translate("StationController", "sequência %1 banda %2 (%3 kg)"),
+                        {std::to_string(weight.half.sequenciaAbate), weight.half.banda, FormatNumber(weight.weight, "0.0")});
+}
+
+void StationController::StopWithAlarm(const std::string& message) {
+  qCCritical(lcStation).noquote() << "station stopped:" << QString::fromStdString(message);
+  Beep(true);
+  if (reading_) StopReading();
+  ShowStatus(message, true);
+  ui::Current().Message(message, ui::Icon::Error, ui::Buttons::Ok);
+}
+
+void StationController::RememberRecorded(const BoundWeight& weight) {
+  const auto now = std::chrono::steady_clock::now();
+  while (!recent_.empty() && (now - recent_.front().at > recentWindow_ || recent_.size() >= kMostRecentChecked)) recent_.pop_front();
+  recent_.push_back({weight, now});
+}
+
+bool StationController::CheckRecentAfterReconnect(std::optional<double> weightOnScale) {
+  // A standby promoted without our latest commits (asynchronous replication) puts those halves
+  // back in the queue: the weights that follow would land on them.
+  const uint64_t reconnects = store_.Connection().Reconnects();
+  if (reconnects == reconnectsSeen_) return true;
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(recent_, [&](const RecentRecording& r) { return now - r.at > recentWindow_; });
+  std::vector<std::string> tokens;
+  for (const RecentRecording& r : recent_) tokens.push_back(r.weight.token);
+  const std::vector<std::string> missing = store_.MissingTokens(tokens);
+  reconnectsSeen_ = reconnects;
+  if (missing.empty()) return true;
+  std::string names;
+  for (const RecentRecording& r : recent_)
+    if (std::ranges::find(missing, r.weight.token) != missing.end()) names += (names.empty() ? "" : "; ") + Describe(r.weight);
+  std::erase_if(recent_, [&](const RecentRecording& r) { return std::ranges::find(missing, r.weight.token) != missing.end(); });
+  std::string message = text::FillArgs(text::Translate("StationController",
+                                                       "Atenção! Pesagens gravadas não estão mais no banco de dados depois da reconexão: "
+                                                       "%1. Pese essas bandas novamente."),
+                                       {names});
+  // The queue has those halves back at its head: the weight on the scale is no one's for sure.
+  if (weightOnScale)
+    message += " " + text::FillArgs(text::Translate("StationController", "O peso na balança (%1 kg) não foi gravado."),
+                                    {FormatNumber(*weightOnScale, "0.0")});
+  StopWithAlarm(message);
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Refresh, reversal, closing
 
@@ -620,6 +797,7 @@ void StationController::RefreshQueue() {
     // within a period.
     RefreshScreen({.openLots = true, .weighed = afterRecording, .factors = true});
     if (afterRecording) view_.ShowHighlight(false);
+    CheckRecentAfterReconnect();
   } catch (const db::ConnectionLost& e) {
     DatabaseLost(e.what());
   }
@@ -634,6 +812,7 @@ void StationController::DatabaseLost(const std::string& reason) {
     databaseWait_ = kFirstReconnectWait;
     qCWarning(lcStation).noquote() << "database unreachable:" << QString::fromStdString(reason);
     ShowStatus(text::Translate("StationController", "Sem conexão com o banco de dados…"), true);
+    ShowKept();
   }
   if (!databaseRetry_.isActive()) {
     databaseRetry_.start(databaseWait_);
@@ -643,16 +822,22 @@ void StationController::DatabaseLost(const std::string& reason) {
 
 void StationController::TryDatabase() {
   try {
-    (void)store_.ServerDate();  // reconnects when the server is back
+    // Made on a thread of its own: a server that accepts and never answers does not hold the
+    // screen; the timer looks again shortly.
+    if (!store_.Connection().ReconnectInBackground()) return databaseRetry_.start(kReconnectLook);
+    (void)store_.ServerDate();
   } catch (const db::ConnectionLost& e) {
     return DatabaseLost(e.what());
   }
   databaseAway_ = false;
-  qCInfo(lcStation) << "database back;" << kept_.size() << "weighings kept to record";
+  qCInfo(lcStation) << "database back;" << WeighingsKept() << "weighings kept to record";
   ShowStatus("");
-  RecordKeptWeighings();
-  if (databaseAway_) return;
+  ShowKept();
   try {
+    if (!CheckRecentAfterReconnect()) return;
+    RecordKeptWeighings();
+    if (databaseAway_) return;
+    PrintOwedLabels();
     ReloadQueue();
     ReloadWeighed();
     view_.ShowHighlight(justRecorded_);
@@ -661,52 +846,103 @@ void StationController::TryDatabase() {
   }
 }
 
-void StationController::KeepForLater(KeptWeighing weighing) {
-  // A half whose stable weight was taken while the server was away is recorded, in turn, when it
-  // is back: the queue then gives each weight the half it would have had.
-  if (kept_.size() >= kMostWeighingsKept) {
-    qCCritical(lcStation) << "database away too long: weighing of" << weighing.weight << "kg not kept";
+void StationController::Keep(const BoundWeight& weight) {
+  // On the station's disk before anything is shown: a weight the database could not take is
+  // never only in memory.
+  try {
+    if (!journal_) throw std::runtime_error("no journal");
+    journal_->Keep(weight);
+  } catch (const std::exception& e) {
+    qCCritical(lcStation).noquote() << "weighing" << QString::fromStdString(weight.token) << "not kept:" << e.what();
+    StopWithAlarm(
+        text::FillArgs(text::Translate("StationController", "Atenção! O peso de %1 não pôde ser guardado na estação e não foi gravado: %2"),
+                       {Describe(weight), e.what()}));
     return;
   }
-  qCWarning(lcStation) << "database away: weighing of" << weighing.weight << "kg kept to record when it is back";
-  kept_.push_back(std::move(weighing));
+  qCWarning(lcStation).noquote() << "weighing kept to record later:" << QString::fromStdString(weight.token)
+                                 << QString::fromStdString(Describe(weight));
   scaleTexts_.clear();
   paused_ = !reading_;
+  ShowKept();
+  if (journal_->Count() >= journalLimit_) StopWithAlarm(JournalFullText());
 }
 
-void StationController::RecordKeptWeighings() {
-  while (!kept_.empty() && !databaseAway_) {
-    KeptWeighing weighing = std::move(kept_.front());
-    kept_.pop_front();
-    scaleTexts_ = std::move(weighing.scaleTexts);
-    const auto keepFirst = [&] {  // lost again: it stays the first to record
-      weighing.scaleTexts = std::move(scaleTexts_);
-      scaleTexts_.clear();
-      kept_.push_front(std::move(weighing));
-    };
-    // A half whose commit was in doubt may be recorded already: only its follow-up is left.
-    if (weighing.inDoubt) {
-      std::optional<RecordedHalf> recorded;
-      try {
-        if (const auto carcaca = store_.WeighedHalfOfAnimal(weighing.inDoubt->registroAbate, weighing.inDoubt->banda))
-          recorded = AlreadyRecorded(*carcaca);
-      } catch (const db::ConnectionLost& e) {
-        keepFirst();
-        return DatabaseLost(e.what());
-      }
-      if (recorded) {
-        view_.SuspendWeighedGrid(true);
-        FinishRecording(*weighing.inDoubt, *recorded);
-        continue;
-      }
+std::string StationController::JournalFullText() const {
+  return text::FillArgs(text::Translate("StationController",
+                                        "Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o "
+                                        "banco de dados voltar."),
+                        {std::to_string(journalLimit_)});
+}
+
+size_t StationController::RecordKeptWeighings() {
+  size_t recorded = 0;
+  while (journal_ && journal_->Count() > 0 && !databaseAway_) {
+    BoundWeight weight = journal_->Kept().front();
+    std::optional<RecordedHalf> done;
+    view_.SuspendWeighedGrid(true);
+    try {
+      done = CommitAfterLoss(weight);  // its commit may have happened before it was kept
+    } catch (const db::ConnectionLost& e) {
+      DatabaseLost(e.what());  // it stays the first to record
+      break;
+    } catch (const std::exception& e) {
+      // Never on another half: it is set aside, and the line stops until the operator has seen it.
+      journal_->SetAside(weight.token, e.what());
+      view_.SuspendWeighedGrid(false);
+      ShowKept();
+      StopWithAlarm(text::FillArgs(text::Translate("StationController", "Atenção! Pesagem guardada não gravada: %1. %2"),
+                                   {Describe(weight), e.what()}));
+      return recorded;
     }
-    if (!ReadQueueBeforeRecording()) return keepFirst();
-    RecordHalf(weighing.weight, weighing.factor);
-    paused_ = !reading_;
+    journal_->Recorded(weight.token);
+    ++recorded;
+    try {
+      FinishRecording(weight, *done);
+    } catch (const std::exception& e) {
+      RecordingFailed(e.what());
+      break;
+    }
+    view_.SuspendWeighedGrid(false);
+    justRecorded_ = true;
   }
+  ShowKept();
+  return recorded;
+}
+
+void StationController::PrintOwedLabels() {
+  while (!labelsOwed_.empty()) {
+    const OwedLabel& owed = labelsOwed_.front();
+    links_->PrintLabels(company_, owed.carcaca, owed.banda, owed.cracha);
+    labelsOwed_.erase(labelsOwed_.begin());
+  }
+}
+
+void StationController::ShowKept() {
+  std::vector<HalfKey> halves;
+  if (journal_)
+    for (const BoundWeight& w : journal_->Kept()) halves.push_back({w.half.registroAbate, w.half.banda});
+  std::string line;
+  if (databaseAway_)
+    line = text::FillArgs(text::Translate("StationController", "Sem conexão com o banco de dados. Pesagens guardadas na estação: %1"),
+                          {std::to_string(halves.size())});
+  else if (!halves.empty())
+    line = text::FillArgs(text::Translate("StationController", "Pesagens guardadas na estação aguardando gravação: %1"),
+                          {std::to_string(halves.size())});
+  view_.ShowKept(line, halves);
 }
 
 void StationController::ReverseLastWeighing() {
+  // The last weighing the server knows is not the last one taken: undoing it would undo the
+  // wrong half, and a kept weight would then land on the half undone.
+  if (const size_t kept = WeighingsKept(); kept > 0) {
+    ui::Current().Message(
+        text::FillArgs(text::Translate("StationController",
+                                       "Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%1). Estorne "
+                                       "depois que forem gravadas."),
+                       {std::to_string(kept)}),
+        ui::Icon::Warning, ui::Buttons::Ok);
+    return;
+  }
   struct Refresh {  // always, also after No, an abandonment or an error
     StationController& station;
     ~Refresh() {
@@ -783,9 +1019,15 @@ void StationController::Close() {
   silence_.stop();
   reconnect_.stop();
   databaseRetry_.stop();
-  for (const KeptWeighing& w : kept_)
-    qCCritical(lcStation) << "station closed with the database away: weighing of" << w.weight << "kg not recorded";
-  kept_.clear();
+  // Kept weights stay in the station's journal and are recorded when it opens again.
+  if (const size_t kept = WeighingsKept(); kept > 0) {
+    qCWarning(lcStation) << "station closed with" << kept << "weighings kept in its journal";
+    ui::Current().Message(text::FillArgs(text::Translate("StationController",
+                                                         "Pesagens guardadas na estação: %1. Elas serão gravadas quando a estação for "
+                                                         "aberta novamente neste computador."),
+                                         {std::to_string(kept)}),
+                          ui::Icon::Warning, ui::Buttons::Ok);
+  }
   if (reading_) StopReading();
   if (scale_) scale_->Close();
 }

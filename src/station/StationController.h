@@ -22,6 +22,7 @@
 #include "station/StationStore.h"
 #include "station/StationView.h"
 #include "station/WeighingCore.h"
+#include "station/WeightJournal.h"
 
 namespace station {
 
@@ -79,9 +80,11 @@ class StationController : public QObject {
   size_t ScaleTextsKept() const { return scaleTexts_.size(); }
   const peripherals::ScaleLink* Scale() const { return scale_.get(); }
   const CompanyParameters& Company() const { return company_; }
-  // The database server is away: the station says so and keeps the weighings it takes.
+  // The database server is away: the station says so and keeps the weighings it takes, each bound
+  // to its half, in its journal on the station's disk.
   bool IsDatabaseAway() const { return databaseAway_; }
-  size_t WeighingsKept() const { return kept_.size(); }
+  size_t WeighingsKept() const { return journal_ ? journal_->Count() : 0; }
+  const WeightJournal* Journal() const { return journal_.get(); }
   const OutboxBacklog& Backlog() const { return backlog_; }
   StationLinks& Links() { return *links_; }
 
@@ -93,7 +96,8 @@ class StationController : public QObject {
   void TakeCharacters(const std::string& characters);
   void TakeText(const std::string& text);
   void ProcessText(const std::string& text);
-  void RecordStableWeight(double weight, double factor);
+  bool IsNewHalf(double weight);
+  void RecordStableWeight(double gross, double weight, double factor);
   // The queue, factors and tare as they are right before a half is recorded; false when the
   // server went away (the weight is then kept).
   bool ReadQueueBeforeRecording();
@@ -115,27 +119,40 @@ class StationController : public QObject {
   void ReloadWeighed();
   void TakeWeighed(WeighedHalves weighed);
   void ReloadQueueAndWeighed();
+  std::optional<OpenLot> OpenLotOf(int64_t lote) const;
+
   struct RecordedHalf {
     int64_t carcaca = 0;
     bool isNew = false;  // the recording made the carcass row
     Recorded store;      // what followed the commit
   };
-  // A stable weight taken while the database was away; `inDoubt` is the half whose commit was
-  // under way when the connection went.
-  struct KeptWeighing {
-    double weight = 0, factor = 0;
-    std::optional<QueuedHalf> inDoubt;
-    std::vector<std::string> scaleTexts;
-  };
-  RecordedHalf WriteHalf(const QueuedHalf& half, double weight, double factor);
-  std::optional<RecordedHalf> ResolveAfterLoss(const QueuedHalf& half, double weight, double factor);
-  RecordedHalf AlreadyRecorded(int64_t carcaca);
-  void FinishRecording(const QueuedHalf& half, const RecordedHalf& recorded);
+  // The weight bound to the first half of the queue that no kept weight holds; none (and the
+  // station stopped, or told why) when there is no such half.
+  std::optional<BoundWeight> Bind(double gross, double weight, double factor);
+  // Records the bound weight now, or keeps it when the database is lost on the way.
+  void Record(BoundWeight weight);
+  RecordedHalf WriteHalf(const BoundWeight& weight);
+  // After a lost connection (or for a kept weight): done already when our token is there; refused
+  // when the half was weighed elsewhere; otherwise written now.
+  RecordedHalf CommitAfterLoss(BoundWeight& weight);
+  RecordedHalf AlreadyRecorded(const BoundWeight& weight, int64_t carcaca);
+  // The follow-up of a committed half: false when it turned out not linked (nothing more to do).
+  bool FinishRecording(const BoundWeight& weight, const RecordedHalf& recorded);
   void ResumeAfterRecording();
   void DatabaseLost(const std::string& reason);
   void TryDatabase();
-  void KeepForLater(KeptWeighing weighing);
-  void RecordKeptWeighings();
+  void OpenJournal();
+  void Keep(const BoundWeight& weight);
+  std::string JournalFullText() const;
+  // The kept weights in order, each on its own half; stops at the first that cannot be recorded.
+  size_t RecordKeptWeighings();
+  void PrintOwedLabels();
+  void ShowKept();
+  void RememberRecorded(const BoundWeight& weight);
+  // After the station's connection was made again: are the halves recorded lately still there?
+  bool CheckRecentAfterReconnect(std::optional<double> weightOnScale = std::nullopt);
+  static std::string Describe(const BoundWeight& weight);
+  void StopWithAlarm(const std::string& message);
   void ReverseLast();
   void OutboxWritten();
   void ShowBacklog(const OutboxBacklog& backlog);
@@ -143,7 +160,6 @@ class StationController : public QObject {
   void ShowStatus(const std::string& text, bool error = false);
   void Beep(bool error);
   const WeighedHalf* SelectedWeighed() const;
-  std::string LoteEcotrace() const;
 
   StationView& view_;
   StationStore store_;
@@ -160,7 +176,22 @@ class StationController : public QObject {
   QTimer databaseRetry_;  // the next try to reach a server that went away
   std::chrono::milliseconds databaseWait_{0};
   bool databaseAway_ = false;
-  std::deque<KeptWeighing> kept_;
+  std::unique_ptr<WeightJournal> journal_;
+  size_t journalLimit_ = 0;
+  double sameHalfTolerance_ = WeighingRules{}.sameHalfTolerance;
+  struct RecentRecording {
+    BoundWeight weight;
+    std::chrono::steady_clock::time_point at;
+  };
+  static constexpr size_t kMostRecentChecked = 1000;
+  std::deque<RecentRecording> recent_;
+  std::chrono::milliseconds recentWindow_{0};
+  uint64_t reconnectsSeen_ = 0;
+  struct OwedLabel {
+    int64_t carcaca = 0;
+    std::string banda, cracha;
+  };
+  std::vector<OwedLabel> labelsOwed_;  // of halves committed while the database went away
   OutboxBacklog backlog_;
 
   int companyCode_ = 0;

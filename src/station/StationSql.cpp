@@ -469,6 +469,15 @@ PA_STATEMENT(WeighedHalfOfAnimalB, WeighedHalfOfAnimal('b'))
 PA_STATEMENT(WeighedHalfOfCarcassA, WeighedHalfOfCarcass('a'))
 PA_STATEMENT(WeighedHalfOfCarcassB, WeighedHalfOfCarcass('b'))
 
+PA_STATEMENT(InsertWeighingToken, std::string(R"(INSERT INTO orvex_pec.carcaca_pesagem_token
+  (token, id_registro_abate, banda, id_carcaca_pesagem, peso, nome_terminal)
+  VALUES (:token, :ID_REGISTRO_ABATE, :banda, :ID_CARCACA_PESAGEM, :peso, :NOME_TERMINAL))"))
+PA_STATEMENT(WeighingOfToken, std::string("SELECT id_carcaca_pesagem FROM orvex_pec.carcaca_pesagem_token WHERE token = :token"))
+PA_STATEMENT(AnimalHalves, std::string(R"(SELECT id_carcaca_pesagem, data_pesagem_banda_a, data_pesagem_banda_b
+  FROM orvex_pec.registro_abate WHERE id_registro_abate = :ID_REGISTRO_ABATE)"))
+PA_STATEMENT(RecordedTokens,
+             std::string("SELECT token FROM orvex_pec.carcaca_pesagem_token WHERE token = ANY (CAST(:tokens AS varchar[]))"))
+
 PA_STATEMENT(DeleteCarcass, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM"))
 PA_STATEMENT(UnlinkHalfA, UnlinkHalf('a'))
 PA_STATEMENT(UnlinkHalfB, UnlinkHalf('b'))

@@ -85,6 +85,15 @@ const std::string& WeighedHalfOfAnimalB();
 const std::string& WeighedHalfOfCarcassA();
 const std::string& WeighedHalfOfCarcassB();
 const std::string& DeleteCarcass();
+// The token of a recording, written with it. :token, :ID_REGISTRO_ABATE, :banda,
+// :ID_CARCACA_PESAGEM, :peso, :NOME_TERMINAL.
+const std::string& InsertWeighingToken();
+// After a lost connection, in one round trip: the recording of :token (its carcass row) and the
+// animal :ID_REGISTRO_ABATE as it stands (its carcass row, each half's weighing time).
+const std::string& WeighingOfToken();
+const std::string& AnimalHalves();
+// Which of the tokens in :tokens (a text array literal) are recorded.
+const std::string& RecordedTokens();
 // Reversal: clears the half's weighing date of the animal. :ID_CARCACA_PESAGEM.
 const std::string& UnlinkHalfA();
 const std::string& UnlinkHalfB();

@@ -1,6 +1,7 @@
 #include "station/StationStore.h"
 
 #include <array>
+#include <set>
 #include <utility>
 
 #include "peripherals/PeripheralParameters.h"
@@ -25,9 +26,10 @@ std::string LoteEcotrace(const db::Value& ordemCompra, const db::Value& sequenci
 
 Queue QueueFrom(db::Query& q) {
   Queue queue;
-  if (!q.IsEmpty()) {
+  queue.halves.reserve(static_cast<size_t>(q.RecordCount()));
+  for (int i = 0; i < q.RecordCount(); ++i) {
     QueuedHalf h;
-    auto f = [&q](const char* column) -> const db::Value& { return q.FieldByName(column); };
+    auto f = [&q, i](const char* column) -> const db::Value& { return q.At(i, column); };
     h.registroAbate = f("id_registro_abate").AsInteger();
     h.lote = f("id_lote_abate").AsInteger();
     h.sequenciaAbate = f("sequencia_abate").AsInteger();
@@ -43,7 +45,7 @@ Queue QueueFrom(db::Query& q) {
     h.sexo = f("sexo").AsString();
     h.cracha = f("cracha").AsString();
     h.minimumWeight = f("peso_minimo").AsFloat();
-    queue.next = std::move(h);
+    queue.halves.push_back(std::move(h));
   }
   queue.table = std::move(q);
   return queue;
@@ -435,9 +437,13 @@ std::optional<db::Value> StationStore::WeightClass(double total, const db::Value
   return q.FieldByName("id_classificacao_pesagem");
 }
 
+std::string HalfWeighedElsewhereText() {
+  return text::Translate("StationStore", "Atenção! Esta banda já foi pesada por outra estação de trabalho.");
+}
+
 Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate,
-                                  const std::optional<TraceabilityReport>& report, const std::optional<std::string>& scaleLog,
-                                  const db::Date& day) {
+                                  const WeighingToken& token, const std::optional<TraceabilityReport>& report,
+                                  const std::optional<std::string>& scaleLog, const db::Date& day) {
   // The transaction's statements go in one round trip: a statement added to `work` is one more
   // line here, checked with the others.
   db::Batch work(db_);
@@ -478,14 +484,20 @@ Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previ
   work.Add(write);
   db::Query link(db_, banda == "A" ? sql::LinkHalfA() : sql::LinkHalfB());
   work.Add(link.Bind("ID_CARCACA_PESAGEM", r.id).Bind("ID_REGISTRO_ABATE", registroAbate));
+  db::Query recordedBy(db_, sql::InsertWeighingToken());
+  work.Add(recordedBy.Bind("token", token.token)
+               .Bind("ID_REGISTRO_ABATE", registroAbate)
+               .Bind("banda", banda)
+               .Bind("ID_CARCACA_PESAGEM", r.id)
+               .Bind("peso", token.weight)
+               .Bind("NOME_TERMINAL", token.terminal));
   std::optional<db::Query> message;
   if (report)
     work.Add(message.emplace(
         TraceabilityOutbox(db_, report->company).Message(OutboxOperation::Weight, report->message, r.id, report->terminal)));
   work.Run();
   for (size_t i = 0; i < work.Size(); ++i) work.Check(i);
-  if (link.RowsAffected() != 1)
-    throw db::Error(text::Translate("StationStore", "Atenção! Esta banda já foi pesada por outra estação de trabalho."));
+  if (link.RowsAffected() != 1) throw db::Error(HalfWeighedElsewhereText());
 
   // The commit, then what follows it on the same round trip: the scale log only once the
   // commit succeeded, and the check that the row is linked to an animal of the day.
@@ -509,6 +521,38 @@ std::optional<int64_t> StationStore::WeighedHalfOfAnimal(int64_t registroAbate, 
   q.Bind("ID_REGISTRO_ABATE", registroAbate).Open();
   if (q.IsEmpty()) return std::nullopt;
   return q.FieldByName("id_carcaca_pesagem").AsInteger();
+}
+
+HalfState StationStore::LoadHalfState(const std::string& token, int64_t registroAbate, const std::string& banda) {
+  db::Batch batch(db_);
+  db::Query ours(db_, sql::WeighingOfToken()), animal(db_, sql::AnimalHalves());
+  batch.Add(ours.Bind("token", token));
+  batch.Add(animal.Bind("ID_REGISTRO_ABATE", registroAbate));
+  batch.Run();
+  for (size_t i = 0; i < batch.Size(); ++i) batch.Check(i);
+  HalfState state;
+  if (!ours.IsEmpty()) state.recordedAs = ours.FieldByName("id_carcaca_pesagem").AsInteger();
+  if (!animal.IsEmpty()) {
+    state.animalCarcass = animal.FieldByName("id_carcaca_pesagem").AsInteger();
+    if (!animal.FieldByName(banda == "A" ? "data_pesagem_banda_a" : "data_pesagem_banda_b").IsNull())
+      state.halfCarcass = state.animalCarcass;
+  }
+  return state;
+}
+
+std::vector<std::string> StationStore::MissingTokens(const std::vector<std::string>& tokens) {
+  if (tokens.empty()) return {};
+  std::string array = "{";
+  for (const std::string& t : tokens) array += (array.size() > 1 ? "," : "") + t;  // tokens are hex and dashes
+  array += "}";
+  db::Query q(db_, sql::RecordedTokens());
+  q.Bind("tokens", array).Open();
+  std::set<std::string> present;
+  for (q.First(); !q.Eof(); q.Next()) present.insert(q.FieldByName("token").AsString());
+  std::vector<std::string> missing;
+  for (const std::string& t : tokens)
+    if (!present.count(t)) missing.push_back(t);
+  return missing;
 }
 
 bool StationStore::CarcassLinkedOnDay(int64_t carcaca, const db::Date& day) {

@@ -62,7 +62,8 @@ struct QueuedHalf {
 
 struct Queue {
   db::DataSet table;
-  std::optional<QueuedHalf> next;
+  std::vector<QueuedHalf> halves;  // the rows read, in the queue's order
+  const QueuedHalf* Next() const { return halves.empty() ? nullptr : &halves.front(); }
 };
 
 struct WeighedHalf {
@@ -150,6 +151,20 @@ struct Recorded {
   std::exception_ptr scaleLogError, linkCheckError;
 };
 
+// What makes a recording known later: a token made when the scale confirmed the weight.
+struct WeighingToken {
+  std::string token;
+  double weight = 0;
+  std::string terminal;
+};
+
+// A half after a lost connection, as the server has it.
+struct HalfState {
+  std::optional<int64_t> recordedAs;   // the carcass row our token's recording wrote: it happened
+  int64_t animalCarcass = 0;           // the animal's carcass row now (0: none yet)
+  std::optional<int64_t> halfCarcass;  // the carcass row holding the half, when it is weighed
+};
+
 // The most recent weighing of the company's day, for the reversal.
 struct LastWeighing {
   std::string loteEcotrace;  // the half's own lot: purchase order "-" lot sequence
@@ -168,6 +183,9 @@ struct TraceabilityReport {
   std::string terminal;
   WeightMessage message;
 };
+
+// The refusal of a half that another workstation weighed first.
+std::string HalfWeighedElsewhereText();
 
 class StationStore {
  public:
@@ -213,7 +231,12 @@ class StationStore {
   // when there is one, written only once committed) and the check that the row is linked to an
   // animal of `day`.
   Recorded RecordHalf(const CarcassRow& row, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate,
-                      const std::optional<TraceabilityReport>& report, const std::optional<std::string>& scaleLog, const db::Date& day);
+                      const WeighingToken& token, const std::optional<TraceabilityReport>& report,
+                      const std::optional<std::string>& scaleLog, const db::Date& day);
+  // Whether the recording of `token` happened and how the animal's half stands, in one round trip.
+  HalfState LoadHalfState(const std::string& token, int64_t registroAbate, const std::string& banda);
+  // The tokens of `tokens` the server does not have.
+  std::vector<std::string> MissingTokens(const std::vector<std::string>& tokens);
   // The carcass row holding the animal's half when that half is weighed.
   std::optional<int64_t> WeighedHalfOfAnimal(int64_t registroAbate, const std::string& banda);
   bool CarcassLinkedOnDay(int64_t carcaca, const db::Date& day);

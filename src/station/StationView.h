@@ -2,7 +2,9 @@
 // What the weighing station shows, as its controller sees it. The station window implements it;
 // tests use a recording view. Nothing here runs events: PaintNow() paints at once, so a scale
 // text is never handled inside another.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/db/DataSet.h"
 #include "station/WeighingCore.h"
@@ -22,6 +24,13 @@ struct LotSummary {
   db::DataSet totals, byTyping, byClass, averages, averagesBySex, byNomenclature, dayTotals;
 };
 
+// One half of an animal: the slaughter record and "A" or "B".
+struct HalfKey {
+  int64_t registroAbate = 0;
+  std::string banda;
+  bool operator==(const HalfKey&) const = default;
+};
+
 class StationView {
  public:
   virtual ~StationView() = default;
@@ -29,6 +38,10 @@ class StationView {
   // Messages the traceability service has yet to receive; empty text when none (nothing shown),
   // `late` when the oldest waits too long.
   virtual void ShowBacklog(const std::string& text, bool late) = 0;
+  // Weights kept on the station while the database is away or before they are recorded: a
+  // steady line for as long as it lasts (empty text: none) and the halves they hold, marked in
+  // the queue.
+  virtual void ShowKept(const std::string& text, const std::vector<HalfKey>& halves) = 0;
   virtual void ShowWeight(const std::string& net, const std::string& tara) = 0;
   virtual void ShowWeightColour(WeightColour colour) = 0;
   virtual void ShowReading(bool reading) = 0;  // "&Parar Pesagem" on red, or "&Iniciar Pesagem" on green

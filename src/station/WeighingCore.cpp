@@ -57,6 +57,7 @@ WeighingStep WeighingCore::Take(const ScaleReading& reading, const WeighingRules
     step.colour = WeightColour::Yellow;
     step.status = text::Translate("WeighingCore", "Aguardando Pesagem..");
     armed_ = true;
+    resumedUnseen_ = false;
   } else if (reading.stable) {
     step.colour = WeightColour::Green;
   } else {
@@ -64,12 +65,22 @@ WeighingStep WeighingCore::Take(const ScaleReading& reading, const WeighingRules
     step.status =
         armed_ ? text::Translate("WeighingCore", "Estabilizando Peso..") : text::Translate("WeighingCore", "Aguardando Pesagem..");
   }
-  if (!reading.stable || !armed_ || gross <= 0) return step;
+  if (!reading.stable || gross <= 0 || (!armed_ && !resumedUnseen_)) return step;
 
   const double net = rounded - rules.tara;
   const double weight = net > 0 ? std::round(net * 10000) / 10000 : 0;
   if (weight <= rules.minimumWeight) return step;
+  if (!armed_) {
+    resumedUnseen_ = false;
+    if (std::abs(weight - lastRecorded_) <= rules.sameHalfTolerance) {
+      step.askNewHalf = true;
+      step.weight = weight;
+      step.factor = deduction.factor;
+      return step;
+    }
+  }
   armed_ = false;
+  lastRecorded_ = weight;
   step.netText = FormatNumber(weight, "0000.0");
   step.status = text::Translate("WeighingCore", "Confirmando Pesagem..");
   step.record = true;

@@ -38,6 +38,8 @@ struct WeighingRules {
   std::string sexo;  // of the half next in the queue: "M" male
   int decimals = 0;  // of the scale, for the rounding to its interval
   int interval = 0;
+  // A weight within this many kg of the half last recorded may be that half still hanging.
+  double sameHalfTolerance = 3;
 };
 
 struct ScaleReading {
@@ -53,6 +55,9 @@ struct WeighingStep {
   bool record = false;                // a half to record now
   double weight = 0;                  // net weight to record (4 decimals)
   double factor = 0;                  // deduction factor recorded with it
+  // The scale came back from a lost link with a stable weight near the half last recorded, and
+  // the empty scale may have gone by unseen: the operator says whether it is a new half (Arm).
+  bool askNewHalf = false;
 };
 
 class WeighingCore {
@@ -62,9 +67,16 @@ class WeighingCore {
   bool IsArmed() const { return armed_; }
   // Reading stopped or a recording began: the next half waits for the scale to empty again.
   void Disarm() { armed_ = false; }
+  // The operator says the weight on the scale is a new half.
+  void Arm() { armed_ = true; }
+  // The scale's link was lost: while disarmed, the empty scale may go by unseen. A stable weight
+  // clearly unlike the half last recorded is then a new half; one that could be it is asked about.
+  void LinkInterrupted() { resumedUnseen_ = !armed_; }
 
  private:
   bool armed_ = false;
+  bool resumedUnseen_ = false;
+  double lastRecorded_ = 0;
 };
 
 // The minimum a species row gives, 10 kg when it gives none.

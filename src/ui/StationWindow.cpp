@@ -19,6 +19,7 @@
 namespace {
 
 const QColor kHighlightGreen(0x7c, 0xd9, 0x7c);
+const QColor kKeptAmber(0xff, 0xc8, 0x57);
 constexpr const char* kScaleBackground = "#10161f";
 
 std::function<QString(const db::Value&)> Masked(const char* mascara) {
@@ -66,6 +67,11 @@ const auto kCentre = Qt::AlignCenter;
 
 namespace ui {
 
+StationWindow::StationWindow(std::unique_ptr<db::Connection> database, station::ScaleLinkFactory makeScaleLink, QWidget* parent)
+    : StationWindow(*database, std::move(makeScaleLink), parent) {
+  database_ = std::move(database);
+}
+
 StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory makeScaleLink, QWidget* parent)
     : ui::SingleWindowForm(parent) {
   setObjectName("F_PesagemAbateNovo");
@@ -110,12 +116,24 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
                                         {"HORA_PESAGEM", ui::Translated(ui::Source("StationWindow", "Pesagem")), {}, kCentre},
                                         {"Peso", ui::Translated(ui::Source("StationWindow", "Peso")), Masked("##,###,##0.0"), kRight}},
                                        this);
-  // The next half (left, until a recording) or the half just recorded (right) is green.
+  // The next half (left, until a recording) or the half just recorded (right) is green; a half
+  // holding a weight kept on the station is amber, whatever else.
   auto highlight = [this](ui::DataSetModel* m, bool afterRecording) {
     m->rowStyle = [this, m, afterRecording](int row, int role) -> QVariant {
-      if (role != Qt::BackgroundRole || justRecorded_ != afterRecording) return {};
-      const int f = m->Data().FindField("LINHA");
-      if (f >= 0 && m->Data().Rows()[static_cast<size_t>(row)][static_cast<size_t>(f)].AsInteger() == 1) return kHighlightGreen;
+      if (role != Qt::BackgroundRole) return {};
+      const auto field = [m, row](const char* name) -> std::optional<db::Value> {
+        const int f = m->Data().FindField(name);
+        if (f < 0) return std::nullopt;
+        return m->Data().Rows()[static_cast<size_t>(row)][static_cast<size_t>(f)];
+      };
+      if (!afterRecording && !keptHalves_.empty()) {
+        const auto registro = field("ID_REGISTRO_ABATE"), banda = field("BANDA");
+        if (registro && banda &&
+            std::ranges::find(keptHalves_, station::HalfKey{registro->AsInteger(), banda->AsString()}) != keptHalves_.end())
+          return kKeptAmber;
+      }
+      if (justRecorded_ != afterRecording) return {};
+      if (const auto linha = field("LINHA"); linha && linha->AsInteger() == 1) return kHighlightGreen;
       return {};
     };
   };
@@ -244,6 +262,14 @@ QWidget* StationWindow::BuildScale() {
   backlog_->setObjectName("lblRastreabilidade");
   backlog_->setAlignment(Qt::AlignRight);
   backlog_->hide();
+  // Loud, and steady while it lasts: readings do not overwrite it as they do the status line.
+  kept_ = new QLabel(w);
+  kept_->setObjectName("lblPesagensGuardadas");
+  kept_->setAlignment(Qt::AlignCenter);
+  kept_->setWordWrap(true);
+  kept_->setStyleSheet("QLabel { color: #10161f; background: #ffc857; font-size: 14pt; font-weight: bold; padding: 2px; }");
+  kept_->hide();
+  v->addWidget(kept_);
   v->addWidget(status_);
   v->addWidget(netWeight_, 1);
   v->addLayout(tara);
@@ -358,6 +384,13 @@ void StationWindow::ShowBacklog(const std::string& text, bool late) {
   backlog_->setText(QString::fromStdString(text));
   backlog_->setStyleSheet(QString("QLabel { color: %1; font-size: 10pt; }").arg(late ? "#ff3b30" : "#c9d1dc"));
   backlog_->setVisible(!text.empty());
+}
+
+void StationWindow::ShowKept(const std::string& text, const std::vector<station::HalfKey>& halves) {
+  kept_->setText(QString::fromStdString(text));
+  kept_->setVisible(!text.empty());
+  keptHalves_ = halves;
+  queueGrid_->viewport()->update();
 }
 
 void StationWindow::ShowWeight(const std::string& net, const std::string& tara) {

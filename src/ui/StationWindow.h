@@ -20,6 +20,8 @@ class DataSetModel;
 class StationWindow : public SingleWindowForm, public station::StationView {
  public:
   StationWindow(db::Connection& database, station::ScaleLinkFactory makeScaleLink, QWidget* parent = nullptr);
+  // On a connection of the station's own, which the window keeps as long as it lives.
+  StationWindow(std::unique_ptr<db::Connection> database, station::ScaleLinkFactory makeScaleLink, QWidget* parent = nullptr);
   ~StationWindow() override;
 
   station::StationController& Controller() { return *controller_; }
@@ -27,6 +29,7 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   // StationView
   void ShowStatus(const std::string& text, bool error) override;
   void ShowBacklog(const std::string& text, bool late) override;
+  void ShowKept(const std::string& text, const std::vector<station::HalfKey>& halves) override;
   void ShowWeight(const std::string& net, const std::string& tara) override;
   void ShowWeightColour(station::WeightColour colour) override;
   void ShowReading(bool reading) override;
@@ -60,7 +63,7 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   // Lot header
   QLabel *pecuarista_, *ordemCompra_, *dataAbate_, *lote_, *andamento_;
   // Scale
-  QLabel *status_, *netWeight_, *tara_, *backlog_;
+  QLabel *status_, *netWeight_, *tara_, *backlog_, *kept_;
   // Grids
   QTableView *queueGrid_, *weighedGrid_;
   ui::DataSetModel *queueModel_, *weighedModel_;
@@ -70,9 +73,11 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   ui::DataSetModel *byClassModel_, *averagesModel_, *byNomenclatureModel_, *totalsModel_, *byTypingModel_, *averagesBySexModel_;
   QLabel *dayHeads_, *dayWeighed_, *dayGraxaria_, *dayRemaining_;
 
+  std::unique_ptr<db::Connection> database_;  // before the controller: it outlives it
   std::unique_ptr<station::StationController> controller_;
   bool shown_ = false;
   bool justRecorded_ = false;
+  std::vector<station::HalfKey> keptHalves_;  // marked in the queue
 };
 
 }  // namespace ui

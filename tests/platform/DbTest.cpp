@@ -1,5 +1,13 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/db/Batch.h"
 #include "platform/db/Dialect.h"
@@ -260,3 +268,69 @@ TEST_F(Db, RoleGrantsCoverTheApplicationSchemas) {
 }
 
 }  // namespace
+
+// The host's handle belongs to the host: when it breaks, the module never resets it, but goes on
+// over a connection of its own, with the network bounds. A server that accepts and never answers
+// holds a statement no longer than the connect bound, and the background reconnect not at all.
+TEST_F(Db, ABorrowedHandleIsNeverResetAndItsReconnectIsBounded) {
+  using namespace std::chrono_literals;
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);  // accepts (its backlog does) and never answers
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 16), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+
+  PGconn* host = PQconnectdb(PgTestDb::Instance().ConnInfo().c_str());
+  ASSERT_EQ(PQstatus(host), CONNECTION_OK);
+  db::Connection c("Data_Base");
+  c.SetParams({{"host", "127.0.0.1"}, {"port", port}, {"dbname", PgTestDb::Instance().Name()}, {"connect_timeout", "1"}});
+  c.Adopt(host);
+  db::Query q(c, "select 1 as um");
+  q.Open();
+  PgTestDb::Instance().CutConnection(c);
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(q.Open(), db::ConnectionLost);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+  EXPECT_NE(PQstatus(host), CONNECTION_OK) << "the host's handle was reset";
+
+  // In the background: each look returns at once, and the attempt gives up within the bound.
+  std::chrono::steady_clock::duration longestLook{};
+  bool failed = false;
+  start = std::chrono::steady_clock::now();
+  while (!failed && std::chrono::steady_clock::now() - start < 5s) {
+    const auto look = std::chrono::steady_clock::now();
+    try {
+      EXPECT_FALSE(c.ReconnectInBackground());
+    } catch (const db::ConnectionLost&) {
+      failed = true;
+    }
+    longestLook = std::max(longestLook, std::chrono::steady_clock::now() - look);
+    std::this_thread::sleep_for(20ms);  // the caller's timer period
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+  EXPECT_LT(longestLook, 100ms);
+
+  // The server answers again: the connection is back, and still not the host's.
+  c.SetParams({{"host", PgTestDb::Instance().Host()}, {"dbname", PgTestDb::Instance().Name()}});
+  bool back = false;
+  start = std::chrono::steady_clock::now();
+  while (!back && std::chrono::steady_clock::now() - start < 5s) {
+    back = c.ReconnectInBackground();
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(back);
+  q.Open();
+  EXPECT_EQ(q.FieldByName("um").AsInteger(), 1);
+  EXPECT_NE(c.Handle(), host);
+  EXPECT_TRUE(c.Owned());
+  EXPECT_NE(PQstatus(host), CONNECTION_OK);
+  c.Close();
+  PQfinish(host);
+  ::close(silent);
+}

@@ -1,12 +1,20 @@
 // The faults of a day on the line, on the real server, a relay that plays the network and the
 // server's restarts, and the traceability simulator: no half is lost or recorded twice, no
 // operator action is needed, and every weight reaches the service, in order, once it answers.
+#include <signal.h>
+#include <unistd.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
 #include <chrono>
+#include <iostream>
+#include <map>
 #include <set>
 
+#include "peripherals/ReplayScaleLink.h"
 #include "support/DbProxy.h"
 #include "support/PgTestDb.h"
 #include "support/Wait.h"
@@ -37,14 +45,12 @@ class LineFaults : public StationTest {
     ASSERT_TRUE(QDir().mkpath(settings.filePath("pesagem-abate")));
     QFile f(settings.filePath("pesagem-abate/pesagem-abate.conf"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[traceability]\nretry_first_ms=200\nretry_longest_ms=1000\nlook_ms=200\n");
+    f.write("[traceability]\nretry_first_ms=200\nretry_longest_ms=1000\nlook_ms=200\n[station]\njournal_limit=3\n");
     f.close();
     previousConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     config::Settings::Reload();
-    relayed = std::make_unique<db::Connection>("Data_Base");
-    relayed->SetAfterConnect([](db::Connection& c) { session::PrepareSession(c, session::DefaultEmpresa(c)); });
-    relayed->OpenConnInfo("host=" + proxy.Host() + " dbname=" + testsupport::PgTestDb::Instance().Name() + " connect_timeout=2");
+    OpenRelayed();
     Animal(15, "10:00:00");
     Animal(16, "10:01:00");
     Workstation();
@@ -54,6 +60,12 @@ class LineFaults : public StationTest {
     relayed.reset();
     qputenv("XDG_CONFIG_HOME", previousConfig);
     config::Settings::Reload();
+  }
+  // The station's connection through the relay, as a station opening now would make it.
+  void OpenRelayed() {
+    relayed = std::make_unique<db::Connection>("Data_Base");
+    relayed->SetAfterConnect([](db::Connection& c) { session::PrepareSession(c, session::DefaultEmpresa(c)); });
+    relayed->OpenConnInfo("host=" + proxy.Host() + " dbname=" + testsupport::PgTestDb::Instance().Name() + " connect_timeout=2");
   }
   void StartReading() {
     Open(Scale::Replay, relayed.get());
@@ -77,6 +89,11 @@ class LineFaults : public StationTest {
   void Half(double kg) {
     Weigh(0.0);
     Weigh(kg);
+  }
+  // The server away from now on: connections dropped, new ones refused.
+  void ServerAway() {
+    proxy.SetRefusing(true);
+    proxy.DropAll();
   }
   int64_t Count(const std::string& sql) { return Value(sql).AsInteger(); }
   int64_t HalvesLinked() { return Count("select count(data_pesagem_banda_a) + count(data_pesagem_banda_b) from orvex_pec.registro_abate"); }
@@ -177,6 +194,280 @@ TEST_F(LineFaults, WhileTheServerIsAwayWeighingsAreKeptAndRecordedWhenItIsBack) 
   q.Next();
   EXPECT_EQ(q.FieldByName("peso1").AsFloat(), 200.0);
   EXPECT_EQ(q.FieldByName("peso2").AsFloat(), 210.5);
+}
+
+// The faults that could put a weight on a half it was not taken for. Animals 15, 16 and 17, each
+// half with a weight of its own; the rule checked in every case: every recorded half holds its
+// own weight, and a half left without its weight was named to the operator (or is still kept).
+class WeightsOnTheirHalves : public LineFaults {
+ protected:
+  // One half on the scale, empty first, then stable: its true net weight is remembered.
+  void Take(int sequencia, const char* banda, double gross) {
+    truth[{sequencia, banda}] = gross - 3.0;  // the tare
+    Half(gross);
+  }
+  // 15A taken while its commit is cut `when` and the server stays away: the weight is kept.
+  void TakeWhileCut(DbProxy::Cut when) {
+    proxy.SetRefusing(true);
+    proxy.CutWhenClientSends("COMMIT", when);
+    Take(15, "A", 153.0);
+    ASSERT_EQ(station->WeighingsKept(), 1u);
+  }
+  // Another workstation weighs the half on the server directly, with a weight of its own.
+  void WeighElsewhere(int sequencia, const char* banda, double weight) {
+    const std::string id = std::to_string(1000 + sequencia), half = banda == std::string("A") ? "a" : "b";
+    Exec("INSERT INTO orvex_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, peso1, peso2, nome_terminal) VALUES (9000 + " + id +
+         ", 1, " + (half == "a" ? std::to_string(weight) + ", 0" : "0, " + std::to_string(weight)) + ", 'OUTRA')");
+    Exec("UPDATE orvex_pec.registro_abate SET data_pesagem_banda_" + half + " = now(), id_carcaca_pesagem = 9000 + " + id +
+         " WHERE id_registro_abate = " + id);
+    elsewhere[{sequencia, banda}] = weight;
+  }
+  // The halves as the server has them: (sequencia, banda) -> weight.
+  std::map<std::pair<int, std::string>, double> Recorded() {
+    std::map<std::pair<int, std::string>, double> out;
+    db::Query q(dm->Database(), R"(SELECT r.sequencia_abate, 'A' AS banda, c.peso1 AS peso FROM orvex_pec.registro_abate r
+      JOIN orvex_pec.carcaca_pesagem c ON c.id_carcaca_pesagem = r.id_carcaca_pesagem WHERE r.data_pesagem_banda_a IS NOT NULL
+      UNION ALL SELECT r.sequencia_abate, 'B', c.peso2 FROM orvex_pec.registro_abate r
+      JOIN orvex_pec.carcaca_pesagem c ON c.id_carcaca_pesagem = r.id_carcaca_pesagem WHERE r.data_pesagem_banda_b IS NOT NULL)");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      out[{static_cast<int>(q.FieldByName("sequencia_abate").AsInteger()), q.FieldByName("banda").AsString()}] =
+          q.FieldByName("peso").AsFloat();
+    return out;
+  }
+  bool Named(int sequencia, const char* banda) const {
+    const std::string name = "sequência " + std::to_string(sequencia) + " banda " + banda;
+    for (const auto& d : dialogs.shown)
+      if (d.text.find(name) != std::string::npos) return true;
+    return false;
+  }
+  bool StillKept(int sequencia, const char* banda) const {
+    for (const station::BoundWeight& w : station->Journal()->Kept())
+      if (w.half.sequenciaAbate == sequencia && w.half.banda == banda) return true;
+    return false;
+  }
+  // Every recorded half holds its own weight (or the other station's); every half whose weight
+  // is not recorded was named to the operator or is still kept.
+  void ExpectEachWeightOnItsOwnHalf() {
+    const auto recorded = Recorded();
+    for (const auto& [half, weight] : recorded) {
+      const auto& [sequencia, banda] = half;
+      if (const auto other = elsewhere.find(half); other != elsewhere.end()) {
+        EXPECT_DOUBLE_EQ(weight, other->second) << "half " << sequencia << banda << " taken from the station that weighed it";
+        continue;
+      }
+      const auto taken = truth.find(half);
+      ASSERT_NE(taken, truth.end()) << "half " << sequencia << banda << " recorded with " << weight << " kg it was never given";
+      EXPECT_DOUBLE_EQ(weight, taken->second) << "half " << sequencia << banda << " holds another half's weight";
+    }
+    for (const auto& [half, weight] : truth) {
+      if (recorded.count(half) && !elsewhere.count(half)) continue;
+      EXPECT_TRUE(Named(half.first, half.second.c_str()) || StillKept(half.first, half.second.c_str()))
+          << "the weight of " << half.first << half.second << " (" << weight << " kg) was lost without a word";
+    }
+  }
+  std::map<std::pair<int, std::string>, double> truth, elsewhere;
+};
+
+TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo) {
+  struct Case {
+    const char* name;
+    std::function<void()> play;
+    bool stops;  // the station stopped reading and said which half and weight
+  } cases[] = {
+      {"a kept weight whose recording meets another loss stays first",
+       [this] {
+         ServerAway();
+         Take(15, "A", 153.0);
+         Take(15, "B", 163.5);
+         ASSERT_EQ(station->WeighingsKept(), 2u);
+         proxy.CutWhenClientSends("COMMIT", DbProxy::Cut::AfterForwarding);  // the first replay commits, its answer is lost
+         proxy.SetRefusing(false);
+         ASSERT_TRUE(WaitFor([&] { return !station->IsDatabaseAway() && station->WeighingsKept() == 0; }, 20s));
+         Take(16, "A", 203.0);
+       },
+       false},
+      {"a kept weight refused by the server stops the replay; the next one waits for its own half",
+       [this] {
+         Exec(R"(RESET ROLE; CREATE OR REPLACE FUNCTION orvex_pec.recusa_teste() RETURNS trigger LANGUAGE plpgsql AS $$
+                 BEGIN IF NEW.id_registro_abate = 1015 AND NEW.banda = 'A' THEN RAISE EXCEPTION 'recusado pelo gatilho'; END IF;
+                 RETURN NEW; END $$;
+                 CREATE TRIGGER recusa_teste BEFORE INSERT ON orvex_pec.carcaca_pesagem_token
+                 FOR EACH ROW EXECUTE FUNCTION orvex_pec.recusa_teste(); SET ROLE orvex_user)");
+         ServerAway();
+         Take(15, "A", 153.0);
+         Take(15, "B", 163.5);
+         proxy.SetRefusing(false);
+         ASSERT_TRUE(WaitFor([&] { return !station->IsReading(); }, 20s));
+         EXPECT_EQ(station->WeighingsKept(), 1u);  // 15B's weight, for 15B only
+         Exec("RESET ROLE; DROP TRIGGER recusa_teste ON orvex_pec.carcaca_pesagem_token; SET ROLE orvex_user");
+       },
+       true},
+      {"undoing the last weighing is refused while weights are kept",
+       [this] {
+         Take(15, "A", 153.0);
+         ServerAway();
+         Take(15, "B", 163.5);
+         station->ReverseLastWeighing();
+         ASSERT_FALSE(dialogs.shown.empty());
+         EXPECT_NE(dialogs.shown.back().text.find("Não é possível estornar"), std::string::npos);
+         dialogs.shown.clear();
+         proxy.SetRefusing(false);
+         ASSERT_TRUE(WaitFor([&] { return !station->IsDatabaseAway() && station->WeighingsKept() == 0; }, 20s));
+       },
+       false},
+      {"a full journal stops the reading; nothing shifts",
+       [this] {
+         ServerAway();
+         Take(15, "A", 153.0);
+         Take(15, "B", 163.5);
+         Take(16, "A", 203.0);  // the third: the limit
+         EXPECT_FALSE(station->IsReading());
+         Half(213.5);  // not read
+         EXPECT_EQ(station->WeighingsKept(), 3u);
+         dialogs.shown.clear();
+         proxy.SetRefusing(false);
+         ASSERT_TRUE(WaitFor([&] { return !station->IsDatabaseAway() && station->WeighingsKept() == 0; }, 20s));
+         station->ToggleReading();
+         Take(16, "B", 223.5);
+       },
+       false},
+      {"another station weighed the half while our connection was cut",
+       [this] {
+         TakeWhileCut(DbProxy::Cut::BeforeForwarding);
+         WeighElsewhere(15, "A", 171.0);
+         proxy.SetRefusing(false);
+         ASSERT_TRUE(WaitFor([&] { return !station->IsReading(); }, 20s));
+         EXPECT_EQ(Count("select count(*) from orvex_pec.carcaca_pesagem_log_balanca"), 0);  // no log to the other carcass
+       },
+       true},
+      {"another station reversed the half we had committed while our connection was cut",
+       [this] {
+         TakeWhileCut(DbProxy::Cut::AfterForwarding);
+         Exec(
+             "UPDATE orvex_pec.registro_abate SET data_pesagem_banda_a = NULL, ordem_pesagem_banda_a = NULL WHERE id_registro_abate = "
+             "1015");
+         Exec("DELETE FROM orvex_pec.carcaca_pesagem");
+         truth.erase({15, "A"});  // reversed: nothing of it may come back
+         proxy.SetRefusing(false);
+         ASSERT_TRUE(WaitFor([&] { return !station->IsReading(); }, 20s));
+         EXPECT_EQ(HalvesLinked(), 0);
+       },
+       true},
+      {"the scale comes back with the next half without the empty scale seen",
+       [this] {
+         Take(15, "A", 153.0);
+         replay->Lost("cable pulled");  // while 15A is lifted off
+         truth[{15, "B"}] = 160.5;
+         Weigh(163.5);  // 15B arrives as the link is back
+         Weigh(0.0);
+         Take(16, "A", 203.0);
+       },
+       false},
+      {"a promoted standby without our last commits",
+       [this] {
+         Take(15, "A", 153.0);
+         Take(15, "B", 163.5);
+         // What an asynchronous standby never received: the recordings of 15B.
+         Exec("DELETE FROM orvex_pec.carcaca_pesagem_token WHERE banda = 'B'");
+         Exec("UPDATE orvex_pec.registro_abate SET data_pesagem_banda_b = NULL, ordem_pesagem_banda_b = NULL");
+         Exec("UPDATE orvex_pec.carcaca_pesagem SET peso2 = 0");
+         proxy.DropAll();
+         Take(16, "A", 203.0);  // would land on 15B, back at the head of the queue
+         EXPECT_FALSE(station->IsReading());
+         EXPECT_TRUE(Named(15, "B"));
+         // Whose weight is on the scale the station cannot tell: it says the weight instead.
+         ASSERT_FALSE(dialogs.shown.empty());
+         EXPECT_NE(dialogs.shown.back().text.find("200.0 kg"), std::string::npos) << dialogs.shown.back().text;
+         truth.erase({16, "A"});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    truth.clear();
+    elsewhere.clear();
+    StartCase();
+    Animal(17, "10:02:00");
+    station->RefreshQueue();
+    c.play();
+    ExpectEachWeightOnItsOwnHalf();
+    EXPECT_EQ(station->IsReading(), !c.stops);
+    if (c.stops) {
+      EXPECT_TRUE(view.StatusIsError());
+      EXPECT_FALSE(dialogs.shown.empty());
+    }
+  }
+}
+
+// An earlier station on this terminal, run as a child process by the test below and killed there
+// with two weights kept.
+TEST_F(LineFaults, KilledStationChild) {
+  if (!qEnvironmentVariableIsSet("PA_KILLED_STATION_CHILD")) GTEST_SKIP() << "run by KeptWeightsOutliveTheStation";
+  StartReading();
+  Half(153.0);
+  ServerAway();
+  Half(163.5);
+  Half(203.0);
+  std::cout << "KEPT " << station->WeighingsKept() << std::endl;
+  for (;;) ::pause();
+}
+
+TEST_F(LineFaults, KeptWeightsOutliveTheStation) {
+  struct Case {
+    const char* name;
+    bool killed;
+  } cases[] = {{"closed by the operator", false}, {"its host killed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.killed) {
+      QProcess child;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("PA_KILLED_STATION_CHILD", "1");
+      env.insert("PA_TEST_STATE_HOME", state->path());
+      env.insert("PA_PG_DATABASE", QString::fromStdString(testsupport::PgTestDb::Instance().Name()));
+      child.setProcessEnvironment(env);
+      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LineFaults.KilledStationChild"});
+      QByteArray out;
+      for (const auto end = std::chrono::steady_clock::now() + 120s; !out.contains("KEPT 2") && std::chrono::steady_clock::now() < end;)
+        if (child.waitForReadyRead(1000)) out += child.readAllStandardOutput();
+      ASSERT_TRUE(out.contains("KEPT 2")) << out.toStdString();
+      ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+      ASSERT_TRUE(child.waitForFinished(10000));
+    } else {
+      StartReading();
+      Half(153.0);
+      ServerAway();
+      Half(163.5);
+      Half(203.0);
+      ASSERT_EQ(station->WeighingsKept(), 2u);
+      station->Close();
+      ASSERT_EQ(dialogs.shown.size(), 1u);
+      EXPECT_NE(dialogs.shown[0].text.find("Pesagens guardadas na estação: 2."), std::string::npos) << dialogs.shown[0].text;
+      station.reset();
+      proxy.SetRefusing(false);
+      OpenRelayed();  // the next station's own connection
+    }
+    dialogs.Clear();
+    view = RecordedView{};
+    Open(Scale::Replay, relayed.get());  // opened again on the same terminal: recorded before any reading
+    EXPECT_EQ(station->WeighingsKept(), 0u);
+    EXPECT_EQ(view.Status(), "Pesagens guardadas de uma sessão anterior gravadas: 2");
+    EXPECT_TRUE(dialogs.shown.empty());
+    db::Query q(dm->Database(),
+                "select r.sequencia_abate, c.peso1, c.peso2 from orvex_pec.registro_abate r join orvex_pec.carcaca_pesagem c"
+                " on c.id_carcaca_pesagem = r.id_carcaca_pesagem order by r.sequencia_abate");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("peso1").AsFloat(), 150.0);
+    EXPECT_EQ(q.FieldByName("peso2").AsFloat(), 160.5);
+    q.Next();
+    EXPECT_EQ(q.FieldByName("peso1").AsFloat(), 200.0);
+    EXPECT_EQ(Count("select count(*) from orvex_pec.carcaca_pesagem_log_balanca"), 3);
+  }
 }
 
 TEST_F(LineFaults, AReversalAfterALostConnectionTakesBackOnlyTheLastHalf) {

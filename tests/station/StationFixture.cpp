@@ -10,6 +10,11 @@
 void StationTest::SetUp() {
   testsupport::PgTestDb::Instance().Truncate();
   setenv("ClientName", "TESTE01", 1);
+  // Each test its own station disk: a journal left by one test is not the next one's.
+  // A child process playing an earlier station on the same terminal is given its parent's.
+  state = std::make_unique<QTemporaryDir>();
+  const QByteArray given = qgetenv("PA_TEST_STATE_HOME");
+  setenv("XDG_STATE_HOME", given.isEmpty() ? state->path().toLocal8Bit().constData() : given.constData(), 1);
   ui::SetCurrent(&dialogs);
   dm = std::make_unique<session::SharedSession>();
   dm->Database().OpenConnInfo(testsupport::PgTestDb::Instance().ConnInfo());  // runs the after-connect statements
@@ -47,6 +52,8 @@ void StationTest::TearDown() {
   dm.reset();
   ui::SetCurrent(nullptr);
   unsetenv("ClientName");
+  unsetenv("XDG_STATE_HOME");
+  state.reset();
 }
 
 void StationTest::Exec(const std::string& sql) { dm->Database().ExecuteSimple(sql); }

@@ -5,6 +5,9 @@
 // driven with a recording view.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +28,8 @@ class ReplayScaleLink;
 struct RecordedView : station::StationView {
   std::vector<std::pair<std::string, bool>> statuses;
   std::pair<std::string, bool> backlog;
+  std::string keptLine;
+  std::vector<station::HalfKey> keptHalves;
   std::string net, tara;
   station::WeightColour colour = station::WeightColour::Yellow;
   bool reading = false, closed = false, highlight = false, weighedSuspended = false;
@@ -34,6 +39,7 @@ struct RecordedView : station::StationView {
 
   void ShowStatus(const std::string& t, bool error) override { statuses.emplace_back(t, error); }
   void ShowBacklog(const std::string& t, bool late) override { backlog = {t, late}; }
+  void ShowKept(const std::string& t, const std::vector<station::HalfKey>& halves) override { keptLine = t, keptHalves = halves; }
   void ShowWeight(const std::string& n, const std::string& t) override { net = n, tara = t; }
   void ShowWeightColour(station::WeightColour c) override { colour = c; }
   void ShowReading(bool r) override { reading = r; }
@@ -89,4 +95,5 @@ class StationTest : public ::testing::Test {
   std::unique_ptr<station::StationController> station;
   peripherals::ReplayScaleLink* replay = nullptr;  // owned by the station
   std::string today;
+  std::unique_ptr<QTemporaryDir> state;  // the station's state folder (its journal)
 };

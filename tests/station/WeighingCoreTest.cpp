@@ -140,6 +140,49 @@ TEST(WeighingCore, DisarmedByAStopUntilTheScaleEmpties) {
   EXPECT_TRUE(core.Take({250, true}, rules).record);
 }
 
+TEST(WeighingCore, AScaleBackFromALostLinkWithoutTheEmptyScaleSeen) {
+  // After recording 247 kg the link drops while the half is lifted off; the scale comes back with
+  // the weight below on it. Tolerance 3 kg.
+  struct Case {
+    const char* name;
+    double grossBack;
+    bool interrupted;  // the link was lost (or only nothing was seen)
+    bool record, ask;
+  } cases[] = {
+      {"a weight clearly unlike the last half is a new half", 213, true, true, false},
+      {"the same half still hanging is asked about", 250, true, false, true},
+      {"within the tolerance is asked about", 247, true, false, true},
+      {"just beyond the tolerance is a new half", 254, true, true, false},
+      {"without a lost link nothing is recorded before the empty scale", 213, false, false, false},
+  };
+  const WeighingRules rules = Rules();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WeighingCore core;
+    core.Take({0, true}, rules);
+    ASSERT_TRUE(core.Take({250, true}, rules).record);
+    if (c.interrupted) core.LinkInterrupted();
+    const auto step = core.Take({c.grossBack, true}, rules);
+    EXPECT_EQ(step.record, c.record);
+    EXPECT_EQ(step.askNewHalf, c.ask);
+    // Asked once: the same reading again neither records nor asks until the operator answers.
+    const auto again = core.Take({c.grossBack, true}, rules);
+    EXPECT_FALSE(again.record);
+    EXPECT_FALSE(again.askNewHalf);
+    if (c.ask) {
+      core.Arm();  // the operator says it is a new half
+      EXPECT_TRUE(core.Take({c.grossBack, true}, rules).record);
+    }
+  }
+  // Lost while armed (the scale was empty): the next half is recorded as usual, nothing asked.
+  WeighingCore core;
+  core.Take({0, true}, rules);
+  core.LinkInterrupted();
+  const auto step = core.Take({250, true}, rules);
+  EXPECT_TRUE(step.record);
+  EXPECT_FALSE(step.askNewHalf);
+}
+
 TEST(WeighingRules, MinimumTotalsForTheClass) {
   EXPECT_DOUBLE_EQ(station::MinimumWeightOrDefault(0), 10.0);
   EXPECT_DOUBLE_EQ(station::MinimumWeightOrDefault(60), 60.0);

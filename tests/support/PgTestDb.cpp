@@ -21,6 +21,13 @@ PgTestDb::PgTestDb() {
   const char* host = std::getenv("PA_PG_HOST");
   if (!host) throw std::runtime_error("PA_PG_HOST is not set: run the db tests through ctest (it starts the cluster)");
   host_ = host;
+  // A child process of a test works on its parent's database.
+  if (const char* parents = std::getenv("PA_PG_DATABASE"); parents && *parents) {
+    name_ = parents;
+    conninfo_ = "host=" + host_ + " dbname=" + name_;
+    borrowed_ = true;
+    return;
+  }
   name_ = "test_" + std::to_string(getpid());
   db::Connection admin("admin");
   admin.OpenConnInfo("host=" + host_ + " dbname=postgres");
@@ -39,6 +46,7 @@ PgTestDb::PgTestDb() {
 }
 
 PgTestDb::~PgTestDb() {
+  if (borrowed_) return;
   try {
     db::Connection admin("admin");
     admin.OpenConnInfo("host=" + host_ + " dbname=postgres");

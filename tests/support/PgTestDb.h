@@ -26,6 +26,7 @@ class PgTestDb {
  private:
   PgTestDb();
   std::string host_, name_, conninfo_;
+  bool borrowed_ = false;  // the parent process's database: neither made nor dropped here
 };
 
 }  // namespace testsupport

@@ -121,7 +121,7 @@ class DayRun {
     }
     ui::SetCurrent(&probe_);
     module::SetStationFactory([this] {
-      return new ui::StationWindow(module::Session()->Database(), [this](const auto& parameters, const auto& port) {
+      return new ui::StationWindow(module::OpenStationConnection(), [this](const auto& parameters, const auto& port) {
         return std::make_unique<day::TimedScaleLink>(peripherals::MakeScaleLink(parameters, port), probe_);
       });
     });

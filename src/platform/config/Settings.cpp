@@ -86,4 +86,12 @@ std::chrono::milliseconds Settings::Milliseconds(const std::string& key, std::ch
   return std::min(std::chrono::milliseconds(ms), longest);
 }
 
+double Settings::Number(const std::string& key, double fallback, double least, double most) const {
+  const std::string text = Value(key, "");
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < least || v > most) return fallback;
+  return v;
+}
+
 }  // namespace config

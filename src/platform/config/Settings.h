@@ -29,6 +29,8 @@ class Settings {
   // A time in milliseconds: `fallback` when unset or not a positive whole number, at most `longest`.
   std::chrono::milliseconds Milliseconds(const std::string& key, std::chrono::milliseconds fallback,
                                          std::chrono::milliseconds longest) const;
+  // A number ("." as decimal separator): `fallback` when unset, not a number or outside [least, most].
+  double Number(const std::string& key, double fallback, double least, double most) const;
   std::vector<std::string> Files() const { return files_; }
 
  private:

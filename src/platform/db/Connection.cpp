@@ -3,7 +3,9 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <set>
 #include <sstream>
 
@@ -13,6 +15,7 @@ namespace db {
 namespace {
 
 constexpr size_t kMaxPreparedStatements = 512;
+constexpr std::chrono::seconds kQuietAfterFailure{1};
 
 // Keywords libpq understands; other parameters of the host's list are the module's own.
 const std::set<std::string>& LibpqKeywords() {
@@ -148,7 +151,11 @@ ParamList ParseParamLines(const std::string& text) {
 
 Connection::Connection(std::string name) : name_(std::move(name)) {}
 
-Connection::~Connection() { Close(); }
+Connection::~Connection() {
+  if (pending_.valid())
+    if (pg_conn* c = pending_.get()) PQfinish(c);
+  Close();
+}
 
 std::optional<std::string> Connection::Param(std::string_view name) const {
   for (const auto& [k, v] : params_)
@@ -180,48 +187,116 @@ const std::pair<const char*, const char*> kNetworkBounds[] = {
 
 }  // namespace
 
-void Connection::ConnectFromParams() {
-  std::vector<std::string> keys, values;
+ParamList Connection::ConnectParams() const {
+  ParamList params = adopted_;
+  params.insert(params.end(), params_.begin(), params_.end());
+  return params;
+}
+
+std::vector<std::pair<std::string, std::string>> Connection::ConnectKeywords() const {
+  std::vector<std::pair<std::string, std::string>> out;
   // First, so that the parameters (and a connection string among them) override them.
-  for (const auto& [key, value] : kNetworkBounds) {
-    if (Param(key)) continue;
-    keys.emplace_back(key);
-    values.emplace_back(value);
-  }
-  for (const auto& [k, v] : params_) {
+  for (const auto& [key, value] : kNetworkBounds)
+    if (!Param(key)) out.emplace_back(key, value);
+  for (const auto& [k, v] : ConnectParams()) {
     std::string key;
     for (char c : k) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (LibpqKeywords().count(key)) {
-      keys.push_back(key);
-      values.push_back(v);
-    }
+    if (LibpqKeywords().count(key)) out.emplace_back(std::move(key), v);
   }
+  return out;
+}
+
+namespace {
+
+// A new server connection from keyword/value pairs; the caller checks its status.
+pg_conn* ConnectWith(const std::vector<std::pair<std::string, std::string>>& keywords) {
   std::vector<const char*> kp, vp;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    kp.push_back(keys[i].c_str());
-    vp.push_back(values[i].c_str());
+  for (const auto& [k, v] : keywords) {
+    kp.push_back(k.c_str());
+    vp.push_back(v.c_str());
   }
   kp.push_back(nullptr);
   vp.push_back(nullptr);
-  pg_conn* c = PQconnectdbParams(kp.data(), vp.data(), 1);
+  return PQconnectdbParams(kp.data(), vp.data(), 1);
+}
+
+std::string ConnectError(pg_conn* c) {
+  std::string why = PQerrorMessage(c);
+  while (!why.empty() && why.back() == '\n') why.pop_back();
+  return why;
+}
+
+}  // namespace
+
+void Connection::ConnectFromParams() {
+  pg_conn* c = ConnectWith(ConnectKeywords());
   if (PQstatus(c) != CONNECTION_OK) {
-    std::string why = PQerrorMessage(c);
+    const std::string why = ConnectError(c);
     PQfinish(c);
-    while (!why.empty() && why.back() == '\n') why.pop_back();
     throw Error(why, "08001");
   }
+  Install(c);
+}
+
+void Connection::Install(pg_conn* c) {
   PQsetNoticeProcessor(c, QuietNotice, nullptr);
+  if (conn_ && owned_) PQfinish(conn_);
   conn_ = c;
   owned_ = true;
+  lostBorrowed_ = false;
+  txDepth_ = 0;
   ++generation_;
   ForgetPrepared();
-  if (afterConnect_) afterConnect_(*this);
+  RunAfterConnect();
+}
+
+void Connection::RunAfterConnect() {
+  // Not again from inside itself: a statement of the hook that meets a lost connection reconnects
+  // without running the hook a second time.
+  if (!afterConnect_ || inAfterConnect_) return;
+  inAfterConnect_ = true;
+  try {
+    afterConnect_(*this);
+  } catch (...) {
+    inAfterConnect_ = false;
+    throw;
+  }
+  inAfterConnect_ = false;
+}
+
+bool Connection::ReconnectInBackground() {
+  if (Connected()) return true;
+  if (!pending_.valid()) {
+    qCWarning(lcDb).noquote() << "connection" << QString::fromStdString(name_) << "lost; reconnecting in the background";
+    pending_ = std::async(std::launch::async, [keywords = ConnectKeywords()] { return ConnectWith(keywords); });
+    return false;
+  }
+  if (pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  pg_conn* c = pending_.get();
+  ++reconnects_;
+  if (PQstatus(c) != CONNECTION_OK) {
+    const std::string why = ConnectError(c);
+    PQfinish(c);
+    failedAt_ = std::chrono::steady_clock::now();
+    throw ConnectionLost(why, "08006");
+  }
+  // A borrowed handle is let go untouched; ours is finished.
+  if (!owned_) conn_ = nullptr;
+  Install(c);
+  return true;
 }
 
 void Connection::Adopt(pg_conn* handle) {
   Close();
   conn_ = handle;
   owned_ = false;
+  // Read now, while the host's handle is surely alive: a reconnect opens our own from them.
+  adopted_.clear();
+  if (PQconninfoOption* options = handle ? PQconninfo(handle) : nullptr) {
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+      if (o->val && *o->val) adopted_.emplace_back(o->keyword, o->val);
+    PQconninfoFree(options);
+  }
   ++generation_;
   ForgetPrepared();
 }
@@ -232,6 +307,7 @@ void Connection::Close() {
   if (conn_ && owned_) PQfinish(conn_);
   conn_ = nullptr;
   owned_ = false;
+  lostBorrowed_ = false;
   txDepth_ = 0;
   ForgetPrepared();
 }
@@ -239,28 +315,43 @@ void Connection::Close() {
 bool Connection::Connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
 void Connection::Reconnect() {
-  if (!conn_) throw Error("Connection '" + name_ + "' is not open");
+  if (!conn_ && !lostBorrowed_) throw Error("Connection '" + name_ + "' is not open");
   qCWarning(lcDb).noquote() << "connection" << QString::fromStdString(name_) << "lost; reconnecting";
-  PQreset(conn_);
   ++reconnects_;
   ++generation_;
   txDepth_ = 0;
   ForgetPrepared();
-  if (PQstatus(conn_) != CONNECTION_OK) throw ConnectionLost(ErrorText(nullptr, conn_), "08006");
-  PQsetNoticeProcessor(conn_, QuietNotice, nullptr);
-  if (afterConnect_ && !inAfterConnect_) {
-    inAfterConnect_ = true;
+  if (!owned_) {
+    // The host's handle is the host's to reset: it is let go, untouched, and the work goes on
+    // over a connection of our own with the network bounds (a plain reset would wait on a
+    // vanished server for as long as the host's settings let it).
+    conn_ = nullptr;
+    lostBorrowed_ = true;
     try {
-      afterConnect_(*this);
-    } catch (...) {
-      inAfterConnect_ = false;
+      ConnectFromParams();
+    } catch (const ConnectionLost&) {
       throw;
+    } catch (const Error& e) {
+      failedAt_ = std::chrono::steady_clock::now();
+      throw ConnectionLost(e.what(), "08006");
     }
-    inAfterConnect_ = false;
+    return;
   }
+  PQreset(conn_);
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    failedAt_ = std::chrono::steady_clock::now();
+    throw ConnectionLost(ErrorText(nullptr, conn_), "08006");
+  }
+  PQsetNoticeProcessor(conn_, QuietNotice, nullptr);
+  RunAfterConnect();
 }
 
 void Connection::EnsureConnected() {
+  // Right after a failed attempt the server is still away: said at once, rather than holding the
+  // caller for another connect time-out (a background reconnect is what brings it back).
+  if (!Connected() && (lostBorrowed_ || conn_) && std::chrono::steady_clock::now() - failedAt_ < kQuietAfterFailure)
+    throw ConnectionLost("the server is still away", "08006");
+  if (!conn_ && lostBorrowed_) Reconnect();
   if (!conn_) throw Error("Connection '" + name_ + "' is not open", "08003");
   if (PQstatus(conn_) != CONNECTION_OK) Reconnect();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // One libpq connection, owned or borrowed from a host, known by a name ("Data_Base").
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,9 @@ class Connection {
   // are for the module to read. Names compare without regard to case.
   void SetParams(ParamList params) { params_ = std::move(params); }
   const ParamList& Params() const { return params_; }
+  // What another connection to the same server takes: a borrowed handle's own parameters, then
+  // the parameters given.
+  ParamList ConnectParams() const;
   std::optional<std::string> Param(std::string_view name) const;
 
   // Opens an owned connection from the parameters (or a conninfo string) and runs the after-connect hook.
@@ -50,7 +55,12 @@ class Connection {
   pg_conn* Handle() const { return conn_; }
 
   void SetAfterConnect(std::function<void(Connection&)> hook) { afterConnect_ = std::move(hook); }
-  // Re-establishes a lost server connection and runs the after-connect hook.
+  // The same without holding the caller: the connection is made on a thread of its own. False
+  // while it is being made; true once it is back (the after-connect hook then ran on the caller's
+  // thread); throws ConnectionLost when the attempt failed (the next call starts another).
+  bool ReconnectInBackground();
+  // Re-establishes a lost server connection and runs the after-connect hook. A borrowed handle
+  // is never reset: it is let go and a connection of our own is opened from the parameters.
   void Reconnect();
 
   // Low-level execution used by Query: text with $n placeholders, text-format parameters.
@@ -89,12 +99,20 @@ class Connection {
   bool RunBatch(const std::vector<Statement>& statements, std::vector<Outcome>& outcomes);
   void EnsureConnected();
   void ConnectFromParams();
+  std::vector<std::pair<std::string, std::string>> ConnectKeywords() const;
+  // Takes `c` as the connection (owned), the old one finished when it was ours.
+  void Install(pg_conn* c);
+  void RunAfterConnect();
   void ForgetPrepared() { prepared_.clear(); }
   [[noreturn]] void ThrowConnectionLost(const std::string& why);
 
   std::string name_;
   ParamList params_;
+  ParamList adopted_;  // the borrowed handle's own parameters
   pg_conn* conn_ = nullptr;
+  bool lostBorrowed_ = false;                         // a borrowed handle was let go and ours is not open yet
+  std::future<pg_conn*> pending_;                     // a background reconnect under way
+  std::chrono::steady_clock::time_point failedAt_{};  // the last reconnect that failed
   bool owned_ = false;
   std::function<void(Connection&)> afterConnect_;
   std::unordered_map<std::string, std::string> prepared_;

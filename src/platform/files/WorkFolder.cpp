@@ -25,10 +25,14 @@ fs::path BaseFolder() {
   throw WorkFolderError(what + " " + path.string() + ": " + std::strerror(errno));
 }
 
-}  // namespace
+fs::path StateBase() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) return fs::path(state);
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "state";
+  throw WorkFolderError("no XDG_STATE_HOME or HOME for the state folder");
+}
 
-fs::path WorkFolder() {
-  const fs::path base = BaseFolder();
+// `base`/pesagem-abate, created private; a folder or link planted by someone else is refused.
+fs::path PrivateFolder(const fs::path& base) {
   std::error_code ec;
   fs::create_directories(base, ec);
   const fs::path folder = base / "pesagem-abate";
@@ -41,6 +45,12 @@ fs::path WorkFolder() {
   if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) Fail("cannot make private", folder);
   return folder;
 }
+
+}  // namespace
+
+fs::path WorkFolder() { return PrivateFolder(BaseFolder()); }
+
+fs::path StateFolder() { return PrivateFolder(StateBase()); }
 
 fs::path WritePrivateFile(std::string_view name, std::string_view content) {
   const fs::path path = WorkFolder() / fs::path(name).filename();

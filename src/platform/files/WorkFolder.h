@@ -17,6 +17,11 @@ class WorkFolderError : public std::runtime_error {
 // The folder, created when absent; throws WorkFolderError when it cannot be made private.
 std::filesystem::path WorkFolder();
 
+// The module's per-user state folder, for what must outlive a reboot (the runtime folder is
+// emptied at every one): $XDG_STATE_HOME/pesagem-abate, else ~/.local/state/pesagem-abate, made
+// and checked as the work folder is.
+std::filesystem::path StateFolder();
+
 // Creates or truncates `name` inside the work folder (mode 0600, links not followed) and writes
 // `content`; returns the file's path. Throws WorkFolderError on failure.
 std::filesystem::path WritePrivateFile(std::string_view name, std::string_view content);
