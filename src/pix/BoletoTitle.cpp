@@ -73,6 +73,8 @@ const PixQrCode& BoletoTitle::IssueDueDateCharge() {
     return QrCodePIX;
   }
   if (!EmissaoQrCode.TXID.empty()) {
+    // A payer the new charge would refuse must not cost the title the charge it has.
+    if (Configuration().CodigoBanco == kItauBankCode) DebtorOfCharge(EmissaoQrCode);
     // The old due-date charge goes; a failure there must not keep the title without a new one.
     try {
       if (!RemoveDueDateCharge(Configuration(), MakeCharge())) qCWarning(lcPix) << "old due-date charge not removed";

@@ -35,7 +35,7 @@ std::optional<Json> PixEndpoint::Call(const std::string& method, const std::stri
                                       const std::string& query) {
   Problema.Clear();
   std::string path = path_;
-  if (!parameter.empty()) path += "/" + http::UrlEncode(parameter);  // caller data never changes the path
+  if (!parameter.empty()) path += "/" + http::EncodePathSegment(parameter);  // caller data never changes the path
   if (!query.empty()) path += "?" + query;
   const http::Response resp = psp_.CallApi(method, path, body);
   if (resp.status != expectedStatus) {

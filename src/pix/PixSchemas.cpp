@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "platform/json/Json.h"
+
 namespace pix {
 namespace {
 
@@ -48,11 +50,7 @@ PixChargeStatus ParseChargeStatus(const std::string& s) {
 
 std::string FormatChargeStatus(PixChargeStatus s) { return kStatus.at(static_cast<std::size_t>(s)); }
 
-std::string FormatPixAmount(double amount) {
-  char buf[48];
-  auto r = std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed, 2);
-  return std::string(buf, r.ptr);
-}
+std::string FormatPixAmount(double amount) { return json::FormatReal(amount); }
 
 void PixProblem::ReadAnswer(long httpStatus, const std::string& body) {
   Clear();

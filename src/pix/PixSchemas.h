@@ -16,7 +16,8 @@ enum class PixChargeStatus { None = 0, Ativa, Concluida, RemovidaPeloUsuarioRece
 PixChargeStatus ParseChargeStatus(const std::string& s);
 std::string FormatChargeStatus(PixChargeStatus s);
 
-// Amounts travel as strings with two decimals and a point, whatever the process locale.
+// Amounts travel as strings with two decimals and a point, whatever the process locale, rounded as
+// the module rounds every number it writes (halves away from zero).
 std::string FormatPixAmount(double amount);
 
 struct PixViolation {

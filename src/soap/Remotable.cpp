@@ -14,7 +14,8 @@ std::string NumberText(const void* field) {
 }
 
 template <class N>
-void NumberFromText(void* field, const std::string& text) {
+void NumberFromText(void* field, const std::string& lexical) {
+  const std::string text = XsCollapse(lexical);
   N n{};
   auto r = std::from_chars(text.data(), text.data() + text.size(), n);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size()) throw SoapError("Número inválido na mensagem SOAP: \"" + text + "\"");
@@ -74,7 +75,7 @@ void ScalarFromText(const ScalarRef& ref, const std::string& text) {
       NumberFromText<uint8_t>(ref.field, text);
       break;
     case XsType::Boolean:
-      *static_cast<bool*>(ref.field) = text == "true" || text == "1";
+      *static_cast<bool*>(ref.field) = Value::Text(text).AsBoolean();
       break;
     case XsType::Double:
       NumberFromText<double>(ref.field, text);

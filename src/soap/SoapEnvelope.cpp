@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -268,7 +269,8 @@ std::vector<pugi::xml_node> ElementChildren(pugi::xml_node parent, const std::st
   return out;
 }
 
-Value ScalarValue(XsType type, const std::string& text) {
+Value ScalarValue(XsType type, const std::string& lexical) {
+  const std::string text = IsTextType(type) ? lexical : XsCollapse(lexical);
   switch (type) {
     case XsType::Integer:
     case XsType::Int64:
@@ -276,7 +278,7 @@ Value ScalarValue(XsType type, const std::string& text) {
     case XsType::Byte:
       return Value::Int(Value::Text(text).AsInteger(), type);
     case XsType::Boolean:
-      return Value::Bool(text == "true" || text == "1");
+      return Value::Bool(Value::Text(text).AsBoolean());
     case XsType::Double:
       return Value::Double(Value::Text(text).AsFloat());
     case XsType::DateTime:
@@ -292,11 +294,46 @@ Value ScalarValue(XsType type, const std::string& text) {
   }
 }
 
+// The id an element is referenced by: href="#id" (SOAP 1.1 encoding) or enc:ref="id" (SOAP 1.2).
+std::string ReferenceOf(pugi::xml_node el) {
+  for (auto a : el.attributes()) {
+    const char* name = a.name();
+    if (std::strcmp(name, "href") == 0 && a.value()[0] == '#') return a.value() + 1;
+    if (std::strchr(name, ':') && LocalName(name) == "ref" && std::strncmp(name, "xmlns", 5) != 0) return a.value();
+  }
+  return {};
+}
+
+// The id a value is referenced by: id (SOAP 1.1) or enc:id (SOAP 1.2).
+std::string IdOf(pugi::xml_node el) {
+  for (auto a : el.attributes())
+    if (LocalName(a.name()) == "id" && std::strncmp(a.name(), "xmlns", 5) != 0) return a.value();
+  return {};
+}
+
 class Reader {
  public:
   explicit Reader(const PortTypeInfo& port) : port_(port), reg_(RemotableTypes()) {}
 
+  // The element that holds the value of `el`: itself, or the element its reference names. A value
+  // is copied wherever it is referenced (results own their objects); a value that contains a
+  // reference to itself has no such copy.
+  pugi::xml_node Resolve(pugi::xml_node el) {
+    for (int hops = 0;; ++hops) {
+      const std::string id = ReferenceOf(el);
+      if (id.empty()) return el;
+      if (ids_.empty()) IndexIds(el.root());
+      auto it = ids_.find(id);
+      if (it == ids_.end()) throw SoapError("Resposta SOAP com referência a um valor inexistente: #" + id);
+      if (hops > static_cast<int>(ids_.size()) || std::find(open_.begin(), open_.end(), it->second) != open_.end())
+        throw SoapError("Resposta SOAP com referência circular: #" + id);
+      el = it->second;
+    }
+  }
+
   Value ReadValue(pugi::xml_node el, const std::string& typeName) {
+    el = Resolve(el);
+    Reading reading(*this, el);
     if (IsNil(el)) return Value();
     XsType kind = XsTypeOfName(typeName);
     if (kind != XsType::Object && kind != XsType::Variant) return ScalarValue(kind, el.text().get());
@@ -325,6 +362,30 @@ class Reader {
   void ReadObject(pugi::xml_node el, Remotable& obj);
 
  private:
+  // Marks an element as being read, so that a reference back to it is seen as a cycle.
+  class Reading {
+   public:
+    Reading(Reader& r, pugi::xml_node el) : r_(r) { r_.open_.push_back(el); }
+    ~Reading() { r_.open_.pop_back(); }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+   private:
+    Reader& r_;
+  };
+
+  void IndexIds(pugi::xml_node root) {
+    ids_.emplace("", root);  // marks the index as built, even for a document without ids
+    std::vector<pugi::xml_node> pending{root};
+    while (!pending.empty()) {
+      pugi::xml_node n = pending.back();
+      pending.pop_back();
+      if (std::string id = IdOf(n); !id.empty()) ids_.emplace(std::move(id), n);
+      for (auto c : n.children())
+        if (c.type() == pugi::node_element) pending.push_back(c);
+    }
+  }
+
   // RPC answers name their types (xsi:type); a SOAP-encoded array without a registered type
   // is read item by item.
   const TypeInfo* TypeFromXsi(pugi::xml_node el) {
@@ -396,6 +457,8 @@ class Reader {
 
   const PortTypeInfo& port_;
   RemotableTypeRegistry& reg_;
+  std::map<std::string, pugi::xml_node> ids_;
+  std::vector<pugi::xml_node> open_;
 };
 
 class Reader::MemberReader final : public PropertyVisitor {
@@ -403,38 +466,39 @@ class Reader::MemberReader final : public PropertyVisitor {
   MemberReader(Reader& r, pugi::xml_node el, const Remotable& obj) : r_(r), el_(el), className_(obj.ClassName()) {}
 
   void Scalar(const char* name, ScalarRef ref, bool* specified) override {
-    auto c = FirstChild(el_, name);
+    auto c = Member(name);
     if (!c || IsNil(c)) return;
     std::string text = c.text().get();
     ScalarFromText(ref, ref.type == XsType::Base64 ? FromBase64(text) : text);
     Mark(specified);
   }
   void Object(const char* name, ObjectSlot& slot, bool* specified) override {
-    auto c = FirstChild(el_, name);
+    auto c = Member(name);
     if (!c || IsNil(c)) return;
     r_.ReadObject(c, *slot.Create());
     Mark(specified);
   }
   void Array(const char* name, ArraySlot& slot, bool* specified) override {
     std::string itemName = r_.reg_.ItemNameOf(className_, name);
-    std::vector<pugi::xml_node> items;
-    if (itemName == name) {
-      items = ElementChildren(el_, name);
-    } else if (auto holder = FirstChild(el_, name)) {
-      items = ElementChildren(holder);
-    } else {
-      return;
-    }
+    const bool inlineItems = itemName == name;
+    pugi::xml_node holder = inlineItems ? el_ : Member(name);
+    if (!holder) return;
+    const std::vector<pugi::xml_node> items = inlineItems ? ElementChildren(el_, name) : ElementChildren(holder);
+    Reading reading(r_, holder);
     for (auto c : items) {
       if (slot.HoldsObjects())
         r_.ReadObject(c, *slot.AppendObject());
       else
-        ScalarFromText(slot.AppendScalar(), c.text().get());
+        ScalarFromText(slot.AppendScalar(), r_.Resolve(c).text().get());
     }
     Mark(specified);
   }
 
  private:
+  pugi::xml_node Member(const char* name) {
+    auto c = FirstChild(el_, name);
+    return c ? r_.Resolve(c) : c;
+  }
   static void Mark(bool* specified) {
     if (specified) *specified = true;
   }
@@ -444,6 +508,8 @@ class Reader::MemberReader final : public PropertyVisitor {
 };
 
 void Reader::ReadObject(pugi::xml_node el, Remotable& obj) {
+  el = Resolve(el);
+  Reading reading(*this, el);
   if (auto* bag = dynamic_cast<GenericRemotable*>(&obj)) {
     ReadGeneric(el, *bag);
     return;
@@ -482,10 +548,12 @@ bool ReadFault(const std::string& body, std::string& code, std::string& text, st
   if (!doc.load_buffer(body.data(), body.size())) return false;
   auto fault = FirstChild(SoapBody(doc), "Fault");
   if (!fault) return false;
-  code = FirstChild(fault, "faultcode").text().get();
-  text = FirstChild(fault, "faultstring").text().get();
+  // SOAP 1.1 names the parts faultcode, faultstring and detail; SOAP 1.2 Code/Value, Reason/Text and Detail.
+  const bool v11 = FirstChild(fault, "faultcode") || FirstChild(fault, "faultstring");
+  code = v11 ? FirstChild(fault, "faultcode").text().get() : FirstChild(FirstChild(fault, "Code"), "Value").text().get();
+  text = v11 ? FirstChild(fault, "faultstring").text().get() : FirstChild(FirstChild(fault, "Reason"), "Text").text().get();
   std::ostringstream d;
-  for (auto c : FirstChild(fault, "detail").children()) c.print(d, "", pugi::format_raw);
+  for (auto c : FirstChild(fault, v11 ? "detail" : "Detail").children()) c.print(d, "", pugi::format_raw);
   detail = d.str();
   return true;
 }
@@ -498,6 +566,9 @@ InvokeResult ParseResponse(const PortTypeInfo& port, const OperationInfo& op, co
   auto soapBody = SoapBody(doc);
   if (!soapBody) throw SoapError("Resposta do serviço não é um envelope SOAP");
   auto wrapper = ElementChildren(soapBody);
+  // The values an RPC answer references stand beside it in the body, each with an id.
+  auto referenced = std::ranges::stable_partition(wrapper, [](pugi::xml_node n) { return IdOf(n).empty(); });
+  if (referenced.begin() != wrapper.begin()) wrapper.erase(referenced.begin(), referenced.end());
   if (wrapper.empty()) throw SoapError("Resposta SOAP sem conteúdo para a operação " + op.name);
   Reader reader(port);
   InvokeResult res;

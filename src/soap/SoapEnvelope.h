@@ -1,6 +1,7 @@
 #pragma once
 // SOAP 1.1 envelopes: requests in document/literal (wrapped) or RPC/encoded form, answers read
-// back into the remotable object model, faults raised as SoapFault.
+// back into the remotable object model (multi-reference values of encoded answers followed to
+// their body-level elements), faults of SOAP 1.1 and 1.2 raised as SoapFault.
 #include <string>
 #include <utility>
 #include <vector>

@@ -43,15 +43,26 @@ const char* XsdName(XsType t) {
   }
 }
 
+bool IsTextType(XsType t) { return t == XsType::String || t == XsType::WideString || t == XsType::Variant || t == XsType::Enum; }
+
+std::string XsCollapse(const std::string& lexical) {
+  constexpr const char* kBlanks = " \t\r\n";
+  const size_t first = lexical.find_first_not_of(kBlanks);
+  if (first == std::string::npos) return {};
+  return lexical.substr(first, lexical.find_last_not_of(kBlanks) - first + 1);
+}
+
 std::unique_ptr<XsDateTime> XsDateTime::FromDateTime(const QDateTime& dt) {
   auto d = std::make_unique<XsDateTime>();
-  d->XSToNative(dt.toString(Qt::ISODate).toStdString());
+  // Milliseconds are written when there are any, so that a whole second keeps its short form.
+  d->XSToNative(dt.toString(dt.time().msec() ? Qt::ISODateWithMs : Qt::ISODate).toStdString());
   return d;
 }
 
-void XsDateTime::XSToNative(const std::string& text) {
+void XsDateTime::XSToNative(const std::string& lexical) {
   static const std::regex form(R"(-?\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})?)");
-  if (!std::regex_match(text, form)) throw SoapError("Data e hora inválida na mensagem SOAP: \"" + text + "\"");
+  const std::string text = XsCollapse(lexical);
+  if (!std::regex_match(text, form)) throw SoapError("Data e hora inválida na mensagem SOAP: \"" + lexical + "\"");
   text_ = text;
 }
 
@@ -61,9 +72,10 @@ std::unique_ptr<XsDecimal> XsDecimal::FromString(const std::string& digits) {
   return d;
 }
 
-void XsDecimal::XSToNative(const std::string& text) {
+void XsDecimal::XSToNative(const std::string& lexical) {
   static const std::regex form(R"([+-]?(\d+(\.\d*)?|\.\d+))");
-  if (!std::regex_match(text, form)) throw SoapError("Número decimal inválido na mensagem SOAP: \"" + text + "\"");
+  const std::string text = XsCollapse(lexical);
+  if (!std::regex_match(text, form)) throw SoapError("Número decimal inválido na mensagem SOAP: \"" + lexical + "\"");
   text_ = text;
 }
 
@@ -143,7 +155,7 @@ std::string Value::AsString() const {
 
 int64_t Value::AsInteger() const {
   if (type_ == XsType::Integer || type_ == XsType::Int64 || type_ == XsType::SmallInt || type_ == XsType::Byte) return int_;
-  const std::string s = AsString();
+  const std::string s = XsCollapse(AsString());
   int64_t n = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), n);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) throw SoapError("Valor não é um número inteiro: \"" + s + "\"");
@@ -152,13 +164,13 @@ int64_t Value::AsInteger() const {
 
 bool Value::AsBoolean() const {
   if (type_ == XsType::Boolean) return bool_;
-  const std::string s = AsString();
+  const std::string s = XsCollapse(AsString());
   return s == "true" || s == "1";
 }
 
 double Value::AsFloat() const {
   if (type_ == XsType::Double) return double_;
-  const std::string s = AsString();
+  const std::string s = XsCollapse(AsString());
   double d = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), d);
   if (r.ec != std::errc()) throw SoapError("Valor não é um número: \"" + s + "\"");

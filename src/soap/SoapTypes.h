@@ -38,6 +38,10 @@ enum class XsType {
 XsType XsTypeOfName(const std::string& typeName);
 // "xsd:int" and friends, for RPC-encoded messages.
 const char* XsdName(XsType t);
+// Kinds whose lexical form keeps its blanks (XML Schema whiteSpace "preserve").
+bool IsTextType(XsType t);
+// The lexical form of a number, flag or date without the blanks around it (whiteSpace "collapse").
+std::string XsCollapse(const std::string& lexical);
 
 // xs:dateTime held as its lexical form; owned by the remotable object that holds it.
 class XsDateTime {

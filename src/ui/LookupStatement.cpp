@@ -5,6 +5,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/db/Dialect.h"
 #include "platform/db/SqlText.h"
 #include "platform/text/Text.h"
 
@@ -13,9 +14,10 @@ namespace ui {
 SearchComparison Comparison(const std::string& op, const std::string& value) {
   const std::string v = text::Trim(value);
   const std::string p = std::string(":") + kSearchParameter;
-  if (op == "Contendo") return {"LIKE " + p, "%" + v + "%", true};
-  if (op == "Iniciado") return {"LIKE " + p, v + "%", true};
-  if (op == "Finalizado") return {"LIKE " + p, "%" + v, true};
+  const std::string like = db::CurrentDialect().LikeText(v);
+  if (op == "Contendo") return {"LIKE " + p, "%" + like + "%", true};
+  if (op == "Iniciado") return {"LIKE " + p, like + "%", true};
+  if (op == "Finalizado") return {"LIKE " + p, "%" + like, true};
   // The operator is written into the statement: only the list's own items.
   static constexpr std::array<std::string_view, 6> kComparisons{"=", "<", "<=", ">", ">=", "<>"};
   if (std::find(kComparisons.begin(), kComparisons.end(), op) == kComparisons.end())

@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "platform/Log.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/SqlText.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
@@ -98,7 +99,7 @@ StatementLookupDialog::StatementLookupDialog(QWidget* parent) : LookupDialog(par
 }
 
 std::string StatementLookupDialog::WordSearchValue() const {
-  const std::string v = valueBox_->text().trimmed().toUpper().toStdString();
+  const std::string v = db::CurrentDialect().LikeText(valueBox_->text().trimmed().toUpper().toStdString());
   if (startsMode_->isChecked()) return v + "%";
   if (endsMode_->isChecked()) return "%" + v;
   return "%" + v + "%";

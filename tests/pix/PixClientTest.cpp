@@ -178,7 +178,7 @@ TEST_F(PixPSP, QueryLocationAsksOnlyWithAnIdAndKeepsItInsideThePath) {
 
   EXPECT_FALSE(itau.Loc().QueryLocation("1/../../token"));
   ASSERT_EQ(psp_->ApiCalls().size(), 1u);
-  EXPECT_EQ(psp_->ApiCalls()[0].target, "/loc/1%2F..%2F..%2Ftoken");
+  EXPECT_EQ(psp_->ApiCalls()[0].target, "/loc/1%2F%2E%2E%2F%2E%2E%2Ftoken");
 
   psp_->SetCharge("b3f1c0de0a6e4e7a9d0c2a1b5e6f7a8b", Json{{"status", "ATIVA"}});
   pix::Charge cob;
@@ -422,6 +422,106 @@ TEST_F(PixPSP, AccessFailuresRaiseAndReachNoEndpoint) {
       EXPECT_STREQ(e.what(), c.message);
     }
     EXPECT_TRUE(psp_->ApiCalls().empty());
+  }
+}
+
+TEST_F(PixPSP, IssueDueDateChargeChecksThePayerBeforeRemovingTheOldCharge) {
+  struct Case {
+    const char* name;
+    const char* document;
+    std::vector<std::string> methods;  // API calls, in order
+    bool fails;
+  } cases[] = {
+      {"a name without CPF or CNPJ", "", {}, true},
+      {"a name with a CPF", "123.456.789-09", {"PATCH", "PUT"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = psp_->ApiCalls().size();
+    pix::BoletoTitle title = MakeTitle();
+    const std::string oldTxId = "c0ffee00c0ffee00c0ffee00c0ffee00";
+    title.EmissaoQrCode.TXID = oldTxId;
+    title.EmissaoQrCode.CompradorNome = "João da Silva";
+    title.EmissaoQrCode.CompradorDocumento = c.document;
+    title.QrCodePIX = {"1234", FakePixProvider::kLocation, "qr-da-cobranca-anterior", oldTxId};
+    if (c.fails) {
+      try {
+        title.IssueDueDateCharge();
+        ADD_FAILURE() << "no failure";
+      } catch (const pix::PixError& e) {
+        EXPECT_STREQ(e.what(), pix::kMsgDebtorWithoutDocument);
+      }
+    } else {
+      title.IssueDueDateCharge();
+    }
+    std::vector<std::string> methods;
+    const auto api = psp_->ApiCalls();
+    for (std::size_t i = before; i < api.size(); ++i) methods.push_back(api[i].method);
+    EXPECT_EQ(methods, c.methods);
+    // A refused payer leaves the old charge in place, and the title still shows it.
+    EXPECT_EQ(title.QrCodePIX.IdTX == oldTxId, c.fails);
+    EXPECT_EQ(title.QrCodePIX.QrCode == "qr-da-cobranca-anterior", c.fails);
+    EXPECT_EQ(title.EmissaoQrCode.TXID == oldTxId, c.fails);
+  }
+}
+
+// A stored id of "." or ".." stays one segment under its endpoint: nothing collapses it into another path.
+TEST_F(PixPSP, DotIdsStayInsideTheirEndpoint) {
+  pix::PixClient client;
+  pix::ItauPixProvider itau;
+  ASSERT_TRUE(pix::ConfigureProvider(Config(), client, itau));
+  struct Case {
+    const char* method;
+    const char* endpoint;
+    std::function<bool(const std::string&)> call;
+  } cases[] = {
+      {"GET", "/loc", [&](const std::string& id) { return itau.Loc().QueryLocation(id); }},
+      {"PUT", "/cob", [&](const std::string& id) { return itau.Cob().CreateImmediateCharge(id); }},
+      {"GET", "/cob", [&](const std::string& id) { return itau.Cob().QueryImmediateCharge(id); }},
+      {"PUT", "/cobv", [&](const std::string& id) { return itau.CobV().CreateCharge(id); }},
+      {"PATCH", "/cobv",
+       [&](const std::string& id) { return itau.CobV().ReviseCharge(id, pix::PixChargeStatus::RemovidaPeloUsuarioRecebedor); }},
+  };
+  for (const Case& c : cases) {
+    for (const std::string id : {".", ".."}) {
+      SCOPED_TRACE(std::string(c.method) + " " + c.endpoint + "/" + id);
+      const std::size_t before = psp_->ApiCalls().size();
+      c.call(id);
+      const auto api = psp_->ApiCalls();
+      ASSERT_EQ(api.size(), before + 1);
+      EXPECT_EQ(api.back().method, c.method);
+      EXPECT_EQ(api.back().path, std::string(c.endpoint) + "/" + id);
+    }
+  }
+}
+
+// Amounts, fines, interest and discounts are rounded as the module rounds numbers: halves away from zero.
+TEST_F(PixPSP, AmountsRoundHalvesAwayFromZero) {
+  struct Case {
+    double amount;
+    const char* text;
+  } cases[] = {{0.125, "0.13"}, {10.125, "10.13"}, {0.995, "1.00"}, {1530.25, "1530.25"}, {2, "2.00"}, {0.004, "0.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    pix::BoletoTitle title = MakeTitle();
+    title.EmissaoQrCode.ValorOriginal = c.amount;
+    title.EmissaoQrCode.MultaModaliade = 1;
+    title.EmissaoQrCode.MultaValorPerc = c.amount;
+    title.EmissaoQrCode.JurosModaliade = 1;
+    title.EmissaoQrCode.JurosValorPerc = c.amount;
+    title.EmissaoQrCode.DescontoModaliade = 1;
+    title.EmissaoQrCode.DescontoValorPerc = c.amount;
+    title.IssueDueDateCharge();
+    Json valor = Json::parse(psp_->ApiCalls().back().body)["valor"];
+    EXPECT_EQ(valor["original"], c.text);
+    EXPECT_EQ(valor["multa"]["valorPerc"], c.text);
+    EXPECT_EQ(valor["juros"]["valorPerc"], c.text);
+    EXPECT_EQ(valor["desconto"]["descontoDataFixa"][0]["valorPerc"], c.text);
+    title.EmissaoQrCode.DescontoModaliade = 3;
+    title.IssueDueDateCharge();
+    EXPECT_EQ(Json::parse(psp_->ApiCalls().back().body)["valor"]["desconto"]["valorPerc"], c.text);
+    title.IssueImmediateCharge();
+    EXPECT_EQ(Json::parse(psp_->ApiCalls().back().body)["valor"]["original"], c.text);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "soap/InvocationRegistry.h"
 #include "soap/PaymentCardClient.h"
 #include "soap/PostalCodeClient.h"
+#include "soap/ReceivedInvoiceClient.h"
 #include "soap/RouteMonitoringClient.h"
 #include "soap/SoapClient.h"
 #include "soap/SoapRegistration.h"
@@ -341,6 +342,150 @@ TEST_F(SoapCall, FaultsAndHttpErrorsRaise) {
   SoapServer notSoap("<html>ok</html>", 200, "text/html");
   EXPECT_THROW(soap::SoapClient("ISDM", notSoap.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k")),
                soap::SoapError);
+}
+
+// An RPC/encoded answer may write a value once, at body level, and point at it with href="#id".
+TEST_F(SoapCall, RpcMultiReferencesReadAsIfWrittenInline) {
+  // An NFeStruct written as `element`, with an id when it stands at body level; its cnpj is referenced.
+  auto nfe = [](const char* element, const char* id, const char* chave, int nnf) {
+    const std::string e = element;
+    return "<" + e + R"( xsi:type="NS2:NFeStruct")" + (*id ? std::string(" id=\"") + id + "\"" : "") + R"(><chave xsi:type="xsd:string">)" +
+           chave + R"(</chave><nnf xsi:type="xsd:int">)" + std::to_string(nnf) + R"(</nnf><cnpj href="#cnpj"/></)" + e + ">";
+  };
+  const std::string cnpj = R"(<cnpj id="cnpj" xsi:type="xsd:string">12345678000195</cnpj>)";
+  auto answer = [](const std::string& ret, const std::string& bodyLevel) {
+    return Envelope(R"(<NS1:ConsultaNotasDestinadasResponse xmlns:NS1="urn:U_SDM-ISDM" xmlns:NS2="urn:U_SDM" )"
+                    R"(SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/">)" +
+                    ret + "</NS1:ConsultaNotasDestinadasResponse>" + bodyLevel);
+  };
+  const std::string arrayOpen = R"(<return xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:NFeStruct[2]">)";
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::vector<std::pair<std::string, int>> expected;
+  } cases[] = {
+      {"inline", answer(arrayOpen + nfe("item", "", "A", 1) + nfe("item", "", "B", 2) + "</return>", cnpj), {{"A", 1}, {"B", 2}}},
+      {"items at body level",
+       answer(arrayOpen + R"(<item href="#1"/><item href="#2"/></return>)",
+              nfe("NFeStruct", "1", "A", 1) + nfe("NFeStruct", "2", "B", 2) + cnpj),
+       {{"A", 1}, {"B", 2}}},
+      {"nested: the array itself referenced, its items too",
+       answer(R"(<return href="#lista"/>)", R"(<SOAP-ENC:Array id="lista" SOAP-ENC:arrayType="NS2:NFeStruct[2]">)"
+                                            R"(<item href="#2"/><item href="#1"/></SOAP-ENC:Array>)" +
+                                                nfe("NFeStruct", "1", "A", 1) + nfe("NFeStruct", "2", "B", 2) + cnpj),
+       {{"B", 2}, {"A", 1}}},
+      {"shared: one value referenced twice",
+       answer(arrayOpen + R"(<item href="#1"/><item href="#1"/></return>)", nfe("NFeStruct", "1", "A", 7) + cnpj),
+       {{"A", 7}, {"A", 7}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoapServer server(c.answer);
+    const auto notas = soap::ReceivedInvoiceClient(server.Options()).ConsultaNotasDestinadas("g", "c", "d1", "d2", 10, "");
+    std::vector<std::pair<std::string, int>> got;
+    for (const auto& n : notas) {
+      got.emplace_back(n->chave(), n->nnf());
+      EXPECT_EQ(n->cnpj(), "12345678000195") << "a member referenced from inside a referenced value";
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+
+  struct Broken {
+    const char* name;
+    std::string answer;
+    const char* message;
+  } broken[] = {
+      {"missing id", answer(arrayOpen + R"(<item href="#1"/><item href="#9"/></return>)", nfe("NFeStruct", "1", "A", 1) + cnpj), "#9"},
+      {"an array that contains itself",
+       answer(R"(<return href="#laco"/>)", R"(<SOAP-ENC:Array id="laco" SOAP-ENC:arrayType="NS2:NFeStruct[1]"><item href="#laco"/>)"
+                                           R"(</SOAP-ENC:Array>)"),
+       "#laco"},
+      {"a member that points at its own value",
+       answer(arrayOpen + R"(<item href="#1"/></return>)", R"(<NFeStruct id="1"><chave href="#1"/></NFeStruct>)"), "#1"},
+  };
+  for (const auto& b : broken) {
+    SCOPED_TRACE(b.name);
+    SoapServer server(b.answer);
+    try {
+      soap::ReceivedInvoiceClient(server.Options()).ConsultaNotasDestinadas("g", "c", "d1", "d2", 10, "");
+      ADD_FAILURE() << "no error";
+    } catch (const soap::SoapError& e) {
+      EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(SoapCall, FaultsOfBothSoapVersionsKeepCodeTextAndDetail) {
+  struct Case {
+    const char* name;
+    std::string answer;
+  } cases[] = {
+      {"SOAP 1.1", Envelope(R"(<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Token inválido</faultstring>)"
+                            R"(<detail><codigo>17</codigo></detail></soap:Fault>)")},
+      {"SOAP 1.2", R"(<?xml version="1.0"?><env:Envelope xmlns:env="http://www.w3.org/2003/05/soap-envelope"><env:Body><env:Fault>)"
+                   R"(<env:Code><env:Value>env:Receiver</env:Value><env:Subcode><env:Value>m:Token</env:Value></env:Subcode></env:Code>)"
+                   R"(<env:Reason><env:Text xml:lang="pt-BR">Token inválido</env:Text></env:Reason>)"
+                   R"(<env:Detail><codigo>17</codigo></env:Detail></env:Fault></env:Body></env:Envelope>)"},
+  };
+  const char* codes[] = {"soap:Server", "env:Receiver"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    SoapServer server(cases[i].answer, 500);
+    try {
+      soap::SoapClient("ISDM", server.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
+      ADD_FAILURE() << "no fault";
+    } catch (const soap::SoapFault& e) {
+      EXPECT_EQ(e.FaultCode(), codes[i]);
+      EXPECT_STREQ(e.what(), "Token inválido");
+      EXPECT_EQ(e.FaultDetail(), "<codigo>17</codigo>");
+    }
+  }
+}
+
+// Numbers, flags and dates are collapsed as XML Schema says: blanks around them do not count.
+TEST_F(SoapCall, TypedMembersAroundBlanks) {
+  struct Case {
+    const char* id;
+    int expected;  // -1: the answer is refused
+  } cases[] = {{"5", 5}, {" 5 ", 5}, {"\n\t 42\r\n", 42}, {"5 6", -1}, {" ", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    SoapServer server(Envelope(R"(<AutenticarResponse xmlns="http://ravex.example/sivirafull/Service.asmx"><AutenticarResult><Id>)" +
+                               std::string(c.id) + "</Id><Mensagem> ok </Mensagem></AutenticarResult></AutenticarResponse>"));
+    soap::RouteMonitoringClient client(server.Options());
+    if (c.expected < 0) {
+      EXPECT_THROW(client.Autenticar("l", "s"), soap::SoapError);
+      continue;
+    }
+    auto ret = client.Autenticar("l", "s");
+    ASSERT_TRUE(ret);
+    EXPECT_EQ(ret->Id(), c.expected);
+    EXPECT_EQ(ret->Mensagem(), " ok ") << "strings keep their blanks";
+  }
+  SoapServer rpc(Envelope(R"(<NS1:XmlArmazenadoResponse xmlns:NS1="urn:U_SDM-ISDM"><return xsi:type="xsd:unsignedByte"> 1 </return>)"
+                          R"(</NS1:XmlArmazenadoResponse>)"));
+  EXPECT_EQ(soap::ReceivedInvoiceClient(rpc.Options()).XmlArmazenado("g", "k"), 1);
+}
+
+TEST_F(SoapCall, DateTimesKeepTheirMilliseconds) {
+  struct Case {
+    QTime time;
+    const char* text;
+  } cases[] = {{QTime(8, 0), "2024-05-01T08:00:00Z"},
+               {QTime(8, 0, 0, 250), "2024-05-01T08:00:00.250Z"},
+               {QTime(23, 59, 59, 999), "2024-05-01T23:59:59.999Z"},
+               {QTime(8, 0, 0, 7), "2024-05-01T08:00:00.007Z"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SoapServer server(Envelope(R"(<sgrAdicionarProgramacaoResponse xmlns="http://ravex.example/sivirafull/Service.asmx">)"
+                               R"(<sgrAdicionarProgramacaoResult/></sgrAdicionarProgramacaoResponse>)"));
+    soap::Programacao prog;
+    prog.SetdtConfirmacao(soap::XsDateTime::FromDateTime(QDateTime(QDate(2024, 5, 1), c.time, Qt::UTC)));
+    soap::RouteMonitoringClient(server.Options()).AdicionarProgramacao("l", "s", "cnpj", 7, prog);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(server.Last().body.c_str()));
+    EXPECT_STREQ(Child(Child(Operation(doc), "programacao"), "dtConfirmacao").text().get(), c.text);
+  }
 }
 
 TEST_F(SoapCall, CallerMistakesAreRefusedBeforeSending) {

@@ -327,6 +327,70 @@ TEST_F(LookupDialog, StatementLookupTitleClickTogglesDirectionAndRestoresAFailed
   EXPECT_TRUE(errors.empty());
 }
 
+constexpr const char* kPaths =
+    R"(select * from (values (1, 'C:\TEMP\ETIQUETA'), (2, 'C:TEMP'), (3, 'PASTA\'), (4, 'PASTA'), (5, 'C:\TEMPO')) v(id, caminho))";
+
+// A backslash typed in the value is a character like any other, in the statements the dialogs
+// write and in the caller's own LIKE of the first dialog.
+TEST_F(LookupDialog, BackslashesAreSearchedLiterallyInEveryLookup) {
+  struct Case {
+    const char* op;
+    const char* mode;  // the first dialog's radio button
+    const char* value;
+    V ids;
+  } cases[] = {
+      {"Contendo", "RadioButton1", "C:\\TEMP", {"1", "5"}},
+      {"Iniciado", "RadioButton2", "c:\\t", {"1", "5"}},
+      {"Finalizado", "RadioButton3", "PASTA\\", {"3"}},
+  };
+  // The ids a search finds: the rows listed, or the row accepted at once on a single hit.
+  auto found = [](QWidget& d, int idColumn, const Case& c, const std::function<std::string()>& open) {
+    V listed;
+    auto w = WhenShown([&](QDialog* dlg) {
+      Child<QComboBox>(d, "ComboBox1")->setCurrentText("caminho");
+      Child<QComboBox>(d, "ComboBox2")->setCurrentText(c.op);
+      Child<QLineEdit>(d, "Word_Search")->setText(c.value);
+      QTest::keyClick(Child<QLineEdit>(d, "Word_Search"), Qt::Key_Return);
+      if (dlg->isVisible()) listed = ColumnTexts(d, idColumn);
+    });
+    const std::string accepted = open();
+    EXPECT_TRUE(w->Done());
+    return accepted.empty() ? listed : V{accepted};
+  };
+  ui::StatementLookupDialog d1;
+  d1.SetWordSearch(true);
+  ui::ColumnLookupDialog d2;
+  ui::SortedLookupDialog d5;
+  ui::MultiSelectLookupDialog d5r;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + c.value);
+    V listed;
+    auto w = WhenShown([&](QDialog*) {
+      QTest::mouseClick(Child<QRadioButton>(d1, c.mode), Qt::LeftButton);
+      Child<QLineEdit>(d1, "Word_Search")->setText(c.value);
+      QTest::keyClick(Child<QLineEdit>(d1, "Word_Search"), Qt::Key_Return);
+      listed = ColumnTexts(d1, 0);
+    });
+    d1.Query().SetSQL(std::string("select id, caminho from (") + kPaths + ") p where upper(caminho) like :WordSearch");
+    d1.Open();
+    ASSERT_TRUE(w->Done());
+    EXPECT_EQ(listed, c.ids) << "StatementLookupDialog";
+    EXPECT_EQ(found(d2, 0, c, [&] { return d2.Open(kPaths, 1, 2, 1, ui::LookupStyle::WordSearch).AsString(); }), c.ids)
+        << "ColumnLookupDialog";
+    EXPECT_EQ(found(d5, 0, c, [&] { return d5.Open(kPaths, 1, 2, 1, ui::LookupStyle::WordSearch, "id").AsString(); }), c.ids)
+        << "SortedLookupDialog";
+    d5r.Parameters().sql = kPaths;
+    EXPECT_EQ(found(d5r, 1, c,
+                    [&] {
+                      const auto list = d5r.Open();
+                      return list && !list->empty() ? list->front() : std::string();
+                    }),
+              c.ids)
+        << "MultiSelectLookupDialog";
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST(LookupSql, ResortedStatementSplitsWhereAndOrder) {
   EXPECT_EQ(ui::ResortedStatement("select * from t where a = 1 order by \"x\"\n", "x"), "select * from t  where a = 1");
   EXPECT_EQ(ui::ResortedStatement("select * from t", "a\"b"), "select * from t order by \"a\"\"b\" ASC /* ORDER ASC */");

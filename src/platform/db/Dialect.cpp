@@ -61,4 +61,13 @@ const Dialect& CurrentDialect() {
   return d;
 }
 
+std::string PostgresDialect::LikeText(std::string_view value) const {
+  std::string out;
+  for (char c : value) {
+    if (c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace db

@@ -27,6 +27,9 @@ class Dialect {
   virtual std::string FormatDate(std::string_view expr, std::string_view mask) const = 0;
   // The login name of the session (Oracle USER), whatever role is set.
   virtual std::string SessionUser() const { return "USER"; }
+  // `value` as part of a LIKE pattern without an ESCAPE clause, matched character for character
+  // except for its own % and _ (Oracle has no default escape character).
+  virtual std::string LikeText(std::string_view value) const { return std::string(value); }
 };
 
 class PostgresDialect final : public Dialect {
@@ -40,6 +43,7 @@ class PostgresDialect final : public Dialect {
   std::string FormatNumberBr(std::string_view expr, std::string_view mask) const override;
   std::string FormatDate(std::string_view expr, std::string_view mask) const override;
   std::string SessionUser() const override { return "SESSION_USER"; }
+  std::string LikeText(std::string_view value) const override;  // backslash is LIKE's default escape here
 };
 
 const Dialect& CurrentDialect();

@@ -173,11 +173,13 @@ std::optional<Url> ParseUrl(const std::string& url) {
   return u;
 }
 
-std::string UrlEncode(const std::string& s) {
+namespace {
+
+std::string PercentEncode(const std::string& s, bool keepDot) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
+    if (std::isalnum(c) || c == '-' || c == '_' || (c == '.' && keepDot) || c == '~')
       out += static_cast<char>(c);
     else {
       out += '%';
@@ -187,5 +189,10 @@ std::string UrlEncode(const std::string& s) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string UrlEncode(const std::string& s) { return PercentEncode(s, true); }
+std::string EncodePathSegment(const std::string& s) { return PercentEncode(s, false); }
 
 }  // namespace http

@@ -68,5 +68,8 @@ struct Url {
 };
 std::optional<Url> ParseUrl(const std::string& url);
 std::string UrlEncode(const std::string& s);
+// One path segment: as UrlEncode, and "." encoded too, so that no value can be a dot segment that
+// the client or a server would collapse into another path.
+std::string EncodePathSegment(const std::string& s);
 
 }  // namespace http
