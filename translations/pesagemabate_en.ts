@@ -448,6 +448,14 @@
         <source>Rastreabilidade: %1 pendentes</source>
         <translation>Traceability: %1 pending</translation>
     </message>
+    <message>
+        <source>Rastreabilidade: %1 recusadas</source>
+        <translation>Traceability: %1 refused</translation>
+    </message>
+    <message>
+        <source>Rastreabilidade: %1 pendentes, %2 recusadas</source>
+        <translation>Traceability: %1 pending, %2 refused</translation>
+    </message>
 </context>
 <context>
     <name>StationLinks</name>

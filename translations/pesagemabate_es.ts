@@ -448,6 +448,14 @@
         <source>Rastreabilidade: %1 pendentes</source>
         <translation>Trazabilidad: %1 pendientes</translation>
     </message>
+    <message>
+        <source>Rastreabilidade: %1 recusadas</source>
+        <translation>Trazabilidad: %1 rechazadas</translation>
+    </message>
+    <message>
+        <source>Rastreabilidade: %1 pendentes, %2 recusadas</source>
+        <translation>Trazabilidad: %1 pendientes, %2 rechazadas</translation>
+    </message>
 </context>
 <context>
     <name>StationLinks</name>
