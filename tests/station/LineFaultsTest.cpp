@@ -303,12 +303,12 @@ TEST_F(LineFaults, EveryMessageGetsThroughAMisbehavingServiceOnceOrTwiceAndInOrd
        1},
       {"answers after 1.3 s", [&] { sim.SetDelay(1300ms, weightPath); }, 1},
       {"a gateway answering 404 for a moment", [&] { sim.FailNext(5, 404, "<html>Not Found</html>", weightPath); }, 1},
-      // The login reads the credentials before each send; the slow answer leaves the other sender
-      // time to find the turn free.
-      {"connection cut before the send",
+      // Each attempt to send looks its endpoint up again after the login (the second lookup of the
+      // delivery); the slow answer leaves the other sender time to find the turn free.
+      {"connection cut right before the send",
        [&] {
          sim.SetDelay(600ms, weightPath);
-         proxy.CutWhenClientSends("ECOTRACE", DbProxy::Cut::BeforeForwarding);
+         proxy.CutWhenClientSends("AtualizaPeso", DbProxy::Cut::BeforeForwarding, 2);
        },
        1},
       {"connection cut after the service took it (the mark is lost)",
