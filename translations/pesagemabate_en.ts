@@ -450,7 +450,7 @@
     </message>
     <message>
         <source>Atenção! O diário de pesagens da estação não pôde ser aberto.</source>
-        <translation>Warning: the station's weighing journal could not be opened.</translation>
+        <translation>Warning: the station&apos;s weighing journal could not be opened.</translation>
     </message>
     <message>
         <source>Pesagens guardadas de uma sessão anterior gravadas: %1</source>
@@ -486,7 +486,7 @@
     </message>
     <message>
         <source>Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o banco de dados voltar.</source>
-        <translation>Warning: the station's limit of kept weights was reached (%1): reading stays stopped until the database is back.</translation>
+        <translation>Warning: the station&apos;s limit of kept weights was reached (%1): reading stays stopped until the database is back.</translation>
     </message>
     <message>
         <source>Atenção! Pesagem guardada não gravada: %1. %2</source>
@@ -507,6 +507,14 @@
     <message>
         <source>Pesagens guardadas na estação: %1. Elas serão gravadas quando a estação for aberta novamente neste computador.</source>
         <translation>Weights kept on the station: %1. They will be recorded when the station is opened again on this computer.</translation>
+    </message>
+    <message>
+        <source>Rastreabilidade: %1 recusadas</source>
+        <translation>Traceability: %1 refused</translation>
+    </message>
+    <message>
+        <source>Rastreabilidade: %1 pendentes, %2 recusadas</source>
+        <translation>Traceability: %1 pending, %2 refused</translation>
     </message>
 </context>
 <context>

@@ -508,6 +508,14 @@
         <source>Pesagens guardadas na estação: %1. Elas serão gravadas quando a estação for aberta novamente neste computador.</source>
         <translation>Pesadas guardadas en la estación: %1. Se grabarán cuando la estación se vuelva a abrir en esta computadora.</translation>
     </message>
+    <message>
+        <source>Rastreabilidade: %1 recusadas</source>
+        <translation>Trazabilidad: %1 rechazadas</translation>
+    </message>
+    <message>
+        <source>Rastreabilidade: %1 pendentes, %2 recusadas</source>
+        <translation>Trazabilidad: %1 pendientes, %2 rechazadas</translation>
+    </message>
 </context>
 <context>
     <name>StationLinks</name>

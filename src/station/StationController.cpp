@@ -1036,15 +1036,25 @@ void StationController::OutboxWritten() {
   if (!traceabilityRegistered_) return;
   links_->OutboxWritten();
   // Counted at once: the sender's own figure may wait behind a delivery that hangs.
-  ShowBacklog({backlog_.pending + 1, backlog_.oldest});
+  OutboxBacklog backlog = backlog_;
+  ++backlog.pending;
+  ShowBacklog(backlog);
 }
 
 void StationController::ShowBacklog(const OutboxBacklog& backlog) {
   backlog_ = backlog;
+  const std::string pending = std::to_string(backlog.pending), refused = std::to_string(backlog.refused);
+  if (backlog.refused > 0) {
+    // Refused messages need a person: red until they are resolved.
+    const std::string line =
+        backlog.pending == 0
+            ? text::FillArgs(text::Translate("StationController", "Rastreabilidade: %1 recusadas"), {refused})
+            : text::FillArgs(text::Translate("StationController", "Rastreabilidade: %1 pendentes, %2 recusadas"), {pending, refused});
+    return view_.ShowBacklog(line, true);
+  }
   if (backlog.pending == 0) return view_.ShowBacklog("", false);
-  view_.ShowBacklog(
-      text::FillArgs(text::Translate("StationController", "Rastreabilidade: %1 pendentes"), {std::to_string(backlog.pending)}),
-      backlog.oldest > kLateBacklog);
+  view_.ShowBacklog(text::FillArgs(text::Translate("StationController", "Rastreabilidade: %1 pendentes"), {pending}),
+                    backlog.oldest > kLateBacklog);
 }
 
 void StationController::ShowStatus(const std::string& text, bool error) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/db/Query.h"
+#include "platform/text/Text.h"
 
 namespace station {
 
@@ -23,6 +24,13 @@ SELECT s.id_integracao_saida, s.operacao, s.id_lote_ecotrace, s.banda, s.sequenc
  LIMIT 1
    FOR UPDATE OF s)";
 
+// The two-key advisory lock of the turn, as the server lists it for the session holding it.
+constexpr const char* kHoldsTurn = R"(
+SELECT count(*) AS minha
+  FROM pg_locks
+ WHERE locktype = 'advisory' AND pid = pg_backend_pid() AND granted AND objsubid = 2
+   AND classid = 'orvex_mat.integracao_saida'::regclass::oid AND objid = CAST(:empresa AS integer)::oid)";
+
 constexpr const char* kAdd = R"(
 INSERT INTO orvex_mat.integracao_saida
   (empresa, operacao, id_lote_ecotrace, banda, sequencia, data_abate, peso, identificador, id_carcaca_pesagem, terminal)
@@ -39,10 +47,13 @@ UPDATE orvex_mat.integracao_saida
        proxima_tentativa = now() + make_interval(secs => :espera_ms / 1000.0)
  WHERE id_integracao_saida = :id)";
 
+// Refused rows count until a person resolves them (sends them again as PENDENTE, or marks them).
 constexpr const char* kBacklog = R"(
-SELECT count(*) AS pendentes, coalesce(floor(extract(epoch FROM now() - min(criado_em))), 0)::bigint AS idade
+SELECT count(*) FILTER (WHERE situacao = 'PENDENTE') AS pendentes,
+       count(*) FILTER (WHERE situacao = 'RECUSADO') AS recusadas,
+       coalesce(floor(extract(epoch FROM now() - min(criado_em) FILTER (WHERE situacao = 'PENDENTE'))), 0)::bigint AS idade
   FROM orvex_mat.integracao_saida
- WHERE empresa = :empresa AND situacao = 'PENDENTE')";
+ WHERE empresa = :empresa AND situacao IN ('PENDENTE', 'RECUSADO'))";
 
 }  // namespace
 
@@ -91,21 +102,32 @@ TraceabilityOutbox::Next TraceabilityOutbox::TakeNext() {
   return next;
 }
 
+bool TraceabilityOutbox::HoldsTurn() {
+  db::Query q(db_, kHoldsTurn);
+  q.Bind("empresa", company_).Open();
+  return q.FieldByName("minha").AsInteger() > 0;
+}
+
 void TraceabilityOutbox::Finish(int64_t id, const char* situacao, const std::string& answer) {
-  db::Query(db_, kFinish).Bind("situacao", situacao).Bind("resposta", answer).Bind("id", id).ExecSQL();
+  db::Query(db_, kFinish).Bind("situacao", situacao).Bind("resposta", text::ValidUtf8(answer)).Bind("id", id).ExecSQL();
 }
 
 void TraceabilityOutbox::MarkSent(int64_t id, const std::string& answer) { Finish(id, "ENVIADO", answer); }
 void TraceabilityOutbox::MarkRefused(int64_t id, const std::string& answer) { Finish(id, "RECUSADO", answer); }
 
 void TraceabilityOutbox::Postpone(int64_t id, std::chrono::milliseconds wait, const std::string& answer) {
-  db::Query(db_, kPostpone).Bind("resposta", answer).Bind("espera_ms", static_cast<int64_t>(wait.count())).Bind("id", id).ExecSQL();
+  db::Query(db_, kPostpone)
+      .Bind("resposta", text::ValidUtf8(answer))
+      .Bind("espera_ms", static_cast<int64_t>(wait.count()))
+      .Bind("id", id)
+      .ExecSQL();
 }
 
 OutboxBacklog TraceabilityOutbox::Backlog() {
   db::Query q(db_, kBacklog);
   q.Bind("empresa", company_).Open();
-  return {q.FieldByName("pendentes").AsInteger(), std::chrono::seconds(q.FieldByName("idade").AsInteger())};
+  return {q.FieldByName("pendentes").AsInteger(), std::chrono::seconds(q.FieldByName("idade").AsInteger()),
+          q.FieldByName("recusadas").AsInteger()};
 }
 
 }  // namespace station

@@ -37,6 +37,7 @@ struct OutboxEntry {
 struct OutboxBacklog {
   int64_t pending = 0;
   std::chrono::seconds oldest{0};  // age of the oldest pending message
+  int64_t refused = 0;             // refused by the service and not yet resolved by a person
   bool operator==(const OutboxBacklog&) const = default;
 };
 
@@ -60,6 +61,9 @@ class TraceabilityOutbox {
     std::chrono::milliseconds wait{0};
   };
   Next TakeNext();
+  // Whether this session still holds the company's turn taken by TakeNext (its transaction is
+  // still the one that took it).
+  bool HoldsTurn();
 
   // The outcome of a delivery, in the transaction that took the message.
   void MarkSent(int64_t id, const std::string& answer);

@@ -38,8 +38,12 @@ db::DataSet MessageRecord(const WeightMessage& m, bool withWeight) {
   return record;
 }
 
-// An answer the service will give again however often it is asked: the message is not retried.
-bool IsRefusal(long status) { return status >= 400 && status < 500 && status != 408 && status != 429; }
+// An answer that says the message itself is wrong, which the service will give again however often
+// it is asked: the message is not retried. 409 is one too: the message clashes with what the service
+// holds (a weight it already has), and trying again would hold every later message behind it.
+// Any other answer (401/403 of a token or gateway, 404 of a gateway being switched, 408, 429, 5xx)
+// may be gone in a moment: the message waits and is tried again.
+bool IsRefusal(long status) { return status == 400 || status == 409 || status == 422; }
 
 }  // namespace
 
@@ -77,6 +81,11 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
   client_->SetLoginCompany(company_);
   client_->SetConnection(&db_);
   client_->SetAbortFlag(&stopping_);
+  // No screen waits on this thread: bounds for a service far away on the internet, not the
+  // operator's one second.
+  client_->SetTimeouts(
+      config::Settings::Instance().Milliseconds("traceability/connect_timeout_ms", std::chrono::seconds(10), std::chrono::minutes(2)),
+      config::Settings::Instance().Milliseconds("traceability/read_timeout_ms", std::chrono::seconds(30), std::chrono::minutes(5)));
 }
 
 TraceabilitySender::~TraceabilitySender() { Stop(); }
@@ -117,8 +126,9 @@ void TraceabilitySender::Run() {
       wait = std::min(DeliverDue(), lookInterval_);
       troubleWait = firstRetry_;
     } catch (const std::exception& e) {
-      // The database went away (the connection comes back at the next statement) or a statement
-      // failed: nothing was marked, the message stays pending.
+      // The database went away (the connection comes back at the next statement; the turn and the
+      // delivery's transaction went with it) or a statement failed: nothing was marked, the
+      // message stays pending.
       qCWarning(lcTrace).noquote() << "traceability sender:" << QString::fromStdString(e.what());
       wait = troubleWait;
       troubleWait = std::min(troubleWait * 2, longestRetry_);
@@ -141,7 +151,7 @@ milliseconds TraceabilitySender::DeliverDue() {
       if (taken.entry) next = taken.wait;
       break;
     }
-    const bool delivered = Deliver(outbox, *taken.entry);
+    const bool delivered = Deliver(outbox, *taken.entry, db_.Generation());
     tx.Commit();
     if (!delivered) {
       next = RetryWait(taken.entry->attempts + 1);
@@ -152,11 +162,20 @@ milliseconds TraceabilitySender::DeliverDue() {
   return next;
 }
 
-bool TraceabilitySender::Deliver(TraceabilityOutbox& outbox, const OutboxEntry& entry) {
+void TraceabilitySender::EnsureTurn(TraceabilityOutbox& outbox, uint64_t generation) {
+  // A new server connection means the old one's transaction, lock and row lock are gone: another
+  // station may be delivering this very message, or the next one.
+  if (db_.Generation() != generation) throw db::ConnectionLost("the company's turn went with the lost connection", "08006");
+  if (!outbox.HoldsTurn()) throw db::ConnectionLost("the company's turn is no longer held", "08006");
+}
+
+bool TraceabilitySender::Deliver(TraceabilityOutbox& outbox, const OutboxEntry& entry, uint64_t generation) {
   const bool weight = entry.operation == OutboxOperation::Weight;
   db::DataSet record = MessageRecord(entry.message, weight);
   client_->SetIdentifier(entry.identifier);
+  EnsureTurn(outbox, generation);
   const bool answered = weight ? client_->SendWeight(&record) : client_->CancelWeight(&record);
+  EnsureTurn(outbox, generation);
   if (answered) {
     outbox.MarkSent(entry.id, client_->LastResponse());
   } else if (IsRefusal(client_->LastAnswerStatus())) {

@@ -4,6 +4,8 @@
 // hanging service nor a slow database holds the operator's screen. Pending messages of the
 // company, also those an earlier or another station left, go out in the order they were made;
 // a failed delivery is tried again after a growing wait. The backlog is reported to the station.
+// The connect and read time-outs of the service are installation settings
+// (traceability/connect_timeout_ms, traceability/read_timeout_ms).
 #include <QObject>
 #include <atomic>
 #include <chrono>
@@ -55,8 +57,11 @@ class TraceabilitySender : public QObject {
   void Run();
   // Delivers what is due; returns how long until the next message is due (or the next look).
   std::chrono::milliseconds DeliverDue();
-  // One message, in the transaction that took it; false when it was put off.
-  bool Deliver(TraceabilityOutbox& outbox, const OutboxEntry& entry);
+  // One message, in the transaction that took it on the server connection of `generation`; false
+  // when it was put off. Throws db::ConnectionLost when the turn was lost on the way.
+  bool Deliver(TraceabilityOutbox& outbox, const OutboxEntry& entry, uint64_t generation);
+  // Throws unless the company's turn taken on the server connection of `generation` is still held.
+  void EnsureTurn(TraceabilityOutbox& outbox, uint64_t generation);
   std::chrono::milliseconds RetryWait(int attempts) const;
   void PublishBacklog(TraceabilityOutbox& outbox);
 
@@ -73,7 +78,7 @@ class TraceabilitySender : public QObject {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::thread worker_;
-  OutboxBacklog published_{-1, {}};
+  OutboxBacklog published_{-1, {}, -1};
 };
 
 }  // namespace station

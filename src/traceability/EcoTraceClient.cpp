@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/config/Settings.h"
+#include "platform/db/Batch.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
 #include "platform/json/Json.h"
@@ -135,6 +136,8 @@ http::Response EcoTraceClient::Send(const std::string& method, const std::string
   req.headers = headers_;
   req.body = body;
   req.caFile = caFile_;
+  req.connectTimeout = connectTimeout_;
+  req.readTimeout = readTimeout_;
   http::Response res = http_.Send(req);
   // Never the body or the headers here: they carry passwords and tokens.
   qCDebug(lcTrace) << method.c_str() << url.c_str() << "->" << res.status << res.error.c_str() << res.seconds << "s";
@@ -182,6 +185,8 @@ std::string EcoTraceClient::LoginLogged() {
 
 http::Response EcoTraceClient::SendRest(http::Request req) const {
   req.caFile = caFile_;
+  req.connectTimeout = connectTimeout_;
+  req.readTimeout = readTimeout_;
   http::Response r = http_.Send(req);
   qCDebug(lcTrace) << req.method.c_str() << req.url.c_str() << "->" << r.status << r.error.c_str() << r.seconds << "s";
   if (r.status == 0) throw std::runtime_error(ErrorDetail(ErrorText(r)));
@@ -235,9 +240,9 @@ bool EcoTraceClient::SendRestRequest(const std::string& token, const std::string
 
 std::string EcoTraceClient::FailureJson(const std::string& message) { return "{\"msg\":\"" + message + "\"," + "\"success\":false}"; }
 
-void EcoTraceClient::WriteLog(const std::string& request, const std::string& response) {
+void EcoTraceClient::WriteLog(const std::string& request, const std::string& answer) {
   try {
-    if (text::IsBlank(response)) return;
+    if (text::IsBlank(answer)) return;
     db::Connection* connection = nullptr;
     const bool named = !databaseName_.empty();
     if (named)
@@ -247,6 +252,8 @@ void EcoTraceClient::WriteLog(const std::string& request, const std::string& res
     else
       return;
 
+    // The server takes UTF-8 only; an answer in another encoding is kept with its odd bytes marked.
+    const std::string response = text::ValidUtf8(answer);
     std::string responseJson, message = response, success = "false";
     if (auto object = json::ParseObject(response)) {
       responseJson = response;
@@ -267,9 +274,25 @@ void EcoTraceClient::WriteLog(const std::string& request, const std::string& res
                                  "(:id_integracao_recurso, :datahora, :identificador, :chave, :situacao, :json_envio, :json_retorno, "
                                  ":mensagem_retorno)");
     q.Bind("id_integracao_recurso", id).Bind("datahora", LogTime()).Bind("identificador", identifier).Bind("chave", id);
-    q.Bind("situacao", success == "false" ? "Falha na Execução" : "Executada").Bind("json_envio", request);
+    q.Bind("situacao", success == "false" ? "Falha na Execução" : "Executada").Bind("json_envio", text::ValidUtf8(request));
     q.Bind("json_retorno", responseJson).Bind("mensagem_retorno", message);
-    q.Open();
+    if (connection->TransactionDepth() == 0) {
+      q.Open();
+      return;
+    }
+    // Inside the caller's transaction the row goes under a savepoint: a row the server refuses is
+    // undone alone, and the caller's work (a delivery and its mark) goes on. One round trip.
+    db::Batch batch(*connection);
+    batch.Add("SAVEPOINT integracao_log", true);
+    const size_t row = batch.Add(q);
+    batch.Add("RELEASE SAVEPOINT integracao_log");
+    batch.Run();
+    if (std::exception_ptr failure = batch.Error(row)) {
+      connection->ExecuteSimple("ROLLBACK TO SAVEPOINT integracao_log; RELEASE SAVEPOINT integracao_log");
+      std::rethrow_exception(failure);
+    }
+  } catch (const db::ConnectionLost&) {
+    throw;
   } catch (const std::exception& e) {
     qCWarning(lcTrace) << "call log row lost:" << e.what();
   }
@@ -292,6 +315,8 @@ bool EcoTraceClient::TrySend(EcoTraceCall call, const char* resource, const std:
       SendHttp(token, body);
       WriteLog(body, lastResponse_);
       return true;
+    } catch (const db::ConnectionLost&) {
+      throw;
     } catch (const std::exception& e) {
       WriteLog(body, FailureJson(e.what()));
       if (reraiseLastFailure && attempt == kAttempts) throw;
@@ -357,6 +382,8 @@ bool EcoTraceClient::SendSlaughterCorrelation(db::DataSet* dataSet) {
     Registry().Endpoint(kEnviaCorrelacionamentoAbate);
     method_ = "POST";
     body = RecordToJson(dataSet, kSlaughterCorrelationMap);
+  } catch (const db::ConnectionLost&) {
+    throw;
   } catch (const std::exception& e) {
     WriteLog("Problema com a geração do JSON em " + name, "{\"msg\":\"" + std::string(e.what()) + "\",\"success\":\"false\"}");
     return false;
@@ -444,11 +471,15 @@ bool EcoTraceClient::RequestBarcodes(db::DataSet* dataSet) {
           WriteLog(query, lastResponse_);
           result = true;
           break;
+        } catch (const db::ConnectionLost&) {
+          throw;
         } catch (const std::exception& e) {
           if (reply.empty()) reply = BarcodeQuery(body);
           WriteLog(reply, FailureJson(e.what()));
         }
       }
+    } catch (const db::ConnectionLost&) {
+      throw;
     } catch (const std::exception& e) {
       WriteLog("Ocorreu uma exceção na rotina de \"SolicitaCodigoBarrasEcotraceMETODO\". ", FailureJson(e.what()));
       break;
@@ -471,6 +502,8 @@ bool EcoTraceClient::QuerySequence(const db::DateTime& slaughterDate, const std:
       WriteLog(query, lastResponse_);
       response = lastResponse_;
       return true;
+    } catch (const db::ConnectionLost&) {
+      throw;
     } catch (const std::exception& e) {
       WriteLog(query, FailureJson(e.what()));
     }

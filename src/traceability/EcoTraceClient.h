@@ -2,7 +2,10 @@
 // Client of the ECOTRACE cattle-traceability service. Operations never raise service failures:
 // each makes up to three attempts (login, send), logs every attempt in the integration call log
 // and returns whether a response arrived. A missing resource row raises before anything is sent.
+// A lost database connection (db::ConnectionLost) always reaches the caller: a transaction the
+// caller held on it is gone, and what it guarded (a turn to send) with it.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +63,11 @@ class EcoTraceClient {
   void SetAbortFlag(const std::atomic<bool>* flag) { http_.SetAbortFlag(flag); }
   // Extra CA file for https endpoints (the installation setting http/ca_file by default).
   void SetCaFile(std::string file) { caFile_ = std::move(file); }
+  // Bounds of every request. The defaults suit a caller that holds the operator's screen.
+  void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read) {
+    connectTimeout_ = connect;
+    readTimeout_ = read;
+  }
 
   // Logins; each returns the access token. Login raises its failure; LoginLogged makes up to three
   // attempts, logs each failure and returns an empty token; LoginSequenceService logs in to the
@@ -114,6 +122,8 @@ class EcoTraceClient {
   std::vector<http::Header> headers_;  // custom request headers of the HTTP client
   std::string method_ = "GET";         // request method in effect on the HTTP client
   std::string caFile_;
+  std::chrono::milliseconds connectTimeout_{1000};
+  std::chrono::milliseconds readTimeout_{1000};
   std::string lastResponse_;
   std::string endpoint_;  // of the send in progress
   std::string databaseName_;

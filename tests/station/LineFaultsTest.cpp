@@ -3,15 +3,17 @@
 // operator action is needed, and every weight reaches the service, in order, once it answers.
 #include <signal.h>
 #include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "peripherals/ReplayScaleLink.h"
@@ -493,7 +495,7 @@ TEST_F(LineFaults, AReversalAfterALostConnectionTakesBackOnlyTheLastHalf) {
 
 TEST_F(LineFaults, AHangingServiceHoldsNoRecordingAndGetsEveryWeightInOrderOnceBack) {
   Integration();
-  sim.SetDelay(3s);  // longer than the client's time-out: it never answers
+  sim.SetHang(true);
   StartReading();
   const auto start = std::chrono::steady_clock::now();
   Half(153.0);
@@ -501,12 +503,12 @@ TEST_F(LineFaults, AHangingServiceHoldsNoRecordingAndGetsEveryWeightInOrderOnceB
   Half(203.0);
   Half(213.5);
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, 4s) << "the recordings waited on the service (each attempt waits 3 s)";
+  EXPECT_LT(elapsed, 4s) << "the recordings waited on the service";
   ExpectAllRecordedOnce();
   EXPECT_EQ(Sent(), 0);
   EXPECT_EQ(view.backlog.first.substr(0, 17), "Rastreabilidade: ");
 
-  sim.SetDelay(0ms);
+  sim.SetHang(false);
   ASSERT_TRUE(WaitFor([&] { return Sent() == 4; }, 20s));
   EXPECT_EQ(WeightBodies(),
             (std::vector<std::string>{Body(15, 1, "150.00"), Body(15, 2, "160.50"), Body(16, 1, "200.00"), Body(16, 2, "210.50")}));
@@ -551,6 +553,19 @@ TEST_F(LineFaults, AClosedStationsPendingMessagesGoWithTheNextStationThatOpens) 
   EXPECT_EQ(WeightBodies(), (std::vector<std::string>{Body(15, 1, "150.00"), Body(15, 2, "160.50")}));
 }
 
+TEST_F(LineFaults, RefusedMessagesAreShownInRedUntilResolved) {
+  Integration();
+  sim.FailNext(3, 422, "{\"msg\":\"Banda inválida\",\"success\":false}", "/Ecotrace/AtualizaPeso");
+  StartReading();
+  Half(153.0);
+  ASSERT_TRUE(WaitFor([&] { return view.backlog == std::pair<std::string, bool>{"Rastreabilidade: 1 recusadas", true}; }));
+  sim.FailNext(1000, 503, "{}", "/Ecotrace/AtualizaPeso");  // the next one waits
+  Half(163.5);
+  ASSERT_TRUE(WaitFor([&] { return view.backlog == std::pair<std::string, bool>{"Rastreabilidade: 1 pendentes, 1 recusadas", true}; }));
+  Exec("update orvex_mat.integracao_saida set situacao = 'ENVIADO' where situacao = 'RECUSADO'");  // resolved by hand
+  ASSERT_TRUE(WaitFor([&] { return view.backlog == std::pair<std::string, bool>{"Rastreabilidade: 1 pendentes", false}; }));
+}
+
 TEST_F(LineFaults, ALateBacklogIsShownInRed) {
   Integration();
   sim.Stop();
@@ -559,6 +574,105 @@ TEST_F(LineFaults, ALateBacklogIsShownInRed) {
   ASSERT_TRUE(WaitFor([&] { return view.backlog == std::pair<std::string, bool>{"Rastreabilidade: 1 pendentes", false}; }));
   Exec("update orvex_mat.integracao_saida set criado_em = now() - interval '10 minutes'");
   ASSERT_TRUE(WaitFor([&] { return view.backlog == std::pair<std::string, bool>{"Rastreabilidade: 1 pendentes", true}; }));
+}
+
+// Two stations' senders against a service, a network or a call log that misbehave: each message
+// ends sent, in the order made, and reaches the service at most twice (once when the fault came
+// before it was sent: a sender that lost its turn sends nothing more).
+TEST_F(LineFaults, EveryMessageGetsThroughAMisbehavingServiceOnceOrTwiceAndInOrder) {
+  const std::string weightPath = "/Ecotrace/AtualizaPeso", cancelPath = "/Ecotrace/CancelaPeso";
+  const auto owner = testsupport::PgTestDb::Instance().Connect("owner");               // the station's role may not alter tables
+  const char* const kLatin1 = "{\"msg\":\"Peso j\xe1 registrado\",\"success\":true}";  // "já" in ISO-8859-1
+  struct Case {
+    const char* name;
+    std::function<void()> inject;
+    int mostCopies;
+  } cases[] = {
+      {"answers that are not UTF-8", [&] { sim.SetRawAnswer(kLatin1); }, 1},
+      {"a call log that refuses its rows",
+       [&] { owner->ExecuteSimple("alter table orvex_mat.integracao_log add constraint recusa check (id_integracao_log < 0) not valid"); },
+       1},
+      {"answers after 1.3 s", [&] { sim.SetDelay(1300ms, weightPath); }, 1},
+      {"a gateway answering 404 for a moment", [&] { sim.FailNext(5, 404, "<html>Not Found</html>", weightPath); }, 1},
+      // Each attempt to send looks its endpoint up again after the login (the second lookup of the
+      // delivery); the slow answer leaves the other sender time to find the turn free.
+      {"connection cut right before the send",
+       [&] {
+         sim.SetDelay(600ms, weightPath);
+         proxy.CutWhenClientSends("AtualizaPeso", DbProxy::Cut::BeforeForwarding, 2);
+       },
+       1},
+      {"connection cut after the service took it (the mark is lost)",
+       [&] { proxy.CutWhenClientSends("ENVIADO", DbProxy::Cut::AfterForwarding); }, 2},
+  };
+  Integration();
+  const db::Date day = db::ParseDate(today).value();
+  const std::vector<std::pair<station::OutboxOperation, station::WeightMessage>> messages = {
+      {station::OutboxOperation::Weight, {"512-7", 1, 100, day, 150.0}},
+      {station::OutboxOperation::Weight, {"512-7", 2, 100, day, 160.5}},
+      {station::OutboxOperation::Cancel, {"512-7", 2, 100, day, 0}},
+      {station::OutboxOperation::Weight, {"512-7", 1, 101, day, 170.0}},
+  };
+  const std::vector<std::string> expected = {
+      weightPath + " " + Body(100, 1, "150.00"), weightPath + " " + Body(100, 2, "160.50"),
+      cancelPath + " {\"in_dt_abate\":\"" + today + "\",\"in_nr_sequencial\":100,\"in_nr_banda\":2,\"in_nr_lote_abate\":\"512-7\"}",
+      weightPath + " " + Body(101, 1, "170.00")};
+  std::mutex mutex;
+  std::vector<std::string> accepted;  // operations the service answered 200, in the order it answered
+  sim.SetAnswered([&](const ecotracesim::Recebido& r, int status, const std::string&) {
+    std::lock_guard lock(mutex);
+    if (status == 200 && r.path != "/Ecotrace/Autenticacao") accepted.push_back(r.path + " " + r.body);
+  });
+  const auto acceptedNow = [&] {
+    std::lock_guard lock(mutex);
+    return accepted;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("delete from orvex_mat.integracao_saida; delete from orvex_mat.integracao_log");
+    {
+      db::Transaction tx(dm->Database());
+      station::TraceabilityOutbox outbox(dm->Database(), 1);
+      for (const auto& [operation, message] : messages) outbox.Add(operation, message, db::Value(), "TESTE01");
+      tx.Commit();
+    }
+    {
+      std::lock_guard lock(mutex);
+      accepted.clear();
+    }
+    station::TraceabilitySender first(relayed->Params(), 1), second(relayed->Params(), 1);
+    c.inject();
+    first.Start();
+    second.Start();
+    const bool allSent = WaitFor([&] { return Sent() == static_cast<int64_t>(messages.size()); }, 30s);
+    first.Stop();
+    second.Stop();
+    sim.SetRawAnswer({});
+    sim.SetDelay(0ms);
+    sim.FailNext(0, 200, {});
+    proxy.CutWhenClientSends({}, DbProxy::Cut::BeforeForwarding);
+    owner->ExecuteSimple("alter table orvex_mat.integracao_log drop constraint if exists recusa");
+    EXPECT_TRUE(allSent) << Sent() << " of " << messages.size() << " sent";
+
+    const std::vector<std::string> copies = acceptedNow();
+    std::vector<std::string> order;
+    for (const std::string& copy : copies)
+      if (order.empty() || order.back() != copy) order.push_back(copy);
+    EXPECT_EQ(order, expected);
+    for (const std::string& message : expected) EXPECT_LE(std::count(copies.begin(), copies.end(), message), c.mostCopies) << message;
+  }
+}
+
+TEST_F(LineFaults, AnAnswerInAnotherEncodingIsKeptWithItsOddBytesMarked) {
+  Integration();
+  sim.SetRawAnswer("{\"msg\":\"Peso j\xe1 registrado\",\"success\":true}");
+  StartReading();
+  Half(153.0);
+  ASSERT_TRUE(WaitFor([&] { return Sent() == 1; }, 10s));
+  const std::string kept = "{\"msg\":\"Peso j\xef\xbf\xbd registrado\",\"success\":true}";
+  EXPECT_EQ(Value("select ultima_resposta from orvex_mat.integracao_saida").AsString(), kept);
+  EXPECT_EQ(Value("select json_retorno from orvex_mat.integracao_log").AsString(), kept);
+  EXPECT_EQ(Value("select mensagem_retorno from orvex_mat.integracao_log").AsString(), "Peso j\xef\xbf\xbd registrado");
 }
 
 TEST_F(LineFaults, TwoStationsOfACompanySendEachMessageOnceAndInOrder) {

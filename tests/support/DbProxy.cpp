@@ -91,10 +91,11 @@ void DbProxy::SetRefusing(bool refusing) {
   }
 }
 
-void DbProxy::CutWhenClientSends(std::string text, Cut when) {
+void DbProxy::CutWhenClientSends(std::string text, Cut when, int nth) {
   std::lock_guard lock(mutex_);
   cutText_ = std::move(text);
   cutWhen_ = when;
+  cutSkip_ = nth - 1;
 }
 
 bool DbProxy::Forward(int from, int to, bool fromClient) {
@@ -105,7 +106,7 @@ bool DbProxy::Forward(int from, int to, bool fromClient) {
   Cut when = Cut::BeforeForwarding;
   if (fromClient) {
     std::lock_guard lock(mutex_);
-    if (!cutText_.empty() && std::string_view(buffer, static_cast<size_t>(n)).find(cutText_) != std::string_view::npos) {
+    if (!cutText_.empty() && std::string_view(buffer, static_cast<size_t>(n)).find(cutText_) != std::string_view::npos && cutSkip_-- == 0) {
       cutHere = true;
       when = cutWhen_;
       cutText_.clear();

@@ -25,8 +25,8 @@ class DbProxy {
   void DropAll();
   void SetRefusing(bool refusing);
   enum class Cut { BeforeForwarding, AfterForwarding };
-  // The next client message that contains `text` cuts its connection.
-  void CutWhenClientSends(std::string text, Cut when);
+  // The `nth` next client message that contains `text` cuts its connection.
+  void CutWhenClientSends(std::string text, Cut when, int nth = 1);
   int Accepted() const { return accepted_; }
 
  private:
@@ -47,6 +47,7 @@ class DbProxy {
   bool dropAll_ = false, refusing_ = false, listenChanged_ = false;
   std::string cutText_;
   Cut cutWhen_ = Cut::BeforeForwarding;
+  int cutSkip_ = 0;  // messages with the text still to let through
   std::atomic<int> accepted_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;

@@ -77,9 +77,10 @@ void EcoTraceSim::FailNext(int n, int status, std::string body, std::string path
   failBody_ = std::move(body);
 }
 
-void EcoTraceSim::SetDelay(std::chrono::milliseconds delay) {
+void EcoTraceSim::SetDelay(std::chrono::milliseconds delay, std::string path) {
   std::lock_guard lock(mutex_);
   delay_ = delay;
+  delayPath_ = std::move(path);
 }
 
 void EcoTraceSim::SetHang(bool on) {
@@ -98,6 +99,11 @@ void EcoTraceSim::SetAnswered(std::function<void(const Recebido&, int, const std
 void EcoTraceSim::SetNonJson(bool on) {
   std::lock_guard lock(mutex_);
   nonJson_ = on;
+}
+
+void EcoTraceSim::SetRawAnswer(std::string bytes) {
+  std::lock_guard lock(mutex_);
+  rawAnswer_ = std::move(bytes);
 }
 
 void EcoTraceSim::SetVerdict(bool success, std::string msg) {
@@ -168,7 +174,8 @@ bool EcoTraceSim::Intercept(const httplib::Request& req, httplib::Response& res)
     res.status = 503;
     return true;
   }
-  if (delay_.count() > 0 && stopped_.wait_for(lock, delay_, [this] { return stopping_; })) {
+  const bool delayed = delay_.count() > 0 && (delayPath_.empty() || delayPath_ == req.path);
+  if (delayed && stopped_.wait_for(lock, delay_, [this] { return stopping_; })) {
     res.status = 503;
     return true;
   }
@@ -199,6 +206,7 @@ void EcoTraceSim::LoginIA(const httplib::Request& req, httplib::Response& res) {
 }
 
 std::string EcoTraceSim::VerdictBody() const {
+  if (!rawAnswer_.empty()) return rawAnswer_;
   if (nonJson_) return "OK - recebido";
   return "{\"msg\": " + Q(msg_) + ", \"success\": " + (success_ ? "true" : "false") + "}";
 }

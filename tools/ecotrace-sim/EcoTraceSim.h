@@ -44,14 +44,18 @@ class EcoTraceSim {
 
   // The next `n` requests (of `path`, or of any path when empty) get this status and body.
   void FailNext(int n, int status, std::string body, std::string path = {});
-  // Every answer waits this long first (a wait longer than the client's time-out is "never answers").
-  void SetDelay(std::chrono::milliseconds delay);
+  // Every answer (of `path`, or of any path when empty) waits this long first (a wait longer than
+  // the client's time-out is "never answers").
+  void SetDelay(std::chrono::milliseconds delay, std::string path = {});
   // While on, every request waits (a service that hangs); when it ends each waiting one gets 503.
   void SetHang(bool on);
   // Called with every request once it has been answered (its status and answer body).
   void SetAnswered(std::function<void(const Recebido&, int status, const std::string& answer)> answered);
   // Operations answer 200 with a text that is no JSON.
   void SetNonJson(bool on);
+  // Operations answer 200 with exactly these bytes (a service that writes another encoding than
+  // UTF-8); empty goes back to the verdict.
+  void SetRawAnswer(std::string bytes);
   // The verdict and message of the operations' answers.
   void SetVerdict(bool success, std::string msg);
   // A member of the barcode object of SolicitaCodigoBarras (JSON text); empty leaves it out.
@@ -91,7 +95,9 @@ class EcoTraceSim {
   std::string failBody_;
   std::string failPath_;
   std::chrono::milliseconds delay_{0};
+  std::string delayPath_;
   bool nonJson_ = false;
+  std::string rawAnswer_;
   bool hang_ = false;
   std::function<void(const Recebido&, int, const std::string&)> answered_;
   bool success_ = true;

@@ -13,6 +13,10 @@ inline bool IsBlank(std::string_view s) { return Trim(s).empty(); }
 std::string ToUpper(std::string_view s);
 // The digits '0'..'9' of the text, in order.
 std::string DigitsOnly(std::string_view s);
+// The text with every byte that does not belong to a well-formed UTF-8 sequence replaced by
+// U+FFFD, so that a server refusing such bytes takes it (an outside service's answer may be in
+// another encoding).
+std::string ValidUtf8(std::string_view s);
 
 // An operator's text in the plant's language: `source` is the Portuguese text (UTF-8), looked up
 // under `context` in the translations installed by session::LanguageDispatcher; `source` itself
