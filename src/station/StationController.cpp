@@ -28,6 +28,8 @@ constexpr std::chrono::milliseconds kSilenceLimit{2000};
 // A lost scale is tried again after a short, growing wait.
 constexpr std::chrono::milliseconds kFirstReconnectWait{250};
 constexpr std::chrono::milliseconds kLongestReconnectWait{4000};
+// The shortest time the scale stands empty between two halves at line pace.
+constexpr std::chrono::milliseconds kUnseenEmptyAfter{1000};
 // How often a reconnect under way is looked at.
 constexpr std::chrono::milliseconds kReconnectLook{100};
 // Weights the station's journal keeps while the database is away before reading stops (a restart
@@ -72,6 +74,7 @@ StationController::StationController(StationView& view, db::Connection& database
   journalLimit_ = static_cast<size_t>(settings.Number("station/journal_limit", kJournalLimit, 1, 100000));
   sameHalfTolerance_ = settings.Number("scale/same_half_tolerance_kg", sameHalfTolerance_, 0, 1000);
   recentWindow_ = settings.Milliseconds("station/recent_check_ms", kRecentWindow, std::chrono::hours(24));
+  unseenEmptyAfter_ = settings.Milliseconds("scale/unseen_empty_ms", kUnseenEmptyAfter, std::chrono::minutes(1));
 }
 
 StationController::~StationController() {
@@ -214,7 +217,7 @@ void StationController::ScaleLost(const std::string& reason) {
   if (!reading_) return;
   if (!scaleLost_) {
     scaleLost_ = true;
-    core_.LinkInterrupted();
+    core_.EmptyMayGoUnseen();
     qCWarning(lcScale).noquote() << "scale lost:" << QString::fromStdString(reason);
     ShowStatus(text::Translate("StationController", "Balança desconectada…"), true);
     // Never a stale weight as if it were live.
@@ -341,6 +344,7 @@ void StationController::RecordStableWeight(double gross, double weight, double f
     return;
   }
   paused_ = true;
+  recordingSince_ = std::chrono::steady_clock::now();
   Record(std::move(*bound));
   paused_ = !reading_;  // a failed recording stopped the reading and keeps it stopped
 }
@@ -511,6 +515,7 @@ std::optional<OpenLot> StationController::OpenLotOf(int64_t lote) const {
 
 void StationController::RecordHalf(double weight, double factor) {
   refreshTimer_.stop();
+  recordingSince_ = std::chrono::steady_clock::now();
   if (std::optional<BoundWeight> bound = Bind(weight, weight, factor)) return Record(std::move(*bound));
   refreshTimer_.start();
 }
@@ -688,6 +693,9 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Recorde
 }
 
 void StationController::ResumeAfterRecording() {
+  // The frames that came meanwhile are discarded: a recording that took longer than an empty
+  // scale lasts may have hidden the empty scale between this half and the next.
+  if (std::chrono::steady_clock::now() - recordingSince_ > unseenEmptyAfter_) core_.EmptyMayGoUnseen();
   scaleTexts_.clear();
   paused_ = false;
   textsToSkip_ = peripherals_.communication == "S" ? kTextsSkippedAfterRecording : 0;

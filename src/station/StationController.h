@@ -187,6 +187,8 @@ class StationController : public QObject {
   std::deque<RecentRecording> recent_;
   std::chrono::milliseconds recentWindow_{0};
   uint64_t reconnectsSeen_ = 0;
+  std::chrono::steady_clock::time_point recordingSince_{};
+  std::chrono::milliseconds unseenEmptyAfter_{0};
   struct OwedLabel {
     int64_t carcaca = 0;
     std::string banda, cracha;

@@ -69,9 +69,10 @@ class WeighingCore {
   void Disarm() { armed_ = false; }
   // The operator says the weight on the scale is a new half.
   void Arm() { armed_ = true; }
-  // The scale's link was lost: while disarmed, the empty scale may go by unseen. A stable weight
+  // The scale's frames were not all seen (its link was lost, or a recording held them longer than
+  // an empty scale lasts): while disarmed, the empty scale may have gone by unseen. A stable weight
   // clearly unlike the half last recorded is then a new half; one that could be it is asked about.
-  void LinkInterrupted() { resumedUnseen_ = !armed_; }
+  void EmptyMayGoUnseen() { resumedUnseen_ = !armed_; }
 
  private:
   bool armed_ = false;

@@ -161,7 +161,7 @@ TEST(WeighingCore, AScaleBackFromALostLinkWithoutTheEmptyScaleSeen) {
     WeighingCore core;
     core.Take({0, true}, rules);
     ASSERT_TRUE(core.Take({250, true}, rules).record);
-    if (c.interrupted) core.LinkInterrupted();
+    if (c.interrupted) core.EmptyMayGoUnseen();
     const auto step = core.Take({c.grossBack, true}, rules);
     EXPECT_EQ(step.record, c.record);
     EXPECT_EQ(step.askNewHalf, c.ask);
@@ -177,7 +177,7 @@ TEST(WeighingCore, AScaleBackFromALostLinkWithoutTheEmptyScaleSeen) {
   // Lost while armed (the scale was empty): the next half is recorded as usual, nothing asked.
   WeighingCore core;
   core.Take({0, true}, rules);
-  core.LinkInterrupted();
+  core.EmptyMayGoUnseen();
   const auto step = core.Take({250, true}, rules);
   EXPECT_TRUE(step.record);
   EXPECT_FALSE(step.askNewHalf);

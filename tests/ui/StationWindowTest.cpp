@@ -135,6 +135,30 @@ TEST_F(StationWindowTest, RecordsAHalfFromTheScaleAndReversesIt) {
   EXPECT_FALSE(window.Controller().Scale()->IsOpen());
 }
 
+// Weights kept while the database is away: a steady line says so, and the halves they hold are
+// amber in the queue, the next half's green notwithstanding.
+TEST_F(StationWindowTest, KeptWeightsShowOnASteadyLineAndInTheQueue) {
+  Animal(1, "10:00:00");
+  Workstation("I", 1);
+  auto windowOwner = OpenWindow();
+  ui::StationWindow& window = *windowOwner;
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
+  QTableView* queue = Child<QTableView>(window, "grdProxima");
+  QLabel* kept = Child<QLabel>(window, "lblPesagensGuardadas");
+  EXPECT_FALSE(kept->isVisible());
+  window.ShowKept("Sem conexão com o banco de dados. Pesagens guardadas na estação: 1", {{1001, "A"}});
+  EXPECT_TRUE(kept->isVisible());
+  EXPECT_EQ(kept->text(), "Sem conexão com o banco de dados. Pesagens guardadas na estação: 1");
+  window.ShowStatus("Aguardando Pesagem..", false);  // a reading does not hide it
+  EXPECT_TRUE(kept->isVisible());
+  EXPECT_EQ(Background(queue, 0), QColor(0xff, 0xc8, 0x57)) << "1A holds a kept weight";
+  EXPECT_NE(Background(queue, 1), QColor(0xff, 0xc8, 0x57)) << "1B does not";
+  window.ShowKept("", {});
+  EXPECT_FALSE(kept->isVisible());
+  EXPECT_NE(Background(queue, 0), QColor(0xff, 0xc8, 0x57));
+}
+
 TEST_F(StationWindowTest, OnlyTheLotTotalsPanelWhenNoSummaryIsChosen) {
   Exec("update orvex_pec.parametros set exibir_resumo_abate_peso = 0, exibir_resumo_abate_sexo = 0");
   Animal(1, "10:00:00");

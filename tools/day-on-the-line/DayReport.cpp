@@ -8,13 +8,19 @@
 #include <sstream>
 
 namespace day {
-namespace {
 
-std::string Key(double kg) {
+std::string WeightKey(double kg) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", std::round(kg * 10) / 10);
   return text;
 }
+
+namespace {
+
+// The question the station asks when the scale comes back without the empty scale seen.
+bool IsNewHalfQuestion(const std::string& text) { return text.starts_with("A balança voltou sem passar vazia"); }
+
+std::string Key(double kg) { return WeightKey(kg); }
 
 struct RecordedHalf {
   std::string key;  // weight
@@ -84,7 +90,8 @@ int PendingMessages(const DayRig& rig) {
   return pending;
 }
 
-DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, const StationProbe& probe, int operatorRestarts) {
+DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, const StationProbe& probe, int operatorRestarts,
+                   const TrueWeight& trueWeight) {
   DayFigures f;
   const auto recorded = RecordedHalves(rig);
   std::map<std::string, int> recordedByWeight;
@@ -97,12 +104,25 @@ DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, c
     shown.insert(key);
     const int times = recordedByWeight.count(key) ? recordedByWeight[key] : 0;
     if (p.scaleAway) ++f.scaleAway;
-    if (times == 0 && !p.scaleAway) ++f.missed;
+    if (times == 0 && !p.scaleAway) {
+      ++f.missed;
+      // Said when a message of the station names the weight.
+      const auto messages = probe.Messages();
+      if (std::none_of(messages.begin(), messages.end(), [&key](const Shown& m) { return m.text.find(key + " kg") != std::string::npos; }))
+        ++f.missedUnsaid;
+    }
     if (times > 1) f.recordedTwice += times - 1;
   }
   // A weight no half showed was recorded from something else (a stale or repeated reading).
   for (const auto& [key, times] : recordedByWeight)
     if (!shown.count(key)) f.recordedTwice += times;
+  if (trueWeight) {
+    f.onWrongHalf = 0;
+    for (const auto& [half, r] : recorded) {
+      const std::optional<std::string> truth = trueWeight(half.first, half.second);
+      if (!truth || *truth != r.key) ++f.onWrongHalf;
+    }
+  }
 
   std::set<std::pair<int, int>> delivered;
   long long latestOrder = 0;
@@ -130,6 +150,8 @@ DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, c
   for (const Shown& m : probe.Messages()) {
     if (m.text.starts_with("Erro ao Imprimir Etiqueta"))
       ++f.printingFailures;
+    else if (IsNewHalfQuestion(m.text))
+      ++f.questions;
     else
       f.messages.push_back(m.text);
   }
@@ -151,6 +173,9 @@ json::Value DayFigures::ToJson() const {
                    {"halves_recorded", recorded},
                    {"recorded_twice", recordedTwice},
                    {"missed", missed},
+                   {"missed_without_a_message", missedUnsaid},
+                   {"on_a_wrong_half", onWrongHalf},
+                   {"new_half_questions", questions},
                    {"messages_delivered", delivered},
                    {"messages_delivered_twice", deliveredTwice},
                    {"messages_pending", pending},
@@ -173,7 +198,10 @@ std::string DayFigures::ToText() const {
   o << "halves shown by the scale       " << presented << " (" << scaleAway << " while the scale was away)\n"
     << "halves recorded                 " << recorded << "\n"
     << "recorded twice                  " << recordedTwice << "\n"
-    << "missed                          " << missed << "\n"
+    << "missed                          " << missed << " (without a message: " << missedUnsaid << ")\n"
+    << "on a wrong half                 " << (onWrongHalf < 0 ? std::string("n/a (two scales on one queue)") : std::to_string(onWrongHalf))
+    << "\n"
+    << "operator asked: new half?       " << questions << "\n"
     << "messages delivered              " << delivered << " (twice: " << deliveredTwice << ", other bodies: " << badBodies << ")\n"
     << "messages pending                " << pending
     << (outboxPending >= 0 ? " (outbox pending " + std::to_string(outboxPending) + ")" : "") << "\n"

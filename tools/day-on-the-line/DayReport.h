@@ -1,7 +1,9 @@
 #pragma once
 // The day's figures: what the scale showed, what the database recorded, what the service
 // received, what the printer printed and what the operator saw, with each recording's latency.
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ struct Latency {
 
 struct DayFigures {
   int presented = 0, scaleAway = 0, recorded = 0, recordedTwice = 0, missed = 0;
+  int missedUnsaid = 0;  // missed with no message naming the weight
+  int onWrongHalf = -1;  // recorded with another half's weight; -1: the rig cannot tell (two scales on one queue)
+  int questions = 0;     // the scale back without the empty scale seen: the operator asked
   int delivered = 0, deliveredTwice = 0, pending = 0, outOfOrder = 0, badBodies = 0;
   int outboxPending = -1;  // -1: no outbox table
   int labelsPrinted = 0, printingFailures = 0, otherMessages = 0, operatorRestarts = 0;
@@ -36,7 +41,13 @@ struct DayFigures {
 // Tare of the day's species group: the recorded weight is the gross less it.
 constexpr double kTara = 2.5;
 
-DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, const StationProbe& probe, int operatorRestarts);
+// The weight a half (sequence, 1 A / 2 B) truly has, as a recorded weight's key ("150.0"); none
+// when the rig cannot know.
+using TrueWeight = std::function<std::optional<std::string>(int sequencia, int banda)>;
+std::string WeightKey(double kg);
+
+DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, const StationProbe& probe, int operatorRestarts,
+                   const TrueWeight& trueWeight);
 // Delivered weight messages and the recorded halves they are missing, as the service's journal and the database say.
 int PendingMessages(const DayRig& rig);
 

@@ -3,9 +3,14 @@
 namespace day {
 
 ui::Answer StationProbe::Message(const std::string& text, ui::Icon, ui::Buttons buttons, const std::string&) {
-  std::lock_guard lock(mutex_);
-  messages_.push_back({std::chrono::duration<double>(Clock::now() - start_).count(), text});
-  return buttons == ui::Buttons::YesNo ? ui::Answer::Yes : ui::Answer::Ok;
+  std::function<ui::Answer(const std::string&)> answer;
+  {
+    std::lock_guard lock(mutex_);
+    messages_.push_back({std::chrono::duration<double>(Clock::now() - start_).count(), text});
+    answer = answer_;
+  }
+  if (buttons != ui::Buttons::YesNo) return ui::Answer::Ok;
+  return answer ? answer(text) : ui::Answer::Yes;
 }
 
 void StationProbe::SetFault(const std::string& name, bool on) {

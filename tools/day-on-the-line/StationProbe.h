@@ -3,6 +3,7 @@
 // as an operator who clicks OK), how long each recording holds the scale's characters, and the
 // faults in force when it started.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,8 @@ class StationProbe : public ui::Dialogs {
   void Beep() override { RecordingEnded(true); }
   void ErrorBeep() override { RecordingEnded(false); }
   void SetClipboard(const std::string&) override {}
+  // How a Yes/No question is answered (the operator looking at the scale); Yes when unset.
+  void SetQuestionAnswer(std::function<ui::Answer(const std::string& question)> answer) { answer_ = std::move(answer); }
 
   // Faults in force; `sticky` ones also mark the recordings until one has ended after it cleared.
   void SetFault(const std::string& name, bool on);
@@ -68,6 +71,7 @@ class StationProbe : public ui::Dialogs {
   std::vector<Recording> recordings_;
   std::vector<Shown> messages_;
   std::set<std::string> statuses_;
+  std::function<ui::Answer(const std::string&)> answer_;
 };
 
 // The station's own scale link, with the probe told of every arrival.

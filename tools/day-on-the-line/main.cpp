@@ -7,16 +7,18 @@
 //   pesagem-day [--scenario day] [--halves 800] [--speed 5] [--work DIR] [--json FILE] [--check]
 //               [--operator]
 //
-// Scenarios: day (the whole schedule), db-restart, scale-drop, service-hang, closed-station,
-// two-stations (one fault each, on a few halves). --check exits 1 when a figure that must be zero
-// is not (recorded twice, missed, out of order, messages left pending, messages the operator had
-// to answer). --operator restarts the reading the way an operator would when the station stopped
-// it, and counts each restart (to measure a station that does not come back by itself).
+// Scenarios: day (the whole schedule), db-restart, scale-drop, scale-drop-leaving, service-hang,
+// service-misbehaving, host-killed, closed-station, two-stations (one fault each, on a few halves). --check exits 1 when a figure that must
+// be zero is not (recorded twice, missed, out of order, messages left pending, messages the operator had to answer). --operator restarts
+// the reading the way an operator would when the station stopped it, and counts each restart (to measure a station that does not come back
+// by itself).
 #include <libpq-fe.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -38,6 +41,7 @@
 #include "StationProbe.h"
 #include "module/Lifecycle.h"
 #include "peripherals/ScaleLinks.h"
+#include "platform/config/Settings.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "session/SharedSession.h"
 #include "ui/StationWindow.h"
@@ -120,6 +124,20 @@ class DayRun {
                             [this](const std::string& line) { Announced(line, true); });
     }
     ui::SetCurrent(&probe_);
+    // Asked whether the weight on the scale is a new half, the operator looks: it is, unless that
+    // weight is recorded already (the half just recorded still hangs).
+    probe_.SetQuestionAnswer([this](const std::string& question) {
+      const auto kg = question.find(" kg");
+      const auto from = question.rfind(' ', kg - 1);
+      if (kg == std::string::npos || from == std::string::npos) return ui::Answer::Yes;
+      const std::string weight = question.substr(from + 1, kg - from - 1);
+      try {
+        const auto rows = rig_.Query("SELECT count(*) FROM orvex_pec.carcaca_pesagem WHERE peso1 = " + weight + " OR peso2 = " + weight);
+        return rows[0][0] == "0" ? ui::Answer::Yes : ui::Answer::No;
+      } catch (const std::exception&) {
+        return ui::Answer::No;
+      }
+    });
     module::SetStationFactory([this] {
       return new ui::StationWindow(module::OpenStationConnection(), [this](const auto& parameters, const auto& port) {
         return std::make_unique<day::TimedScaleLink>(peripherals::MakeScaleLink(parameters, port), probe_);
@@ -141,7 +159,15 @@ class DayRun {
     std::thread driver([this, deliveryBoundSeconds] { Drive(deliveryBoundSeconds); });
     QApplication::exec();
     driver.join();
-    auto figures = day::Collect(rig_, Presented(), probe_, operatorRestarts_);
+    // One scale on the queue: its k-th half is the queue's k-th (animal (k+1)/2, A then B) and
+    // weighs kFirstGross + 0.1 (k-1). With two scales on one queue no rig can tell.
+    day::TrueWeight truth;
+    if (!plan_.secondStation)
+      truth = [](int sequencia, int banda) -> std::optional<std::string> {
+        const int k = 2 * (sequencia - 1) + banda;
+        return day::WeightKey(kFirstGross + 0.1 * (k - 1) - day::kTara);
+      };
+    auto figures = day::Collect(rig_, Presented(), probe_, operatorRestarts_, truth);
     module::Release();
     PQfinish(host);
     return figures;
@@ -268,6 +294,16 @@ class DayRun {
               probe_.ClearAfterNextRecording("scale");
             }};
   }
+  // The link drops as a half is lifted off and is back as the next one hangs: the station never
+  // sees the empty scale between them.
+  Event ScaleDroppedAsAHalfLeaves(int after) {
+    const int ms = static_cast<int>(1000 * 0.45 * 5.85 / plan_.speed);  // about the empty scale's time
+    return {after, "scale dropped as a half leaves", [this, ms] {
+              probe_.SetFault("scale", true);
+              rig_.DropScale(ms);
+              probe_.ClearAfterNextRecording("scale");
+            }};
+  }
   Event Service(int after, const std::string& mode) {
     return {after, "service " + mode, [this, mode] {
               probe_.SetFault("service hanging", mode == "hang");
@@ -279,6 +315,25 @@ class DayRun {
     return {after, on ? "printer back" : "printer gone", [this, on] {
               probe_.SetFault("printer gone", !on);
               rig_.Printer(on);
+            }};
+  }
+  Event DatabaseDown(int after) {
+    return {after, "database down", [this] {
+              probe_.SetFault("database", true);
+              rig_.CrashDatabase();
+            }};
+  }
+  // The host dies with weights kept (its window is destroyed, never closed: what it held in memory
+  // is gone, its journal on disk is what is left); the database comes back and the station is
+  // opened again on the same terminal.
+  Event HostKilledAndOpenedAgain(int after) {
+    return {after, "host killed with weights kept; the database back; the station opened again", [this] {
+              QMetaObject::invokeMethod(
+                  qApp, [this] { delete stations_.front().data(); }, Qt::BlockingQueuedConnection);
+              rig_.StartDatabaseAgain();
+              QMetaObject::invokeMethod(
+                  qApp, [this] { stations_.front() = OpenStation("BALANCA01", true); }, Qt::BlockingQueuedConnection);
+              probe_.ClearAfterNextRecording("database");
             }};
   }
   Event CloseAndOpenAnother(int after) {
@@ -321,16 +376,38 @@ void Schedule(DayRun& run, const std::string& scenario) {
     p.gapMs[restart1] = p.gapMs[restart2] = 3000;
     p.gapMs[kill] = 1500;
     p.gapMs[drop] = 5000;
-    p.events = {run.DatabaseRestart(restart1),   run.Service(at(0.16), "hang"), run.Service(at(0.22), "answer"),
-                run.ConnectionsKilled(kill),     run.ScaleDropped(drop, 3000),  run.Service(at(0.46), "refuse"),
-                run.Service(at(0.54), "answer"), run.Printer(at(0.62), false),  run.Printer(at(0.70), true),
-                run.DatabaseRestart(restart2),   run.Service(at(0.86), "hang"), run.Service(at(0.90), "answer")};
+    const int down = at(0.64), killed = down + 2, leaving = at(0.94);
+    p.gapMs[killed] = 4000;
+    p.events = {run.DatabaseRestart(restart1),
+                run.Service(at(0.16), "hang"),
+                run.Service(at(0.22), "answer"),
+                run.ConnectionsKilled(kill),
+                run.ScaleDropped(drop, 3000),
+                run.Service(at(0.46), "refuse"),
+                run.Service(at(0.54), "answer"),
+                run.Service(at(0.56), "slow"),
+                run.Service(at(0.60), "misbehave"),
+                run.Printer(at(0.62), false),
+                run.DatabaseDown(down),
+                run.HostKilledAndOpenedAgain(killed),
+                run.Printer(at(0.70), true),
+                run.DatabaseRestart(restart2),
+                run.Service(at(0.86), "hang"),
+                run.Service(at(0.90), "answer"),
+                run.ScaleDroppedAsAHalfLeaves(leaving)};
   } else if (scenario == "db-restart") {
     p.gapMs[3] = 3000;
     p.events = {run.DatabaseRestart(3)};
   } else if (scenario == "scale-drop") {
     p.gapMs[3] = 5000;
     p.events = {run.ScaleDropped(3, 3000)};
+  } else if (scenario == "host-killed") {
+    p.gapMs[5] = 4000;
+    p.events = {run.DatabaseDown(3), run.HostKilledAndOpenedAgain(5)};
+  } else if (scenario == "scale-drop-leaving") {
+    p.events = {run.ScaleDroppedAsAHalfLeaves(3), run.ScaleDroppedAsAHalfLeaves(6)};
+  } else if (scenario == "service-misbehaving") {
+    p.events = {run.Service(1, "slow"), run.Service(4, "misbehave"), run.Service(7, "answer")};
   } else if (scenario == "service-hang") {
     p.events = {run.Service(2, "hang"), run.Service(6, "answer")};  // hangs through halves 3 to 6
   } else if (scenario == "closed-station") {
@@ -354,6 +431,8 @@ std::vector<std::string> Failures(const day::DayFigures& f, bool failed, const s
   must(f.presented > 0 && f.recorded > 0, "halves were weighed");
   must(f.recordedTwice == 0, "recorded twice 0");
   must(f.missed == 0, "missed 0");
+  must(f.missedUnsaid == 0, "missed without a message 0");
+  must(f.onWrongHalf <= 0, "on a wrong half 0");
   must(f.outOfOrder == 0, "out of order 0");
   must(f.deliveredTwice == 0, "no message delivered twice");
   must(f.badBodies == 0, "every message with the body of its recorded half");
@@ -374,7 +453,10 @@ int main(int argc, char** argv) {
   QCommandLineParser p;
   p.setApplicationDescription("A slaughter day on the line for the weighing station, accelerated, with faults on a schedule.");
   p.addHelpOption();
-  p.addOptions({{"scenario", "day, db-restart, scale-drop, service-hang, closed-station, two-stations.", "name", "day"},
+  p.addOptions({{"scenario",
+                 "day, db-restart, scale-drop, scale-drop-leaving, service-hang, service-misbehaving, host-killed, closed-station, "
+                 "two-stations.",
+                 "name", "day"},
                 {"halves", "Halves the scale shows.", "n"},
                 {"speed", "Times line pace (a half every 4.5-7.2 s).", "x", "5"},
                 {"work", "Folder for the cluster, logs and labels.", "dir", "day-on-the-line"},
@@ -388,6 +470,18 @@ int main(int argc, char** argv) {
   const std::string scenario = p.value("scenario").toStdString();
   const int halves = p.isSet("halves") ? p.value("halves").toInt() : scenario == "day" ? 800 : 8;
   try {
+    // The station's journal lives in the run's own state folder, fresh for every run; its settings
+    // are the run's too: at N times line pace an empty scale lasts N times shorter.
+    const QString state = p.value("work") + "/state", config = p.value("work") + "/config";
+    QDir(state).removeRecursively();
+    qputenv("XDG_STATE_HOME", state.toLocal8Bit());
+    QDir().mkpath(config + "/pesagem-abate");
+    QFile settings(config + "/pesagem-abate/pesagem-abate.conf");
+    if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write the run's settings");
+    settings.write(QString("[scale]\nunseen_empty_ms=%1\n").arg(static_cast<int>(1000 / p.value("speed").toDouble())).toUtf8());
+    settings.close();
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    config::Settings::Reload();
     DayRig rig({p.value("source").toStdString(), p.value("tools").toStdString(), p.value("work").toStdString()});
     DayRun run(rig, Plan{halves, p.value("speed").toDouble(), {}, {}, false, false}, p.isSet("operator"));
     Schedule(run, scenario);

@@ -5,9 +5,11 @@
 // For a rig that drives it: --journal FILE appends every answered request as a JSON line
 // (method, path, status, body); --control takes commands on standard input, one a line:
 // "hang" (requests wait without an answer), "refuse" (nothing listens: connections are refused),
-// "answer" (back to normal).
+// "slow" (every answer after 1.3 s), "misbehave" (404 for a moment, then answers that are not
+// UTF-8), "answer" (back to normal).
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -101,11 +103,20 @@ int main(int argc, char** argv) {
         sim->SetHang(true);
       } else if (line == "refuse") {
         sim.reset();
+      } else if (line == "slow" && sim) {
+        sim->SetDelay(std::chrono::milliseconds(1300));
+      } else if (line == "misbehave" && sim) {
+        // A gateway that answers 404 for a moment, then answers in another encoding.
+        sim->FailNext(4, 404, "<html>Not Found</html>", "/Ecotrace/AtualizaPeso");
+        sim->SetRawAnswer("{\"msg\":\"Peso j\xe1 registrado\",\"success\":true}");
       } else if (line == "answer") {
-        if (sim)
+        if (sim) {
           sim->SetHang(false);
-        else
+          sim->SetDelay(std::chrono::milliseconds(0));
+          sim->SetRawAnswer({});
+        } else {
           sim = listen();
+        }
       }
       std::cout << "ecotrace-sim: " << line << std::endl;
     }
