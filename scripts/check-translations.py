@@ -9,7 +9,7 @@ the committed file (a text added, changed or removed in the code shows up here),
 must have a finished, non-empty translation with the same %1..%9 (or %L1..) arguments (each numerus form
 with the count %n when the source has it) and, when the source has a keyboard accelerator (&X), one of its
 own. A translation that still holds a word only Portuguese has (below) fails too: a text left untranslated
-on a translated screen.
+on a translated screen; so does a Spanish one with a ! or ? that has no ¡ or ¿.
 """
 import os
 import re
@@ -35,6 +35,17 @@ def portuguese_words(text):
     words = re.findall(r"\w+", text.lower())
     found = sorted({w for w in words if w in TELL_TALES or PORTUGUESE_LETTERS.search(w)})
     return found
+
+
+def unpaired_marks(text):
+    """Spanish opens what it exclaims or asks: each ! and ? has its ¡ and ¿."""
+    return [close for opening, close in (("¡", "!"), ("¿", "?")) if text.count(opening) != text.count(close)]
+
+
+def language(path):
+    with open(path, encoding="utf-8") as f:
+        found = re.search(r'<TS[^>]*language="([^"]*)"', f.read())
+    return found.group(1) if found else ""
 
 
 def messages(path):
@@ -65,6 +76,7 @@ def check(lupdate, source_dir, ts, options, scratch):
     shutil.copyfile(ts, copy)
     subprocess.run([lupdate, *options, source_dir, "-ts", copy], check=True, stdout=subprocess.DEVNULL)
     committed, current = messages(ts), messages(copy)
+    spanish = language(ts).startswith("es")
     def where(key):
         context, source, comment = key
         return "%s %r%s" % (context, source, " (%s)" % comment if comment else "")
@@ -87,6 +99,8 @@ def check(lupdate, source_dir, ts, options, scratch):
                 problems.append("keyboard accelerator (&) missing: %s" % where(key))
             elif portuguese_words(translation):
                 problems.append("Portuguese %s left in %r: %s" % (portuguese_words(translation), translation, where(key)))
+            elif spanish and unpaired_marks(translation):
+                problems.append("%s without its opening mark in %r: %s" % (unpaired_marks(translation), translation, where(key)))
     return ["%s: %s" % (os.path.basename(ts), p) for p in problems], len(current)
 
 

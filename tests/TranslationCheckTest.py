@@ -74,6 +74,7 @@ class TranslationCheckTest(unittest.TestCase):
             ("an empty form", ["%n pendiente", ""], "Pesadas", "Pesada", ["unfinished"]),
             ("a place left in Portuguese", ["%n pendiente", "%n pendientes"], "Pesadas", "Pesagem", ["Portuguese ['pesagem']"]),
             ("one place untranslated", ["%n pendiente", "%n pendientes"], "Pesadas", "", ["unfinished (empty): Station 'Pesagem' (column)"]),
+            ("an exclamation not opened", ["%n pendiente", "%n pendientes"], "Pesadas!", "¿Pesada?", ["['!'] without its opening mark"]),
         ]
         with tempfile.TemporaryDirectory() as folder:
             source = os.path.join(folder, "src")
