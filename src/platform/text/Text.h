@@ -24,7 +24,8 @@ std::string ValidUtf8(std::string_view s);
 // when there is none. lupdate finds these calls (translations/CMakeLists.txt). `disambiguation`
 // tells apart one Portuguese word that another language says in two ways, each in its place.
 // With a count `n` (>= 0) the text is a numerus one: the translation picks the form the count
-// asks for and %n becomes the count; the Portuguese source keeps its one form.
+// asks for and %n becomes the count; the Portuguese source keeps its one form. lupdate skips a
+// call whose arguments hold template brackets: pass the count plainly, not as static_cast<...>(...).
 std::string Translate(const char* context, const char* source, const char* disambiguation = nullptr, int64_t n = -1);
 // `pattern` with %1..%9 replaced by `args` in one pass: an argument's own "%2" stays as it is, and
 // a translation may put the arguments in another order.
