@@ -6,8 +6,10 @@ check-translations.py LUPDATE SOURCE_DIR TS_FILE... [-- LUPDATE_OPTIONS...]
 Each translation file is copied to a temporary folder and brought up to date from the sources
 with lupdate, as `update_translations` would do it. The copy must hold exactly the messages of
 the committed file (a text added, changed or removed in the code shows up here), and every one
-must have a finished, non-empty translation with the same %1..%9 (or %L1..) arguments and, when the source
-has a keyboard accelerator (&X), one of its own.
+must have a finished, non-empty translation with the same %1..%9 (or %L1..) arguments (each numerus form
+with the count %n when the source has it) and, when the source has a keyboard accelerator (&X), one of its
+own. A translation that still holds a word only Portuguese has (below) fails too: a text left untranslated
+on a translated screen; so does a Spanish one with a ! or ? that has no ¡ or ¿.
 """
 import os
 import re
@@ -16,6 +18,34 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+
+
+# Words a Spanish or English screen never shows but a Portuguese one does; words Spanish shares
+# with Portuguese (lote, tara, peso, destino, ...) are left out. Letters ã, õ and ç are Portuguese too.
+TELL_TALES = {
+    "atenção", "balança", "cabeças", "carcaça", "carcaças", "classificação", "conexão", "deseja", "diário", "erro",
+    "estação", "estornar", "estorno", "faixa", "gravação", "graxaria", "leitura", "linha", "média", "não", "nenhuma",
+    "ordem", "pecuarista", "pesagem", "pesagens", "porta", "qtde", "rastreabilidade", "resumo", "sem", "sequência",
+    "tipificação", "totais", "você",
+}
+PORTUGUESE_LETTERS = re.compile("[ãõçÃÕÇ]")
+
+
+def portuguese_words(text):
+    words = re.findall(r"\w+", text.lower())
+    found = sorted({w for w in words if w in TELL_TALES or PORTUGUESE_LETTERS.search(w)})
+    return found
+
+
+def unpaired_marks(text):
+    """Spanish opens what it exclaims or asks: each ! and ? has its ¡ and ¿."""
+    return [close for opening, close in (("¡", "!"), ("¿", "?")) if text.count(opening) != text.count(close)]
+
+
+def language(path):
+    with open(path, encoding="utf-8") as f:
+        found = re.search(r'<TS[^>]*language="([^"]*)"', f.read())
+    return found.group(1) if found else ""
 
 
 def messages(path):
@@ -27,7 +57,8 @@ def messages(path):
         name = context.findtext("name")
         for m in context.iter("message"):
             t = m.find("translation")
-            found[(name, m.findtext("source"))] = (t.text or "", t.get("type"))
+            forms = [f.text or "" for f in t.iter("numerusform")] if m.get("numerus") == "yes" else [t.text or ""]
+            found[(name, m.findtext("source"), m.findtext("comment"))] = (forms, t.get("type"))
     return found
 
 
@@ -45,18 +76,31 @@ def check(lupdate, source_dir, ts, options, scratch):
     shutil.copyfile(ts, copy)
     subprocess.run([lupdate, *options, source_dir, "-ts", copy], check=True, stdout=subprocess.DEVNULL)
     committed, current = messages(ts), messages(copy)
+    spanish = language(ts).startswith("es")
+    def where(key):
+        context, source, comment = key
+        return "%s %r%s" % (context, source, " (%s)" % comment if comment else "")
+
     for key in sorted(set(current) - set(committed), key=str):
-        problems.append("new text without translation: %s %r" % key)
+        problems.append("new text without translation: %s" % where(key))
     for key in sorted(set(committed) - set(current), key=str):
-        problems.append("translation of a text no longer in the code: %s %r" % key)
-    for (context, source), (translation, kind) in sorted(current.items(), key=str):
-        where = "%s %r" % (context, source)
-        if kind is not None or not translation.strip():
-            problems.append("unfinished (%s): %s" % (kind or "empty", where))
-        elif arguments(source) != arguments(translation):
-            problems.append("arguments %s differ from %s: %s" % (arguments(translation), arguments(source), where))
-        elif has_accelerator(source) and not has_accelerator(translation):
-            problems.append("keyboard accelerator (&) missing: %s" % where)
+        problems.append("translation of a text no longer in the code: %s" % where(key))
+    for key, (forms, kind) in sorted(current.items(), key=str):
+        source = key[1]
+        if kind is not None or not forms or not all(f.strip() for f in forms):
+            problems.append("unfinished (%s): %s" % (kind or "empty", where(key)))
+            continue
+        for translation in forms:
+            if arguments(source) != arguments(translation):
+                problems.append("arguments %s differ from %s: %s" % (arguments(translation), arguments(source), where(key)))
+            elif "%n" in source and "%n" not in translation:
+                problems.append("count %%n missing in %r: %s" % (translation, where(key)))
+            elif has_accelerator(source) and not has_accelerator(translation):
+                problems.append("keyboard accelerator (&) missing: %s" % where(key))
+            elif portuguese_words(translation):
+                problems.append("Portuguese %s left in %r: %s" % (portuguese_words(translation), translation, where(key)))
+            elif spanish and unpaired_marks(translation):
+                problems.append("%s without its opening mark in %r: %s" % (unpaired_marks(translation), translation, where(key)))
     return ["%s: %s" % (os.path.basename(ts), p) for p in problems], len(current)
 
 
@@ -78,4 +122,5 @@ def main():
     sys.exit(1 if problems else 0)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="en_US">
+<TS version="2.1" language="en">
 <context>
     <name>AccountingInconsistencyReport</name>
     <message>
@@ -68,14 +68,14 @@
     <name>BaseForm</name>
     <message>
         <source>&lt;Inserir um Título&gt;</source>
-        <translation>&lt;Insert a title&gt;</translation>
+        <translation>&lt;Enter a title&gt;</translation>
     </message>
 </context>
 <context>
     <name>CarcassLabelPrinter</name>
     <message>
         <source>Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão</source>
-        <translation>Parameter (%1) given in the SQL of label layout (%2) is not provided for by the printing routine</translation>
+        <translation>Parameter (%1) in the SQL of label layout (%2) is not provided for by the printing routine</translation>
     </message>
     <message>
         <source>Total parametros: </source>
@@ -83,7 +83,7 @@
     </message>
     <message>
         <source>Verifique a existência do Layout Informado(%1)!</source>
-        <translation>Check that the given layout (%1) exists!</translation>
+        <translation>Check that label layout %1 exists!</translation>
     </message>
     <message>
         <source>Erro ao Imprimir Etiqueta </source>
@@ -91,15 +91,15 @@
     </message>
     <message>
         <source>O Layout Informado(%1) encontra-se inativo! Por favor, verifique!</source>
-        <translation>The given layout (%1) is inactive! Please check it!</translation>
+        <translation>Label layout %1 is inactive. Please check it!</translation>
     </message>
     <message>
         <source>Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: %2</source>
-        <translation>Label not printed, weigh again. Layout (%1)! Parameters: %2</translation>
+        <translation>Label not printed: weigh again. Layout (%1). Parameters: %2</translation>
     </message>
     <message>
         <source>Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</source>
-        <translation>Error printing the label. Check the print layout!<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</translation>
+        <translation>Error printing the label. Check the print layout!<byte value="xd"/>%1 - %2<byte value="xd"/><byte value="xd"/>%3</translation>
     </message>
 </context>
 <context>
@@ -201,14 +201,14 @@
     <name>LayoutParameters</name>
     <message>
         <source>Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3</source>
-        <translation>Attention: problems with parameter %1, value %2, data type %3</translation>
+        <translation>Warning: problems with parameter %1, value %2, data type %3</translation>
     </message>
 </context>
 <context>
     <name>Lifecycle</name>
     <message>
         <source>Data/hora do servidor é muito diferente do computador local.</source>
-        <translation>The server date/time is very different from this computer&apos;s.</translation>
+        <translation>The server&apos;s date and time differ too much from this computer&apos;s.</translation>
     </message>
 </context>
 <context>
@@ -382,7 +382,7 @@
     <name>StationController</name>
     <message>
         <source>Operação não permitida! É necessário informar modo de classificação antes do abate!</source>
-        <translation>Operation not allowed! The classification mode must be set before slaughter!</translation>
+        <translation>Operation not allowed: set the grading mode before slaughter!</translation>
     </message>
     <message>
         <source>Parâmetros do Terminal não encontrado para esssa estação (%1) e Empresa (%2)</source>
@@ -390,7 +390,7 @@
     </message>
     <message>
         <source>É Necessário parametrizar a estação de trabalho como balança genérica</source>
-        <translation>The workstation must be configured as a generic scale</translation>
+        <translation>The workstation must be set up as a generic scale</translation>
     </message>
     <message>
         <source>Balança desconectada…</source>
@@ -402,7 +402,7 @@
     </message>
     <message>
         <source>Classificação não encontrada!</source>
-        <translation>No classified carcass found!</translation>
+        <translation>No graded side found!</translation>
     </message>
     <message>
         <source>Terminal Utilizado para pesagem DIF!</source>
@@ -410,11 +410,11 @@
     </message>
     <message>
         <source>Classificação Pesagem não cadastrada para a empresa selecionada.</source>
-        <translation>Weight class not registered for the selected company.</translation>
+        <translation>No weight ranges set up for the selected company.</translation>
     </message>
     <message>
         <source>Peso miníno inválido para está espécie!</source>
-        <translation>Weight below the minimum for this species!</translation>
+        <translation>Weight below the minimum for this class!</translation>
     </message>
     <message>
         <source>Peso Confirmado!</source>
@@ -422,47 +422,39 @@
     </message>
     <message>
         <source>Atenção! Problemas ao relacionar o peso com a sequencia do abate!</source>
-        <translation>Attention! Problems linking the weight to the slaughter sequence!</translation>
+        <translation>Warning: problems linking the weight to the kill number!</translation>
     </message>
     <message>
         <source>Atenção! Problemas ao registrar peso desta carcaça!<byte value="xd"/></source>
-        <translation>Attention! Problems recording the weight of this carcass!<byte value="xd"/></translation>
+        <translation>Warning: problems recording the weight of this side!<byte value="xd"/></translation>
     </message>
     <message>
         <source>Deseja estornar a ultima pesagem?</source>
-        <translation>Reverse the last weighing?</translation>
+        <translation>Undo last weight?</translation>
     </message>
     <message>
         <source>Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem.</source>
-        <translation>Attention! No weighing by this workstation was found, or none has been made yet.</translation>
+        <translation>Warning: no weights from this workstation were found, or none has been taken yet.</translation>
     </message>
     <message>
         <source>Atenção! Não foi Localizado a Classificação de Pesagem!</source>
-        <translation>Attention! The weight class was not found!</translation>
+        <translation>Warning: weight range not found!</translation>
     </message>
     <message>
         <source>Sem conexão com o banco de dados…</source>
         <translation>No connection to the database…</translation>
     </message>
     <message>
-        <source>Rastreabilidade: %1 pendentes</source>
-        <translation>Traceability: %1 pending</translation>
-    </message>
-    <message>
         <source>Atenção! O diário de pesagens da estação não pôde ser aberto.</source>
-        <translation>Warning: the station&apos;s weighing journal could not be opened.</translation>
-    </message>
-    <message>
-        <source>Pesagens guardadas de uma sessão anterior gravadas: %1</source>
-        <translation>Weights kept from an earlier session recorded: %1</translation>
+        <translation>Warning: the station&apos;s weight journal could not be opened.</translation>
     </message>
     <message>
         <source>sequência %1 banda %2</source>
-        <translation>kill number %1 side %2</translation>
+        <translation>kill number %1, side %2</translation>
     </message>
     <message>
         <source>A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima banda da fila (%2)? Responda Não se ainda for a banda gravada.</source>
-        <translation>The scale came back without showing empty and reads %1 kg, close to the side just recorded. Is it the next side in the queue (%2)? Answer No if the recorded side is still hanging.</translation>
+        <translation>The scale came back without showing empty and reads %1 kg, close to the side just recorded. Is it the next side in the queue (%2)? Answer No if the recorded side is still on the scale.</translation>
     </message>
     <message>
         <source>Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi gravado e a leitura foi parada.</source>
@@ -470,7 +462,7 @@
     </message>
     <message>
         <source>sequência %1 banda %2 (%3 kg)</source>
-        <translation>kill number %1 side %2 (%3 kg)</translation>
+        <translation>kill number %1, side %2 (%3 kg)</translation>
     </message>
     <message>
         <source>Atenção! Pesagens gravadas não estão mais no banco de dados depois da reconexão: %1. Pese essas bandas novamente.</source>
@@ -493,35 +485,64 @@
         <translation>Warning: kept weight not recorded: %1. %2</translation>
     </message>
     <message>
-        <source>Sem conexão com o banco de dados. Pesagens guardadas na estação: %1</source>
-        <translation>No connection to the database. Weights kept on the station: %1</translation>
+        <source>Rastreabilidade: %1</source>
+        <translation>Traceability: %1</translation>
     </message>
-    <message>
-        <source>Pesagens guardadas na estação aguardando gravação: %1</source>
-        <translation>Weights kept on the station waiting to be recorded: %1</translation>
+    <message numerus="yes">
+        <source>Pesagens guardadas de uma sessão anterior gravadas: %n</source>
+        <translation>
+            <numerusform>Recorded %n weight kept from an earlier session</numerusform>
+            <numerusform>Recorded %n weights kept from an earlier session</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%1). Estorne depois que forem gravadas.</source>
-        <translation>Cannot undo: weights kept on the station are waiting to be recorded (%1). Undo once they are recorded.</translation>
+    <message numerus="yes">
+        <source>Sem conexão com o banco de dados. Pesagens guardadas na estação: %n</source>
+        <translation>
+            <numerusform>No connection to the database. %n weight kept on the station</numerusform>
+            <numerusform>No connection to the database. %n weights kept on the station</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Pesagens guardadas na estação: %1. Elas serão gravadas quando a estação for aberta novamente neste computador.</source>
-        <translation>Weights kept on the station: %1. They will be recorded when the station is opened again on this computer.</translation>
+    <message numerus="yes">
+        <source>Pesagens guardadas na estação aguardando gravação: %n</source>
+        <translation>
+            <numerusform>%n weight kept on the station, waiting to be recorded</numerusform>
+            <numerusform>%n weights kept on the station, waiting to be recorded</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Rastreabilidade: %1 recusadas</source>
-        <translation>Traceability: %1 refused</translation>
+    <message numerus="yes">
+        <source>Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%n). Estorne depois que forem gravadas.</source>
+        <translation>
+            <numerusform>Cannot undo: %n weight kept on the station is waiting to be recorded. Undo once it is recorded.</numerusform>
+            <numerusform>Cannot undo: %n weights kept on the station are waiting to be recorded. Undo once they are recorded.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Rastreabilidade: %1 pendentes, %2 recusadas</source>
-        <translation>Traceability: %1 pending, %2 refused</translation>
+    <message numerus="yes">
+        <source>Pesagens guardadas na estação: %n. Elas serão gravadas quando a estação for aberta novamente neste computador.</source>
+        <translation>
+            <numerusform>%n weight kept on the station. It will be recorded when the station is opened again on this computer.</numerusform>
+            <numerusform>%n weights kept on the station. They will be recorded when the station is opened again on this computer.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pendentes</source>
+        <translation>
+            <numerusform>%n pending</numerusform>
+            <numerusform>%n pending</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n recusadas</source>
+        <translation>
+            <numerusform>%n refused</numerusform>
+            <numerusform>%n refused</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>StationLinks</name>
     <message>
         <source>Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho %2</source>
-        <translation>Attention! Printer #%1 port not set in the parameters of workstation %2</translation>
+        <translation>Warning: printer #%1 port not set in the parameters of workstation %2</translation>
     </message>
     <message>
         <source>É necessário informar o layout de etiqueta na aba %1 no programa %2 !</source>
@@ -533,18 +554,30 @@
     </message>
     <message>
         <source>Inativo</source>
-        <translation>Inactive</translation>
+        <translation>inactive</translation>
     </message>
 </context>
 <context>
     <name>StationStore</name>
     <message>
         <source>Resumo do Lote %1 - %2</source>
-        <translation>Lot summary %1 - %2</translation>
+        <translation>Lot %1 summary - %2</translation>
     </message>
     <message>
         <source>Atenção! Esta banda já foi pesada por outra estação de trabalho.</source>
-        <translation>Attention! This side was already weighed by another workstation.</translation>
+        <translation>Warning: this side was already weighed by another workstation.</translation>
+    </message>
+    <message>
+        <source>Média Geral</source>
+        <translation>Overall average</translation>
+    </message>
+    <message>
+        <source>Sem Linha</source>
+        <translation>No line</translation>
+    </message>
+    <message>
+        <source>Total Lote</source>
+        <translation>Lot total</translation>
     </message>
 </context>
 <context>
@@ -555,11 +588,11 @@
     </message>
     <message>
         <source>&amp;Estornar</source>
-        <translation>&amp;Reverse</translation>
+        <translation>&amp;Undo</translation>
     </message>
     <message>
         <source>Estornar Ultima Pesagem</source>
-        <translation>Reverse the last weighing</translation>
+        <translation>Undo last weight</translation>
     </message>
     <message>
         <source>Lote</source>
@@ -567,23 +600,15 @@
     </message>
     <message>
         <source>Sequência</source>
-        <translation>Sequence</translation>
+        <translation>Kill No.</translation>
     </message>
     <message>
         <source>Banda</source>
         <translation>Side</translation>
     </message>
     <message>
-        <source>Classificação</source>
-        <translation>Grading</translation>
-    </message>
-    <message>
         <source>Habilitação</source>
         <translation>Eligibility</translation>
-    </message>
-    <message>
-        <source>Pesagem</source>
-        <translation>Weighing</translation>
     </message>
     <message>
         <source>Peso</source>
@@ -591,11 +616,11 @@
     </message>
     <message>
         <source>Carcaças Classificadas e não Pesadas</source>
-        <translation>Graded carcasses not yet weighed</translation>
+        <translation>Sides graded, not yet weighed</translation>
     </message>
     <message>
         <source>Carcaças Classificadas e Pesadas</source>
-        <translation>Graded and weighed carcasses</translation>
+        <translation>Sides graded and weighed</translation>
     </message>
     <message>
         <source>Pecuarista</source>
@@ -623,11 +648,11 @@
     </message>
     <message>
         <source>Espécie</source>
-        <translation>Species</translation>
+        <translation>Class</translation>
     </message>
     <message>
         <source>KG</source>
-        <translation>KG</translation>
+        <translation>kg</translation>
     </message>
     <message>
         <source>@</source>
@@ -635,7 +660,7 @@
     </message>
     <message>
         <source>Qtde.</source>
-        <translation>Qty.</translation>
+        <translation>Qty</translation>
     </message>
     <message>
         <source>%</source>
@@ -643,7 +668,7 @@
     </message>
     <message>
         <source>Totais</source>
-        <translation>Totals</translation>
+        <translation>Total</translation>
     </message>
     <message>
         <source>Pesadas</source>
@@ -667,15 +692,15 @@
     </message>
     <message>
         <source>CB</source>
-        <translation>Hd</translation>
+        <translation>Head</translation>
     </message>
     <message>
         <source>KG/CB</source>
-        <translation>KG/Hd</translation>
+        <translation>kg/head</translation>
     </message>
     <message>
         <source>@/CB</source>
-        <translation>@/Hd</translation>
+        <translation>@/head</translation>
     </message>
     <message>
         <source>Resumo do Lote</source>
@@ -693,6 +718,26 @@
         <source>&amp;Iniciar Pesagem</source>
         <translation>&amp;Start weighing</translation>
     </message>
+    <message>
+        <source>Classificação</source>
+        <comment>queue column: time the half was classified</comment>
+        <translation>Graded at</translation>
+    </message>
+    <message>
+        <source>Pesagem</source>
+        <comment>weighed column: time of weighing</comment>
+        <translation>Weighed at</translation>
+    </message>
+    <message>
+        <source>Pesagem</source>
+        <comment>lot header: carcasses weighed / animals of the lot</comment>
+        <translation>Weighed</translation>
+    </message>
+    <message>
+        <source>Classificação</source>
+        <comment>lot summary: the plant&apos;s carcass grade</comment>
+        <translation>Grade</translation>
+    </message>
 </context>
 <context>
     <name>TraceabilitySender</name>
@@ -705,7 +750,7 @@
     <name>WeighingCore</name>
     <message>
         <source>Aguardando Pesagem..</source>
-        <translation>Waiting for a carcass..</translation>
+        <translation>Waiting for a side..</translation>
     </message>
     <message>
         <source>Estabilizando Peso..</source>

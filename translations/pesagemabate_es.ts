@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="es_ES">
+<TS version="2.1" language="es_UY">
 <context>
     <name>AccountingInconsistencyReport</name>
     <message>
@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>Relação Inconsistências Contabilização</source>
-        <translation>Lista de inconsistencias de contabilización</translation>
+        <translation>Lista de inconsistencias contables</translation>
     </message>
     <message>
         <source>Empresa:</source>
@@ -68,14 +68,14 @@
     <name>BaseForm</name>
     <message>
         <source>&lt;Inserir um Título&gt;</source>
-        <translation>&lt;Insertar un título&gt;</translation>
+        <translation>&lt;Ingresar un título&gt;</translation>
     </message>
 </context>
 <context>
     <name>CarcassLabelPrinter</name>
     <message>
         <source>Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão</source>
-        <translation>El parámetro (%1) indicado en el SQL del diseño de etiqueta (%2) no está previsto en la rutina de impresión</translation>
+        <translation>El parámetro (%1) del SQL del diseño de etiqueta (%2) no está previsto en la rutina de impresión</translation>
     </message>
     <message>
         <source>Total parametros: </source>
@@ -91,15 +91,15 @@
     </message>
     <message>
         <source>O Layout Informado(%1) encontra-se inativo! Por favor, verifique!</source>
-        <translation>¡El diseño indicado (%1) está inactivo! ¡Por favor, verifique!</translation>
+        <translation>El diseño indicado (%1) está inactivo. ¡Por favor, verifique!</translation>
     </message>
     <message>
         <source>Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: %2</source>
-        <translation>Etiqueta no impresa, pese de nuevo. Diseño (%1)! Parámetros: %2</translation>
+        <translation>Etiqueta no impresa: vuelva a pesar. Diseño (%1). Parámetros: %2</translation>
     </message>
     <message>
         <source>Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</source>
-        <translation>Error al imprimir la etiqueta. ¡Verifique el diseño de impresión!<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</translation>
+        <translation>Error al imprimir la etiqueta. ¡Verifique el diseño de impresión!<byte value="xd"/>%1 - %2<byte value="xd"/><byte value="xd"/>%3</translation>
     </message>
 </context>
 <context>
@@ -201,14 +201,14 @@
     <name>LayoutParameters</name>
     <message>
         <source>Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3</source>
-        <translation>Atención: problemas en el parámetro %1 con valor %2 y tipo de datos %3</translation>
+        <translation>Atención: problemas con el parámetro %1, valor %2, tipo de dato %3</translation>
     </message>
 </context>
 <context>
     <name>Lifecycle</name>
     <message>
         <source>Data/hora do servidor é muito diferente do computador local.</source>
-        <translation>La fecha/hora del servidor es muy distinta de la de este ordenador.</translation>
+        <translation>La fecha y hora del servidor difieren mucho de las de esta computadora.</translation>
     </message>
 </context>
 <context>
@@ -343,7 +343,7 @@
     </message>
     <message>
         <source>Conteúdo</source>
-        <translation>Contenido</translation>
+        <translation>Contiene</translation>
     </message>
     <message>
         <source>Considera o conteúdo do campo para executar a pesquisa</source>
@@ -382,7 +382,7 @@
     <name>StationController</name>
     <message>
         <source>Operação não permitida! É necessário informar modo de classificação antes do abate!</source>
-        <translation>¡Operación no permitida! ¡Es necesario indicar el modo de tipificación antes de la faena!</translation>
+        <translation>¡Operación no permitida! ¡Hay que indicar el modo de clasificación antes de la faena!</translation>
     </message>
     <message>
         <source>Parâmetros do Terminal não encontrado para esssa estação (%1) e Empresa (%2)</source>
@@ -390,7 +390,7 @@
     </message>
     <message>
         <source>É Necessário parametrizar a estação de trabalho como balança genérica</source>
-        <translation>Es necesario configurar la estación de trabajo como balanza genérica</translation>
+        <translation>Hay que configurar la estación de trabajo como balanza genérica</translation>
     </message>
     <message>
         <source>Balança desconectada…</source>
@@ -402,7 +402,7 @@
     </message>
     <message>
         <source>Classificação não encontrada!</source>
-        <translation>¡No hay canales tipificados!</translation>
+        <translation>¡No hay medias reses clasificadas!</translation>
     </message>
     <message>
         <source>Terminal Utilizado para pesagem DIF!</source>
@@ -410,11 +410,11 @@
     </message>
     <message>
         <source>Classificação Pesagem não cadastrada para a empresa selecionada.</source>
-        <translation>Clasificación por peso no registrada para la empresa seleccionada.</translation>
+        <translation>Rangos de peso no registrados para la empresa seleccionada.</translation>
     </message>
     <message>
         <source>Peso miníno inválido para está espécie!</source>
-        <translation>¡Peso mínimo no válido para esta especie!</translation>
+        <translation>¡Peso por debajo del mínimo para esta categoría!</translation>
     </message>
     <message>
         <source>Peso Confirmado!</source>
@@ -422,67 +422,59 @@
     </message>
     <message>
         <source>Atenção! Problemas ao relacionar o peso com a sequencia do abate!</source>
-        <translation>¡Atención! ¡Problemas al vincular el peso con la secuencia de faena!</translation>
+        <translation>¡Atención! ¡Problemas al vincular el peso con el número de faena!</translation>
     </message>
     <message>
         <source>Atenção! Problemas ao registrar peso desta carcaça!<byte value="xd"/></source>
-        <translation>¡Atención! ¡Problemas al registrar el peso de esta canal!<byte value="xd"/></translation>
+        <translation>¡Atención! ¡Problemas al grabar el peso de esta media res!<byte value="xd"/></translation>
     </message>
     <message>
         <source>Deseja estornar a ultima pesagem?</source>
-        <translation>¿Desea anular el último pesaje?</translation>
+        <translation>¿Anular la última pesada?</translation>
     </message>
     <message>
         <source>Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem.</source>
-        <translation>¡Atención! No se encontraron pesajes hechos por esta estación de trabajo o todavía no se hizo ningún pesaje.</translation>
+        <translation>¡Atención! No se encontraron pesadas de esta estación de trabajo, o todavía no se hizo ninguna.</translation>
     </message>
     <message>
         <source>Atenção! Não foi Localizado a Classificação de Pesagem!</source>
-        <translation>¡Atención! ¡No se encontró la clasificación por peso!</translation>
+        <translation>¡Atención! ¡No se encontró el rango de peso!</translation>
     </message>
     <message>
         <source>Sem conexão com o banco de dados…</source>
         <translation>Sin conexión con la base de datos…</translation>
     </message>
     <message>
-        <source>Rastreabilidade: %1 pendentes</source>
-        <translation>Trazabilidad: %1 pendientes</translation>
-    </message>
-    <message>
         <source>Atenção! O diário de pesagens da estação não pôde ser aberto.</source>
         <translation>¡Atención! No se pudo abrir el registro de pesadas de la estación.</translation>
     </message>
     <message>
-        <source>Pesagens guardadas de uma sessão anterior gravadas: %1</source>
-        <translation>Pesadas guardadas de una sesión anterior grabadas: %1</translation>
-    </message>
-    <message>
         <source>sequência %1 banda %2</source>
-        <translation>secuencia %1 media res %2</translation>
+        <translation>faena n.º %1, media res %2</translation>
     </message>
     <message>
         <source>A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima banda da fila (%2)? Responda Não se ainda for a banda gravada.</source>
-        <translation>La balanza volvió sin pasar vacía y muestra %1 kg, cerca de la última media res grabada. ¿Es la próxima media res de la fila (%2)? Responda No si todavía es la media res grabada.</translation>
+        <translation>La balanza volvió sin pasar vacía y marca %1 kg, cerca de la última media res grabada. ¿Es la próxima media res de la fila (%2)? Responda No si todavía es la media res grabada.</translation>
     </message>
     <message>
         <source>Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi gravado e a leitura foi parada.</source>
-        <translation>¡Atención! Ninguna media res conocida de la fila para el peso de %1 kg: el peso no fue grabado y la lectura se detuvo.</translation>
+        <translation>¡Atención! Ninguna media res conocida de la fila para el peso de %1 kg: el peso no se grabó y la lectura se detuvo.</translation>
     </message>
     <message>
         <source>sequência %1 banda %2 (%3 kg)</source>
-        <translation>secuencia %1 media res %2 (%3 kg)</translation>
+        <translation>faena n.º %1, media res %2 (%3 kg)</translation>
     </message>
     <message>
         <source>Atenção! Pesagens gravadas não estão mais no banco de dados depois da reconexão: %1. Pese essas bandas novamente.</source>
-        <translation>¡Atención! Pesadas grabadas ya no están en la base de datos después de la reconexión: %1. Vuelva a pesar esas medias reses.</translation>
+        <translation>¡Atención! Pesadas grabadas que ya no están en la base de datos después de la reconexión: %1. Vuelva a pesar esas medias reses.</translation>
     </message>
     <message>
         <source>O peso na balança (%1 kg) não foi gravado.</source>
-        <translation>El peso en la balanza (%1 kg) no fue grabado.</translation>
+        <translation>El peso en la balanza (%1 kg) no se grabó.</translation>
     </message>
     <message>
         <source>Atenção! O peso de %1 não pôde ser guardado na estação e não foi gravado: %2</source>
-        <translation>¡Atención! El peso de %1 no se pudo guardar en la estación y no fue grabado: %2</translation>
+        <translation>¡Atención! El peso de %1 no se pudo guardar en la estación y no se grabó: %2</translation>
     </message>
     <message>
         <source>Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o banco de dados voltar.</source>
@@ -493,28 +485,57 @@
         <translation>¡Atención! Pesada guardada no grabada: %1. %2</translation>
     </message>
     <message>
-        <source>Sem conexão com o banco de dados. Pesagens guardadas na estação: %1</source>
-        <translation>Sin conexión con la base de datos. Pesadas guardadas en la estación: %1</translation>
+        <source>Rastreabilidade: %1</source>
+        <translation>Trazabilidad: %1</translation>
     </message>
-    <message>
-        <source>Pesagens guardadas na estação aguardando gravação: %1</source>
-        <translation>Pesadas guardadas en la estación esperando ser grabadas: %1</translation>
+    <message numerus="yes">
+        <source>Pesagens guardadas de uma sessão anterior gravadas: %n</source>
+        <translation>
+            <numerusform>Se grabó %n pesada guardada de una sesión anterior</numerusform>
+            <numerusform>Se grabaron %n pesadas guardadas de una sesión anterior</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%1). Estorne depois que forem gravadas.</source>
-        <translation>No se puede anular: hay pesadas guardadas en la estación esperando ser grabadas (%1). Anule después de que se graben.</translation>
+    <message numerus="yes">
+        <source>Sem conexão com o banco de dados. Pesagens guardadas na estação: %n</source>
+        <translation>
+            <numerusform>Sin conexión con la base de datos. %n pesada guardada en la estación</numerusform>
+            <numerusform>Sin conexión con la base de datos. %n pesadas guardadas en la estación</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Pesagens guardadas na estação: %1. Elas serão gravadas quando a estação for aberta novamente neste computador.</source>
-        <translation>Pesadas guardadas en la estación: %1. Se grabarán cuando la estación se vuelva a abrir en esta computadora.</translation>
+    <message numerus="yes">
+        <source>Pesagens guardadas na estação aguardando gravação: %n</source>
+        <translation>
+            <numerusform>%n pesada guardada en la estación, esperando grabarse</numerusform>
+            <numerusform>%n pesadas guardadas en la estación, esperando grabarse</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Rastreabilidade: %1 recusadas</source>
-        <translation>Trazabilidad: %1 rechazadas</translation>
+    <message numerus="yes">
+        <source>Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%n). Estorne depois que forem gravadas.</source>
+        <translation>
+            <numerusform>No se puede anular: hay %n pesada guardada en la estación esperando grabarse. Anule cuando se haya grabado.</numerusform>
+            <numerusform>No se puede anular: hay %n pesadas guardadas en la estación esperando grabarse. Anule cuando se hayan grabado.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Rastreabilidade: %1 pendentes, %2 recusadas</source>
-        <translation>Trazabilidad: %1 pendientes, %2 rechazadas</translation>
+    <message numerus="yes">
+        <source>Pesagens guardadas na estação: %n. Elas serão gravadas quando a estação for aberta novamente neste computador.</source>
+        <translation>
+            <numerusform>%n pesada guardada en la estación. Se grabará cuando la estación se vuelva a abrir en esta computadora.</numerusform>
+            <numerusform>%n pesadas guardadas en la estación. Se grabarán cuando la estación se vuelva a abrir en esta computadora.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n pendentes</source>
+        <translation>
+            <numerusform>%n pendiente</numerusform>
+            <numerusform>%n pendientes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n recusadas</source>
+        <translation>
+            <numerusform>%n rechazada</numerusform>
+            <numerusform>%n rechazadas</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -525,7 +546,7 @@
     </message>
     <message>
         <source>É necessário informar o layout de etiqueta na aba %1 no programa %2 !</source>
-        <translation>¡Es necesario indicar el diseño de etiqueta en la pestaña %1 del programa %2!</translation>
+        <translation>¡Hay que indicar el diseño de etiqueta en la pestaña %1 del programa %2!</translation>
     </message>
     <message>
         <source>O Layout (%1) parametrizado na aba %2 no programa %3, está %4 </source>
@@ -533,18 +554,30 @@
     </message>
     <message>
         <source>Inativo</source>
-        <translation>Inactivo</translation>
+        <translation>inactivo</translation>
     </message>
 </context>
 <context>
     <name>StationStore</name>
     <message>
         <source>Resumo do Lote %1 - %2</source>
-        <translation>Resumen del lote %1 - %2</translation>
+        <translation>Resumen de la tropa %1 - %2</translation>
     </message>
     <message>
         <source>Atenção! Esta banda já foi pesada por outra estação de trabalho.</source>
-        <translation>¡Atención! Esta media canal ya fue pesada por otra estación de trabajo.</translation>
+        <translation>¡Atención! Esta media res ya fue pesada por otra estación de trabajo.</translation>
+    </message>
+    <message>
+        <source>Média Geral</source>
+        <translation>Promedio general</translation>
+    </message>
+    <message>
+        <source>Sem Linha</source>
+        <translation>Sin línea</translation>
+    </message>
+    <message>
+        <source>Total Lote</source>
+        <translation>Total tropa</translation>
     </message>
 </context>
 <context>
@@ -559,31 +592,23 @@
     </message>
     <message>
         <source>Estornar Ultima Pesagem</source>
-        <translation>Anular el último pesaje</translation>
+        <translation>Anular la última pesada</translation>
     </message>
     <message>
         <source>Lote</source>
-        <translation>Lote</translation>
+        <translation>Tropa</translation>
     </message>
     <message>
         <source>Sequência</source>
-        <translation>Secuencia</translation>
+        <translation>N.º faena</translation>
     </message>
     <message>
         <source>Banda</source>
-        <translation>Media canal</translation>
-    </message>
-    <message>
-        <source>Classificação</source>
-        <translation>Tipificación</translation>
+        <translation>Media res</translation>
     </message>
     <message>
         <source>Habilitação</source>
         <translation>Habilitación</translation>
-    </message>
-    <message>
-        <source>Pesagem</source>
-        <translation>Pesaje</translation>
     </message>
     <message>
         <source>Peso</source>
@@ -591,11 +616,11 @@
     </message>
     <message>
         <source>Carcaças Classificadas e não Pesadas</source>
-        <translation>Canales tipificadas sin pesar</translation>
+        <translation>Medias reses clasificadas sin pesar</translation>
     </message>
     <message>
         <source>Carcaças Classificadas e Pesadas</source>
-        <translation>Canales tipificadas y pesadas</translation>
+        <translation>Medias reses clasificadas y pesadas</translation>
     </message>
     <message>
         <source>Pecuarista</source>
@@ -623,11 +648,11 @@
     </message>
     <message>
         <source>Espécie</source>
-        <translation>Especie</translation>
+        <translation>Categoría</translation>
     </message>
     <message>
         <source>KG</source>
-        <translation>KG</translation>
+        <translation>kg</translation>
     </message>
     <message>
         <source>@</source>
@@ -643,7 +668,7 @@
     </message>
     <message>
         <source>Totais</source>
-        <translation>Totales</translation>
+        <translation>Total</translation>
     </message>
     <message>
         <source>Pesadas</source>
@@ -671,15 +696,15 @@
     </message>
     <message>
         <source>KG/CB</source>
-        <translation>KG/Cab.</translation>
+        <translation>kg/cab.</translation>
     </message>
     <message>
         <source>@/CB</source>
-        <translation>@/Cab.</translation>
+        <translation>@/cab.</translation>
     </message>
     <message>
         <source>Resumo do Lote</source>
-        <translation>Resumen del lote</translation>
+        <translation>Resumen de la tropa</translation>
     </message>
     <message>
         <source>Resumo do Dia</source>
@@ -693,6 +718,26 @@
         <source>&amp;Iniciar Pesagem</source>
         <translation>&amp;Iniciar pesaje</translation>
     </message>
+    <message>
+        <source>Classificação</source>
+        <comment>queue column: time the half was classified</comment>
+        <translation>Clasificada</translation>
+    </message>
+    <message>
+        <source>Pesagem</source>
+        <comment>weighed column: time of weighing</comment>
+        <translation>Pesada</translation>
+    </message>
+    <message>
+        <source>Pesagem</source>
+        <comment>lot header: carcasses weighed / animals of the lot</comment>
+        <translation>Pesadas</translation>
+    </message>
+    <message>
+        <source>Classificação</source>
+        <comment>lot summary: the plant&apos;s carcass grade</comment>
+        <translation>Clasificación</translation>
+    </message>
 </context>
 <context>
     <name>TraceabilitySender</name>
@@ -705,7 +750,7 @@
     <name>WeighingCore</name>
     <message>
         <source>Aguardando Pesagem..</source>
-        <translation>Esperando pesaje..</translation>
+        <translation>Esperando media res..</translation>
     </message>
     <message>
         <source>Estabilizando Peso..</source>
@@ -713,7 +758,7 @@
     </message>
     <message>
         <source>Confirmando Pesagem..</source>
-        <translation>Confirmando pesaje..</translation>
+        <translation>Confirmando peso..</translation>
     </message>
 </context>
 <context>

@@ -15,8 +15,12 @@ __attribute__((constructor)) void LoadWithLibrary() {
   soap::RegisterAll();  // the outside services' bindings, for callers elsewhere in the system
   // The station window, on a connection of its own and the workstation's own scale link.
   module::SetStationFactory([] {
-    return new ui::StationWindow(module::OpenStationConnection(),
-                                 [](const auto& parameters, const auto& port) { return peripherals::MakeScaleLink(parameters, port); });
+    auto* window = new ui::StationWindow(module::OpenStationConnection(), [](const auto& parameters, const auto& port) {
+      return peripherals::MakeScaleLink(parameters, port);
+    });
+    const session::SharedSession* session = module::Session();
+    window->ShowArrobas(!session || !session->Languages().Translated());
+    return window;
   });
   try {
     module::Load();

@@ -14,6 +14,8 @@ class LanguageDispatcher {
   int ActiveLanguage() const { return active_; }
   // Anything outside 1..3 selects Portuguese.
   void SetActiveLanguage(int index);
+  // The screen shows a translation: Spanish or English chosen and its file found.
+  bool Translated() const { return translator_ != nullptr; }
   // Where the translation files are looked for, first found wins: the folder named by
   // PESAGEM_TRANSLATIONS_DIR (a plant's own files, the build tree under tests), the host
   // program's "translations" folder, the installed layout beside the host (bin/../share/...) and

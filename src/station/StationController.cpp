@@ -155,8 +155,7 @@ void StationController::OpenJournal() {
   qCWarning(lcStation) << left << "weighings kept by an earlier session; recording them";
   const size_t recorded = RecordKeptWeighings();
   if (recorded > 0 && journal_->Count() == 0)
-    ShowStatus(text::FillArgs(text::Translate("StationController", "Pesagens guardadas de uma sessão anterior gravadas: %1"),
-                              {std::to_string(recorded)}));
+    ShowStatus(text::Translate("StationController", "Pesagens guardadas de uma sessão anterior gravadas: %n", nullptr, recorded));
   ReloadQueue();
   ReloadWeighed();
 }
@@ -931,11 +930,10 @@ void StationController::ShowKept() {
     for (const BoundWeight& w : journal_->Kept()) halves.push_back({w.half.registroAbate, w.half.banda});
   std::string line;
   if (databaseAway_)
-    line = text::FillArgs(text::Translate("StationController", "Sem conexão com o banco de dados. Pesagens guardadas na estação: %1"),
-                          {std::to_string(halves.size())});
+    line =
+        text::Translate("StationController", "Sem conexão com o banco de dados. Pesagens guardadas na estação: %n", nullptr, halves.size());
   else if (!halves.empty())
-    line = text::FillArgs(text::Translate("StationController", "Pesagens guardadas na estação aguardando gravação: %1"),
-                          {std::to_string(halves.size())});
+    line = text::Translate("StationController", "Pesagens guardadas na estação aguardando gravação: %n", nullptr, halves.size());
   view_.ShowKept(line, halves);
 }
 
@@ -944,10 +942,10 @@ void StationController::ReverseLastWeighing() {
   // wrong half, and a kept weight would then land on the half undone.
   if (const size_t kept = WeighingsKept(); kept > 0) {
     ui::Current().Message(
-        text::FillArgs(text::Translate("StationController",
-                                       "Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%1). Estorne "
-                                       "depois que forem gravadas."),
-                       {std::to_string(kept)}),
+        text::Translate("StationController",
+                        "Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%n). Estorne depois que "
+                        "forem gravadas.",
+                        nullptr, kept),
         ui::Icon::Warning, ui::Buttons::Ok);
     return;
   }
@@ -1030,10 +1028,10 @@ void StationController::Close() {
   // Kept weights stay in the station's journal and are recorded when it opens again.
   if (const size_t kept = WeighingsKept(); kept > 0) {
     qCWarning(lcStation) << "station closed with" << kept << "weighings kept in its journal";
-    ui::Current().Message(text::FillArgs(text::Translate("StationController",
-                                                         "Pesagens guardadas na estação: %1. Elas serão gravadas quando a estação for "
-                                                         "aberta novamente neste computador."),
-                                         {std::to_string(kept)}),
+    ui::Current().Message(text::Translate("StationController",
+                                          "Pesagens guardadas na estação: %n. Elas serão gravadas quando a estação for aberta "
+                                          "novamente neste computador.",
+                                          nullptr, kept),
                           ui::Icon::Warning, ui::Buttons::Ok);
   }
   if (reading_) StopReading();
@@ -1051,18 +1049,16 @@ void StationController::OutboxWritten() {
 
 void StationController::ShowBacklog(const OutboxBacklog& backlog) {
   backlog_ = backlog;
-  const std::string pending = std::to_string(backlog.pending), refused = std::to_string(backlog.refused);
-  if (backlog.refused > 0) {
-    // Refused messages need a person: red until they are resolved.
-    const std::string line =
-        backlog.pending == 0
-            ? text::FillArgs(text::Translate("StationController", "Rastreabilidade: %1 recusadas"), {refused})
-            : text::FillArgs(text::Translate("StationController", "Rastreabilidade: %1 pendentes, %2 recusadas"), {pending, refused});
-    return view_.ShowBacklog(line, true);
-  }
+  // Each count in a numerus text of its own: a translation words one and several as it must.
+  const std::string pending = text::Translate("StationController", "%n pendentes", nullptr, backlog.pending);
+  const std::string refused = text::Translate("StationController", "%n recusadas", nullptr, backlog.refused);
+  const auto line = [](const std::string& counts) {
+    return text::FillArgs(text::Translate("StationController", "Rastreabilidade: %1"), {counts});
+  };
+  if (backlog.refused > 0)  // refused messages need a person: red until they are resolved
+    return view_.ShowBacklog(line(backlog.pending == 0 ? refused : pending + ", " + refused), true);
   if (backlog.pending == 0) return view_.ShowBacklog("", false);
-  view_.ShowBacklog(text::FillArgs(text::Translate("StationController", "Rastreabilidade: %1 pendentes"), {pending}),
-                    backlog.oldest > kLateBacklog);
+  view_.ShowBacklog(line(pending), backlog.oldest > kLateBacklog);
 }
 
 void StationController::ShowStatus(const std::string& text, bool error) {

@@ -402,7 +402,7 @@ PA_STATEMENT(LotByClass, std::string(R"(SELECT cl.descricao AS "Classificação"
  GROUP BY cl.descricao
  ORDER BY MIN(cl.peso_inicial), cl.descricao)")
 
-// Averages per carcass row (not per head), then the lot's row.
+// Averages per carcass row (not per head), then the lot's row, labelled in the operator's language.
 PA_STATEMENT(LotAverages, std::string(R"(SELECT m.media, m.kg, m.arroba FROM (
 SELECT 0 AS ordem, esp.descricao AS media,
        CASE WHEN COALESCE(SUM(c.peso1 + c.peso2), 0) = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / COUNT(*), 2) END AS kg,
@@ -412,7 +412,7 @@ SELECT 0 AS ordem, esp.descricao AS media,
  WHERE c.id_lote_abate = :id_lote_abate
  GROUP BY esp.descricao
 UNION ALL
-SELECT 1, 'Média Geral',
+SELECT 1, CAST(:rotulo_media_geral AS VARCHAR),
        CASE WHEN COALESCE(SUM(c.peso1 + c.peso2), 0) = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / COUNT(*), 2) END,
        CASE WHEN COALESCE(SUM(c.peso1 + c.peso2), 0) = 0 THEN 0 ELSE ROUND(SUM(c.peso1 + c.peso2) / COUNT(*) / 15, 2) END
   FROM orvex_pec.carcaca_pesagem c
@@ -430,27 +430,28 @@ PA_STATEMENT(LotAveragesBySex, std::string(R"(SELECT m.descricao, m.sexo, m.cabe
          WHERE c.id_lote_abate = :id_lote_abate
          GROUP BY esp.descricao, esp.sexo
         UNION ALL
-        SELECT 1, 'Média Geral', NULL, SUM()" +
+        SELECT 1, CAST(:rotulo_media_geral AS VARCHAR), NULL, SUM()" +
                                    kHeads +
                                    R"(), SUM(c.peso1 + c.peso2)
           FROM orvex_pec.carcaca_pesagem c
          WHERE c.id_lote_abate = :id_lote_abate) m
  ORDER BY m.ordem, m.descricao, m.sexo)")
 
-// PERCENTUAL is a fraction of 1 on the nomenclature rows and 100 on the lot's row.
+// PERCENTUAL is a fraction of 1 on the nomenclature rows and 100 on the lot's row. The labels of the
+// halves without a nomenclature and of the lot's row are the operator's language.
 PA_STATEMENT(LotByNomenclature, std::string(R"(SELECT x.nomenclatura, x.quantidade, x.percentual FROM (
 SELECT 0 AS ordem, n.nomenclatura, n.quantidade,
        CASE WHEN SUM(n.quantidade) OVER () = 0 THEN 0 ELSE ROUND(n.quantidade / SUM(n.quantidade) OVER (), 2) END AS percentual
-  FROM (SELECT COALESCE(na.nomenclatura, 'Sem Linha') AS nomenclatura, SUM()") +
+  FROM (SELECT COALESCE(na.nomenclatura, CAST(:rotulo_sem_linha AS VARCHAR)) AS nomenclatura, SUM()") +
                                     kHeads +
                                     R"() AS quantidade
           FROM orvex_pec.carcaca_pesagem c
           JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = c.id_carcaca_pesagem
           LEFT JOIN orvex_pec.nomenclatura_abate na ON na.id_nomenclatura_abate = r.id_nomenclatura_abate
          WHERE c.id_lote_abate = :id_lote_abate
-         GROUP BY COALESCE(na.nomenclatura, 'Sem Linha')) n
+         GROUP BY na.nomenclatura) n
 UNION ALL
-SELECT 1, 'Total Lote', COALESCE(SUM()" +
+SELECT 1, CAST(:rotulo_total_lote AS VARCHAR), COALESCE(SUM()" +
                                     kHeads + R"(), 0), 100
   FROM orvex_pec.carcaca_pesagem c
  WHERE c.id_lote_abate = :id_lote_abate

@@ -122,6 +122,11 @@ class LotSummaryReads {
         byNomenclature_(c, sql::LotByNomenclature()) {
     for (db::Query* q : Queries()) q->Bind("id_lote_abate", lote);
     dayTotals_.Bind("DATA_ABATE", day);
+    const std::string average = text::Translate("StationStore", "Média Geral");
+    averages_.Bind("rotulo_media_geral", average);
+    averagesBySex_.Bind("rotulo_media_geral", average);
+    byNomenclature_.Bind("rotulo_sem_linha", text::Translate("StationStore", "Sem Linha"));
+    byNomenclature_.Bind("rotulo_total_lote", text::Translate("StationStore", "Total Lote"));
   }
 
   void AddTo(db::Batch& batch) {

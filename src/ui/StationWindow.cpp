@@ -104,18 +104,23 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   ui::SetToolBarOrder(separator, 3);
   ShowReading(false);
 
-  queueModel_ = new ui::DataSetModel({{"NUMERO_LOTE", ui::Translated(ui::Source("StationWindow", "Lote")), {}, kCentre},
-                                      {"SEQUENCIA_ABATE", ui::Translated(ui::Source("StationWindow", "Sequência")), {}, kCentre},
-                                      {"BANDA", ui::Translated(ui::Source("StationWindow", "Banda")), {}, kCentre},
-                                      {"HORA_CLASSIFICACAO", ui::Translated(ui::Source("StationWindow", "Classificação")), {}, kCentre},
-                                      {"SIGLA", ui::Translated(ui::Source("StationWindow", "Habilitação")), {}, kCentre}},
-                                     this);
-  weighedModel_ = new ui::DataSetModel({{"NUMERO_LOTE", ui::Translated(ui::Source("StationWindow", "Lote")), {}, kCentre},
-                                        {"Rastreabilidade", ui::Translated(ui::Source("StationWindow", "Sequência")), {}, kCentre},
-                                        {"BANDA", ui::Translated(ui::Source("StationWindow", "Banda")), {}, kCentre},
-                                        {"HORA_PESAGEM", ui::Translated(ui::Source("StationWindow", "Pesagem")), {}, kCentre},
-                                        {"Peso", ui::Translated(ui::Source("StationWindow", "Peso")), Masked("##,###,##0.0"), kRight}},
-                                       this);
+  queueModel_ =
+      new ui::DataSetModel({{"NUMERO_LOTE", ui::Translated(ui::Source("StationWindow", "Lote")), {}, kCentre},
+                            {"SEQUENCIA_ABATE", ui::Translated(ui::Source("StationWindow", "Sequência")), {}, kCentre},
+                            {"BANDA", ui::Translated(ui::Source("StationWindow", "Banda")), {}, kCentre},
+                            {"HORA_CLASSIFICACAO",
+                             ui::Translated(ui::Source("StationWindow", "Classificação", "queue column: time the half was classified")),
+                             {},
+                             kCentre},
+                            {"SIGLA", ui::Translated(ui::Source("StationWindow", "Habilitação")), {}, kCentre}},
+                           this);
+  weighedModel_ = new ui::DataSetModel(
+      {{"NUMERO_LOTE", ui::Translated(ui::Source("StationWindow", "Lote")), {}, kCentre},
+       {"Rastreabilidade", ui::Translated(ui::Source("StationWindow", "Sequência")), {}, kCentre},
+       {"BANDA", ui::Translated(ui::Source("StationWindow", "Banda")), {}, kCentre},
+       {"HORA_PESAGEM", ui::Translated(ui::Source("StationWindow", "Pesagem", "weighed column: time of weighing")), {}, kCentre},
+       {"Peso", ui::Translated(ui::Source("StationWindow", "Peso")), Masked("##,###,##0.0"), kRight}},
+      this);
   // The next half (left, until a recording) or the half just recorded (right) is green; a half
   // holding a weight kept on the station is amber, whatever else.
   auto highlight = [this](ui::DataSetModel* m, bool afterRecording) {
@@ -229,7 +234,7 @@ QWidget* StationWindow::BuildHeader() {
   field(ui::Source("StationWindow", "Ordem Compra"), "lblOrdemCompra", ordemCompra_, false);
   field(ui::Source("StationWindow", "Data Abate"), "lblDataAbate", dataAbate_, false);
   field(ui::Source("StationWindow", "Lote"), "lblLote", lote_, true);
-  field(ui::Source("StationWindow", "Pesagem"), "lblPesagem", andamento_, true);
+  field(ui::Source("StationWindow", "Pesagem", "lot header: carcasses weighed / animals of the lot"), "lblPesagem", andamento_, true);
   return w;
 }
 
@@ -299,10 +304,11 @@ QWidget* StationWindow::BuildSummary() {
                                          {"KG", ui::Translated(ui::Source("StationWindow", "KG")), um, kRight},
                                          {"ARROBA", ui::Translated(ui::Source("StationWindow", "@")), um, kRight}},
                                         this);
-  byNomenclatureModel_ = new ui::DataSetModel({{"NOMENCLATURA", ui::Translated(ui::Source("StationWindow", "Classificação"))},
-                                               {"QUANTIDADE", ui::Translated(ui::Source("StationWindow", "Qtde.")), {}, kRight},
-                                               {"PERCENTUAL", ui::Translated(ui::Source("StationWindow", "%")), {}, kRight}},
-                                              this);
+  byNomenclatureModel_ = new ui::DataSetModel(
+      {{"NOMENCLATURA", ui::Translated(ui::Source("StationWindow", "Classificação", "lot summary: the plant's carcass grade"))},
+       {"QUANTIDADE", ui::Translated(ui::Source("StationWindow", "Qtde.")), {}, kRight},
+       {"PERCENTUAL", ui::Translated(ui::Source("StationWindow", "%")), {}, kRight}},
+      this);
   totalsModel_ = new ui::DataSetModel({{"QUANTIDADE_LOTE", ui::Translated(ui::Source("StationWindow", "Totais")), um, kRight},
                                        {"Pesadas", ui::Translated(ui::Source("StationWindow", "Pesadas")), um, kRight},
                                        {"Graxaria", ui::Translated(ui::Source("StationWindow", "Graxaria")), um, kRight},
@@ -407,6 +413,15 @@ void StationWindow::ShowWeightColour(station::WeightColour colour) {
 void StationWindow::ShowReading(bool reading) {
   ui::SetText(startButton_, reading ? ui::Source("StationWindow", "&Parar Pesagem") : ui::Source("StationWindow", "&Iniciar Pesagem"));
   startPanel_->setStyleSheet(QString("#pnlIniciar { background: %1; border-radius: 3px; }").arg(reading ? "#c0161d" : "#2e8b3a"));
+}
+
+void StationWindow::ShowArrobas(bool shown) {
+  // ARROBA and MEDIA_ARROBA, as the models above list their columns.
+  for (auto [panel, column] : {std::pair{bySpeciesPanel_, 2}, std::pair{bySexPanel_, 4}}) {
+    auto* grid = panel->findChild<QTableView*>();
+    grid->setColumnHidden(column, !shown);
+    grid->setMinimumWidth(ColumnsWidth(grid));
+  }
 }
 
 void StationWindow::ShowQueue(const db::DataSet& queue) { queueModel_->SetData(queue); }

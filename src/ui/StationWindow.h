@@ -26,6 +26,10 @@ class StationWindow : public SingleWindowForm, public station::StationView {
 
   station::StationController& Controller() { return *controller_; }
 
+  // The arroba (15 kg) columns of the lot summary: the trade's unit where the screen is Portuguese;
+  // elsewhere nobody reads carcasses in it, and the kilograms beside it say the same.
+  void ShowArrobas(bool shown);
+
   // StationView
   void ShowStatus(const std::string& text, bool error) override;
   void ShowBacklog(const std::string& text, bool late) override;

@@ -13,6 +13,7 @@ namespace {
 // and the texts go with it.
 constexpr const char* kContext = "paTrContext";
 constexpr const char* kText = "paTrText";
+constexpr const char* kDisambiguation = "paTrDisambiguation";
 constexpr const char* kSuffix = "paTrSuffix";
 constexpr const char* kToolTipContext = "paTrToolTipContext";
 constexpr const char* kToolTip = "paTrToolTip";
@@ -20,13 +21,14 @@ constexpr const char* kTitleContext = "paTrTitleContext";
 constexpr const char* kTitle = "paTrTitle";
 constexpr const char* kItemsContext = "paTrItemsContext";
 
-QString Kept(const QObject* o, const char* context, const char* text) {
+QString Kept(const QObject* o, const char* context, const char* text, const char* disambiguation = nullptr) {
   const QByteArray c = o->property(context).toByteArray(), t = o->property(text).toByteArray();
-  return QCoreApplication::translate(c.constData(), t.constData());
+  const QByteArray d = disambiguation ? o->property(disambiguation).toByteArray() : QByteArray();
+  return QCoreApplication::translate(c.constData(), t.constData(), d.isEmpty() ? nullptr : d.constData());
 }
 
 void ApplyText(QObject* o) {
-  const QString text = Kept(o, kContext, kText) + o->property(kSuffix).toString();
+  const QString text = Kept(o, kContext, kText, kDisambiguation) + o->property(kSuffix).toString();
   if (auto* b = qobject_cast<QAbstractButton*>(o))
     b->setText(text);
   else if (auto* l = qobject_cast<QLabel*>(o))
@@ -54,11 +56,14 @@ void Keep(QObject* o, const char* contextName, const char* textName, SourceText 
 
 }  // namespace
 
-QString Translated(SourceText source) { return source.text ? QCoreApplication::translate(source.context, source.text) : QString(); }
+QString Translated(SourceText source) {
+  return source.text ? QCoreApplication::translate(source.context, source.text, source.disambiguation) : QString();
+}
 
 void SetText(QObject* target, SourceText source, const QString& suffix) {
   if (!source.text) return;
   Keep(target, kContext, kText, source);
+  target->setProperty(kDisambiguation, QByteArray(source.disambiguation));
   target->setProperty(kSuffix, suffix);
   ApplyText(target);
 }

@@ -13,9 +13,12 @@ namespace ui {
 
 struct SourceText {
   const char* context = nullptr;
-  const char* text = nullptr;  // Portuguese, UTF-8; null for no text
+  const char* text = nullptr;            // Portuguese, UTF-8; null for no text
+  const char* disambiguation = nullptr;  // the place, when one Portuguese word is said two ways elsewhere
 };
-constexpr SourceText Source(const char* context, const char* text) { return {context, text}; }
+constexpr SourceText Source(const char* context, const char* text, const char* disambiguation = nullptr) {
+  return {context, text, disambiguation};
+}
 
 QString Translated(SourceText source);
 // The text of a button, label, check box or action (with `suffix` after it, e.g. a menu item's key).

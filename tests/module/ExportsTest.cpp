@@ -78,24 +78,29 @@ QStringList ShownTexts(const QWidget& w) {
 }
 
 // The LANGUAGE the host hands over selects the station's texts, from the translation files of the
-// build tree. On an empty day the status line says no classified half is waiting.
+// build tree, and whether the arroba columns show (only on a Portuguese screen). On an empty day
+// the status line says no classified half is waiting.
 TEST(Exports, StationSpeaksTheHostsLanguage) {
   struct Case {
     const char* language;
     QStringList shown, notShown;
+    bool arrobas;
   } cases[] = {
       {"2",
-       {"&Iniciar pesaje", "&Anular", "&Salir", "Canales tipificadas sin pesar", "Resumen del día", "Productor", "Tara", "Media canal",
-        "Grasería", "¡No hay canales tipificados!"},
-       {"&Iniciar Pesagem", "&Estornar", "Carcaças Classificadas e não Pesadas", "Pecuarista", "Banda", "Classificação não encontrada!"}},
+       {"&Iniciar pesaje", "&Anular", "&Salir", "Medias reses clasificadas sin pesar", "Resumen del día", "Productor", "Tara", "Media res",
+        "Grasería", "Tropa", "¡No hay medias reses clasificadas!"},
+       {"&Iniciar Pesagem", "&Estornar", "Carcaças Classificadas e não Pesadas", "Pecuarista", "Banda", "Classificação não encontrada!"},
+       false},
       {"3",
-       {"&Start weighing", "&Reverse", "E&xit", "Graded carcasses not yet weighed", "Day summary", "Producer", "Tare", "Side", "Rendering",
-        "No classified carcass found!"},
-       {"&Iniciar Pesagem", "&Estornar", "Carcaças Classificadas e não Pesadas", "Pecuarista", "Banda", "Classificação não encontrada!"}},
+       {"&Start weighing", "&Undo", "E&xit", "Sides graded, not yet weighed", "Day summary", "Producer", "Tare", "Side", "Rendering",
+        "Kill No.", "No graded side found!"},
+       {"&Iniciar Pesagem", "&Estornar", "Carcaças Classificadas e não Pesadas", "Pecuarista", "Banda", "Classificação não encontrada!"},
+       false},
       {"1",
        {"&Iniciar Pesagem", "&Estornar", "&Sair", "Carcaças Classificadas e não Pesadas", "Resumo do Dia", "Pecuarista", "Tara", "Banda",
         "Graxaria", "Classificação não encontrada!"},
-       {"&Iniciar pesaje", "&Start weighing"}},
+       {"&Iniciar pesaje", "&Start weighing"},
+       true},
   };
   testsupport::PgTestDb::Instance().Truncate();
   const LoadedModule m;
@@ -116,6 +121,10 @@ TEST(Exports, StationSpeaksTheHostsLanguage) {
     const QStringList texts = ShownTexts(*station);
     for (const QString& t : c.shown) EXPECT_TRUE(texts.contains(t)) << c.language << ": " << t.toStdString();
     for (const QString& t : c.notShown) EXPECT_FALSE(texts.contains(t)) << c.language << ": " << t.toStdString();
+    for (const char* panel : {"pnlEspecie", "pnlSexo"}) {
+      const auto* grid = station->findChild<QWidget*>(panel)->findChild<QTableView*>();
+      EXPECT_EQ(grid->isColumnHidden(grid->model()->columnCount() - 1), !c.arrobas) << c.language << ": " << panel;
+    }
     m.libExit();
   }
   dlclose(m.lib);

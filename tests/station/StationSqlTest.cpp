@@ -397,36 +397,38 @@ TEST_F(StationSql, LotSummariesPerTypingSpeciesSexAndNomenclature) {
   EXPECT_EQ(tip->FieldByName("Cabeças").AsFloat(), 1);  // 120 + 100
   EXPECT_EQ(tip->FieldByName("Média").AsFloat(), 220);
 
-  auto media = Open(sql::LotAverages(), {{"id_lote_abate", 1}});
+  // The lot's rows carry the label the station gives them, in the operator's language.
+  auto media = Open(sql::LotAverages(), {{"id_lote_abate", 1}, {"rotulo_media_geral", "Promedio general"}});
   ASSERT_EQ(media->RecordCount(), 3);
   EXPECT_EQ(media->FieldByName("media").AsString(), "Boi");
   EXPECT_EQ(media->FieldByName("kg").AsString(), "175.00");  // per carcass row: 350 / 2
   EXPECT_EQ(media->FieldByName("arroba").AsString(), "11.67");
   media->Last();
-  EXPECT_EQ(media->FieldByName("media").AsString(), "Média Geral");
+  EXPECT_EQ(media->FieldByName("media").AsString(), "Promedio general");
   EXPECT_EQ(media->FieldByName("kg").AsString(), "178.33");
 
-  auto sexo = Open(sql::LotAveragesBySex(), {{"id_lote_abate", 1}});
+  auto sexo = Open(sql::LotAveragesBySex(), {{"id_lote_abate", 1}, {"rotulo_media_geral", "Average"}});
   ASSERT_EQ(sexo->RecordCount(), 3);
   EXPECT_EQ(sexo->FieldByName("descricao").AsString(), "Boi");
   EXPECT_EQ(sexo->FieldByName("cabecas").AsFloat(), 1.5);
   EXPECT_EQ(sexo->FieldByName("media_kg").AsString(), "233.33");
   EXPECT_EQ(sexo->FieldByName("media_arroba").AsString(), "15.56");
   sexo->Last();
-  EXPECT_EQ(sexo->FieldByName("descricao").AsString(), "Média Geral");
+  EXPECT_EQ(sexo->FieldByName("descricao").AsString(), "Average");
   EXPECT_EQ(sexo->FieldByName("cabecas").AsFloat(), 2.5);
   EXPECT_EQ(sexo->FieldByName("kg").AsFloat(), 535);
 
-  auto nom = Open(sql::LotByNomenclature(), {{"id_lote_abate", 1}});
+  auto nom =
+      Open(sql::LotByNomenclature(), {{"id_lote_abate", 1}, {"rotulo_sem_linha", "Sin línea"}, {"rotulo_total_lote", "Total tropa"}});
   ASSERT_EQ(nom->RecordCount(), 3);
   EXPECT_EQ(nom->FieldByName("nomenclatura").AsString(), "Linha A");
   EXPECT_EQ(nom->FieldByName("quantidade").AsFloat(), 1.5);
   EXPECT_EQ(nom->FieldByName("percentual").AsString(), "0.60");
   nom->Next();
-  EXPECT_EQ(nom->FieldByName("nomenclatura").AsString(), "Sem Linha");
+  EXPECT_EQ(nom->FieldByName("nomenclatura").AsString(), "Sin línea");
   EXPECT_EQ(nom->FieldByName("percentual").AsString(), "0.40");
   nom->Next();
-  EXPECT_EQ(nom->FieldByName("nomenclatura").AsString(), "Total Lote");
+  EXPECT_EQ(nom->FieldByName("nomenclatura").AsString(), "Total tropa");
   EXPECT_EQ(nom->FieldByName("quantidade").AsFloat(), 2.5);
   EXPECT_EQ(nom->FieldByName("percentual").AsFloat(), 100);
 }

@@ -3,8 +3,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QLabel>
+
 #include "LookupFixture.h"
+#include "platform/text/Text.h"
 #include "ui/SortedLookupDialog.h"
+#include "ui/Translation.h"
 
 namespace {
 
@@ -43,6 +47,32 @@ TEST_F(LookupLanguage, DialogMadeBeforeTheLanguageFollowsIt) {
     EXPECT_EQ(v.IsNull() ? -1 : v.AsInteger(), 5) << c.language;
   }
   EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+}
+
+// A count takes the form its language gives it (Portuguese keeps its one form), and a Portuguese
+// word said two ways elsewhere gets, in each place, the word of that place, also on a label made
+// before the language changed.
+TEST_F(LookupLanguage, CountsAndPlacesGetTheirOwnWords) {
+  ui::SortedLookupDialog form;  // a form follows each change of language
+  auto* column = new QLabel(&form);
+  ui::SetText(column, ui::Source("StationWindow", "Pesagem", "weighed column: time of weighing"));
+  struct Case {
+    int language;
+    int64_t count;
+    const char *backlog, *column, *progress;
+  } cases[] = {
+      {2, 1, "1 pendiente", "Pesada", "Pesadas"},   {2, 3, "3 pendientes", "Pesada", "Pesadas"},
+      {3, 1, "1 pending", "Weighed at", "Weighed"}, {3, 0, "0 pending", "Weighed at", "Weighed"},
+      {1, 1, "1 pendentes", "Pesagem", "Pesagem"},  {1, 2, "2 pendentes", "Pesagem", "Pesagem"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.language << " " << c.count);
+    dm->Languages().SetActiveLanguage(c.language);
+    EXPECT_EQ(text::Translate("StationController", "%n pendentes", nullptr, c.count), c.backlog);
+    ASSERT_TRUE(WaitFor([&] { return column->text() == QString::fromUtf8(c.column); })) << column->text().toStdString();
+    EXPECT_EQ(ui::Translated(ui::Source("StationWindow", "Pesagem", "lot header: carcasses weighed / animals of the lot")),
+              QString::fromUtf8(c.progress));
+  }
 }
 
 }  // namespace

@@ -175,8 +175,10 @@ TEST_F(StationWindowTest, OnlyTheLotTotalsPanelWhenNoSummaryIsChosen) {
 }
 
 // The usual screen beside a scale, with the demo day (long producer and class names, every lot
-// panel filled): at 1366x768 every grid shows all its columns whole without a sideways scroll bar,
-// and the weight digits are the largest text on the screen and fit their panel.
+// panel filled), in each of the plant's languages: at 1366x768 every grid shows all its columns
+// whole without a sideways scroll bar, and the weight digits are the largest text on the screen and
+// fit their panel. A translated screen has its own words where Portuguese says one word for two
+// things, the lot's rows of the summaries in its language, and no arroba column.
 TEST_F(StationWindowTest, FitsTheUsualScreenBesideAScale) {
   testsupport::PgTestDb::Instance().Truncate();
   QFile generator(PA_SOURCE_DIR "/db/demo/gerar_abate.sql");
@@ -184,37 +186,65 @@ TEST_F(StationWindowTest, FitsTheUsualScreenBesideAScale) {
   Exec(generator.readAll().toStdString());
   Exec("SELECT pg_temp.gerar_abate(CURRENT_DATE)");
   Workstation();
-  auto windowOwner = OpenWindow();
-  ui::StationWindow& window = *windowOwner;
-  window.show();
-  window.resize(1366, 768);
-  ASSERT_TRUE(WaitFor([&] { return window.isVisible() && window.size() == QSize(1366, 768); }))
-      << "the window cannot be that small: " << window.width() << "x" << window.height();
-  std::vector<QTableView*> grids;
-  for (QTableView* g : window.findChildren<QTableView*>())
-    if (g->isVisible()) grids.push_back(g);
-  ASSERT_EQ(grids.size(), 8u) << "the queue, the weighed halves and the six lot panels";
-  WaitFor([&] { return std::none_of(grids.begin(), grids.end(), ScrollsSideways); }, std::chrono::seconds(2));
-  for (QTableView* g : grids) {
-    const QString name = g->objectName().isEmpty() ? g->parentWidget()->objectName() : g->objectName();
-    SCOPED_TRACE(name.toStdString());
-    EXPECT_GT(g->model()->rowCount(), 0) << "shown with data";
-    EXPECT_NE(g->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_FALSE(ScrollsSideways(g)) << "scrolls " << g->horizontalScrollBar()->maximum() << " px sideways, " << g->width()
-                                     << " px wide, its columns " << g->horizontalHeader()->length() << " px";
-    for (int c = 0; c < g->model()->columnCount(); ++c)
-      EXPECT_GE(g->columnWidth(c), ColumnNeeds(g, c)) << g->model()->headerData(c, Qt::Horizontal).toString().toStdString();
-  }
-
-  QLabel* weight = Child<QLabel>(window, "lblPesoLiquido");
-  const int weightPixels = QFontInfo(weight->font()).pixelSize();
-  for (QWidget* w : window.findChildren<QWidget*>()) {
-    if (w != weight && w->isVisible()) {
-      EXPECT_LT(QFontInfo(w->font()).pixelSize(), weightPixels) << w->metaObject()->className() << " " << w->objectName().toStdString();
+  struct Case {
+    int language;
+    const char *progress, *weighedAt, *average;
+  } cases[] = {
+      {1, "Pesagem", "Pesagem", "Média Geral"},
+      {2, "Pesadas", "Pesada", "Promedio general"},
+      {3, "Weighed", "Weighed at", "Overall average"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    dm->Languages().SetActiveLanguage(c.language);
+    auto windowOwner = OpenWindow();
+    ui::StationWindow& window = *windowOwner;
+    window.ShowArrobas(!dm->Languages().Translated());  // as the module opens it
+    window.show();
+    window.resize(1366, 768);
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible() && window.size() == QSize(1366, 768); }))
+        << "the window cannot be that small: " << window.width() << "x" << window.height();
+    std::vector<QTableView*> grids;
+    for (QTableView* g : window.findChildren<QTableView*>())
+      if (g->isVisible()) grids.push_back(g);
+    ASSERT_EQ(grids.size(), 8u) << "the queue, the weighed halves and the six lot panels";
+    WaitFor([&] { return std::none_of(grids.begin(), grids.end(), ScrollsSideways); }, std::chrono::seconds(2));
+    for (QTableView* g : grids) {
+      const QString name = g->objectName().isEmpty() ? g->parentWidget()->objectName() : g->objectName();
+      SCOPED_TRACE(name.toStdString());
+      EXPECT_GT(g->model()->rowCount(), 0) << "shown with data";
+      EXPECT_NE(g->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+      EXPECT_FALSE(ScrollsSideways(g)) << "scrolls " << g->horizontalScrollBar()->maximum() << " px sideways, " << g->width()
+                                       << " px wide, its columns " << g->horizontalHeader()->length() << " px";
+      for (int c = 0; c < g->model()->columnCount(); ++c) {
+        if (g->isColumnHidden(c)) continue;
+        EXPECT_GE(g->columnWidth(c), ColumnNeeds(g, c)) << g->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+      }
     }
+
+    QLabel* weight = Child<QLabel>(window, "lblPesoLiquido");
+    const int weightPixels = QFontInfo(weight->font()).pixelSize();
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+      if (w != weight && w->isVisible()) {
+        EXPECT_LT(QFontInfo(w->font()).pixelSize(), weightPixels) << w->metaObject()->className() << " " << w->objectName().toStdString();
+      }
+    }
+    EXPECT_LE(weight->sizeHint().width(), weight->width()) << "the weight digits fit their panel";
+
+    auto* weighed = Child<QTableView>(window, "grdPrincipal");
+    EXPECT_EQ(weighed->model()->headerData(3, Qt::Horizontal).toString(), QString::fromUtf8(c.weighedAt));
+    EXPECT_TRUE(std::ranges::any_of(window.findChildren<QLabel*>(), [&](QLabel* l) { return l->text() == QString::fromUtf8(c.progress); }))
+        << "the lot's progress captioned " << c.progress;
+    for (const char* panel : {"pnlEspecie", "pnlSexo"}) {
+      auto* grid = Child<QWidget>(window, panel)->findChild<QTableView*>();
+      const int arroba = grid->model()->columnCount() - 1;  // @ and @/CB close their panels
+      EXPECT_EQ(grid->isColumnHidden(arroba), c.language != 1) << panel << ": the arroba column";
+      const QAbstractItemModel* m = grid->model();
+      EXPECT_EQ(m->index(m->rowCount() - 1, 0).data().toString(), QString::fromUtf8(c.average)) << panel << ": the lot's row";
+    }
+    window.close();
   }
-  EXPECT_LE(weight->sizeHint().width(), weight->width()) << "the weight digits fit their panel";
-  window.close();
+  dm->Languages().SetActiveLanguage(1);
 }
 
 // The queue shows the first rows of the day's queue; scrolled to the last of them, it reads on, and

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <algorithm>
+#include <limits>
 
 namespace text {
 
@@ -68,7 +70,10 @@ std::string ValidUtf8(std::string_view s) {
   return out;
 }
 
-std::string Translate(const char* context, const char* source) { return QCoreApplication::translate(context, source).toStdString(); }
+std::string Translate(const char* context, const char* source, const char* disambiguation, int64_t n) {
+  const int count = static_cast<int>(std::min<int64_t>(n, std::numeric_limits<int>::max()));
+  return QCoreApplication::translate(context, source, disambiguation, count).toStdString();
+}
 
 std::string FillArgs(std::string_view pattern, std::initializer_list<std::string_view> args) {
   std::string out;
