@@ -199,6 +199,7 @@ void StationController::StartReading() {
   LoadFactorsAndTara();
   view_.ShowReading(true);
   OpenScale();
+  lastFrameAt_ = std::chrono::steady_clock::now();  // a half hanging now waits for the empty scale
 }
 
 void StationController::StopReading() {
@@ -292,14 +293,23 @@ void StationController::ProcessText(const std::string& text) {
                               peripherals_.weighingInterval,
                               sameHalfTolerance_};
     const ScaleReading reading{static_cast<double>(parser_.Weight()), parser_.IsStable()};
+    // Frames not seen for longer than an empty scale lasts (a slow recording, the frames discarded
+    // after it, a reconnection, a stalled screen): the empty scale may have gone by unseen.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFrameAt_ > unseenEmptyAfter_) core_.EmptyMayGoUnseen();
+    lastFrameAt_ = now;
     WeighingStep step = core_.Take(reading, rules);
     view_.ShowWeight(step.netText, step.taraText);
     view_.ShowWeightColour(step.colour);
     if (step.status) ShowStatus(*step.status);
     view_.PaintNow();
-    if (step.askNewHalf && IsNewHalf(step.weight)) {
-      core_.Arm();
-      step = core_.Take(reading, rules);
+    if (step.askNewHalf) {
+      const bool newHalf = IsNewHalf(step.weight);
+      lastFrameAt_ = std::chrono::steady_clock::now();  // the answer's time is no gap in the frames
+      if (newHalf) {
+        core_.Arm();
+        step = core_.Take(reading, rules);
+      }
     }
     if (step.record) RecordStableWeight(reading.gross, step.weight, step.factor);
   } catch (const std::exception& e) {
@@ -343,7 +353,6 @@ void StationController::RecordStableWeight(double gross, double weight, double f
     return;
   }
   paused_ = true;
-  recordingSince_ = std::chrono::steady_clock::now();
   Record(std::move(*bound));
   paused_ = !reading_;  // a failed recording stopped the reading and keeps it stopped
 }
@@ -514,7 +523,6 @@ std::optional<OpenLot> StationController::OpenLotOf(int64_t lote) const {
 
 void StationController::RecordHalf(double weight, double factor) {
   refreshTimer_.stop();
-  recordingSince_ = std::chrono::steady_clock::now();
   if (std::optional<BoundWeight> bound = Bind(weight, weight, factor)) return Record(std::move(*bound));
   refreshTimer_.start();
 }
@@ -692,9 +700,6 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Recorde
 }
 
 void StationController::ResumeAfterRecording() {
-  // The frames that came meanwhile are discarded: a recording that took longer than an empty
-  // scale lasts may have hidden the empty scale between this half and the next.
-  if (std::chrono::steady_clock::now() - recordingSince_ > unseenEmptyAfter_) core_.EmptyMayGoUnseen();
   scaleTexts_.clear();
   paused_ = false;
   textsToSkip_ = peripherals_.communication == "S" ? kTextsSkippedAfterRecording : 0;

@@ -187,7 +187,7 @@ class StationController : public QObject {
   std::deque<RecentRecording> recent_;
   std::chrono::milliseconds recentWindow_{0};
   uint64_t reconnectsSeen_ = 0;
-  std::chrono::steady_clock::time_point recordingSince_{};
+  std::chrono::steady_clock::time_point lastFrameAt_{};  // the last scale text taken
   std::chrono::milliseconds unseenEmptyAfter_{0};
   struct OwedLabel {
     int64_t carcaca = 0;

@@ -66,7 +66,10 @@ class WeighingCore {
 
   bool IsArmed() const { return armed_; }
   // Reading stopped or a recording began: the next half waits for the scale to empty again.
-  void Disarm() { armed_ = false; }
+  void Disarm() {
+    armed_ = false;
+    resumedUnseen_ = false;
+  }
   // The operator says the weight on the scale is a new half.
   void Arm() { armed_ = true; }
   // The scale's frames were not all seen (its link was lost, or a recording held them longer than

@@ -127,12 +127,16 @@ DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, c
   std::set<std::pair<int, int>> delivered;
   long long latestOrder = 0;
   std::set<std::string> firstKeys;
+  std::map<std::pair<int, int>, int> copies;
   for (const Delivery& d : Deliveries(rig)) {
     const std::pair<int, int> half{d.sequencia, d.banda};
     const auto it = recorded.find(half);
     if (firstKeys.empty()) firstKeys = d.keys;
     // The same body as every other weight message, with the weight the half was recorded with.
     if (it == recorded.end() || it->second.key != d.peso || d.keys != firstKeys) ++f.badBodies;
+    // A second copy is the price of a delivery whose answer was lost (the database or the host
+    // went while the service was taking it); a third would be a fault.
+    if (++copies[half] == 3) ++f.deliveredThrice;
     if (!delivered.insert(half).second) {
       ++f.deliveredTwice;
       continue;
@@ -178,6 +182,7 @@ json::Value DayFigures::ToJson() const {
                    {"new_half_questions", questions},
                    {"messages_delivered", delivered},
                    {"messages_delivered_twice", deliveredTwice},
+                   {"messages_delivered_three_times", deliveredThrice},
                    {"messages_pending", pending},
                    {"messages_out_of_order", outOfOrder},
                    {"messages_with_other_bodies", badBodies},
@@ -202,7 +207,8 @@ std::string DayFigures::ToText() const {
     << "on a wrong half                 " << (onWrongHalf < 0 ? std::string("n/a (two scales on one queue)") : std::to_string(onWrongHalf))
     << "\n"
     << "operator asked: new half?       " << questions << "\n"
-    << "messages delivered              " << delivered << " (twice: " << deliveredTwice << ", other bodies: " << badBodies << ")\n"
+    << "messages delivered              " << delivered << " (twice: " << deliveredTwice << ", three times or more: " << deliveredThrice
+    << ", other bodies: " << badBodies << ")\n"
     << "messages pending                " << pending
     << (outboxPending >= 0 ? " (outbox pending " + std::to_string(outboxPending) + ")" : "") << "\n"
     << "messages out of order           " << outOfOrder << "\n"

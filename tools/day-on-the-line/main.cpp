@@ -434,7 +434,9 @@ std::vector<std::string> Failures(const day::DayFigures& f, bool failed, const s
   must(f.missedUnsaid == 0, "missed without a message 0");
   must(f.onWrongHalf <= 0, "on a wrong half 0");
   must(f.outOfOrder == 0, "out of order 0");
-  must(f.deliveredTwice == 0, "no message delivered twice");
+  // At least once, at most twice: a copy more only where a delivery's answer was lost to a fault.
+  must(f.deliveredThrice == 0, "no message delivered three times");
+  if (scenario != "day" && scenario != "host-killed") must(f.deliveredTwice == 0, "no message delivered twice");
   must(f.badBodies == 0, "every message with the body of its recorded half");
   must(f.pending == 0, "pending 0 once the service answers");
   must(f.otherMessages == 0, "no message for the operator but printing failures");
