@@ -3,16 +3,16 @@
 
 TranslationCheckTest.py LUPDATE -- LUPDATE_OPTIONS...
 """
-import importlib.util
 import os
+import runpy
 import sys
 import tempfile
+import types
 import unittest
 
-spec = importlib.util.spec_from_file_location(
-    "check_translations", os.path.join(os.path.dirname(__file__), "..", "scripts", "check-translations.py"))
-check_translations = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_translations)
+# The checker's file name has a dash: loaded by path, its functions as attributes.
+check_translations = types.SimpleNamespace(
+    **runpy.run_path(os.path.join(os.path.dirname(__file__), "..", "scripts", "check-translations.py"), run_name="check_translations"))
 
 LUPDATE = sys.argv[1]
 OPTIONS = sys.argv[sys.argv.index("--") + 1:]
