@@ -443,11 +443,6 @@ void StationController::ReloadQueue() { RefreshScreen({.openLots = true}); }
 void StationController::TakeOpenLots(std::vector<OpenLot> lots) {
   openLots_ = std::move(lots);
   const WeighedHalf* weighed = SelectedWeighed();
-  const db::Value lot = queue_.Next() ? db::Value(queue_.Next()->lote) : weighed ? weighed->lote : db::Value();
-  currentLot_.reset();
-  for (const OpenLot& open : openLots_)
-    if (!lot.IsNull() && open.id == lot.AsInteger()) currentLot_ = open;
-
   if (queue_.Next()) {
     minimumWeight_ = queue_.Next()->minimumWeight;
   } else {

@@ -207,7 +207,6 @@ class StationController : public QObject {
   WeighedHalves weighed_;
   int selectedWeighed_ = 0;
   std::vector<OpenLot> openLots_;
-  std::optional<OpenLot> currentLot_;
   std::optional<LotHeader> header_;
 
   // Shown in the header and summary: the lot and whether its weighing is in progress.
