@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev libcups2-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   socat xvfb xauth openssl util-linux
-  dpkg-dev file binutils
+  dpkg-dev file binutils ccache
 )
 
 missing=()
