@@ -60,6 +60,9 @@ struct BenchView : station::StationView {
     status = t;
     if (t == "Peso Confirmado!") confirmado = Relogio::now();
   }
+  void Tell(const std::string& t, ui::Icon) override { status = t; }
+  void Ask(const std::string&, std::function<void(bool)> answer) override { answer(false); }
+  void Sound(bool) override {}
   void ShowBacklog(const std::string&, bool) override {}
   void ShowKept(const std::string&, const std::vector<station::HalfKey>&) override {}
   void ShowWeight(const std::string&, const std::string&) override {}

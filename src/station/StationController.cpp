@@ -90,9 +90,8 @@ void StationController::Open() {
   companyCode_ = store_.CurrentCompany();
   company_ = store_.LoadCompanyParameters(companyCode_);
   if (company_.finalClassificationMode != 0) {
-    ui::Current().Message(
-        text::Translate("StationController", "Operação não permitida! É necessário informar modo de classificação antes do abate!"),
-        ui::Icon::Error, ui::Buttons::Ok);
+    view_.Tell(text::Translate("StationController", "Operação não permitida! É necessário informar modo de classificação antes do abate!"),
+               ui::Icon::Error);
     view_.Close();
   }
   scaleTexts_.clear();
@@ -298,42 +297,38 @@ void StationController::ProcessText(const std::string& text) {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastFrameAt_ > unseenEmptyAfter_) core_.EmptyMayGoUnseen();
     lastFrameAt_ = now;
-    WeighingStep step = core_.Take(reading, rules);
+    const WeighingStep step = core_.Take(reading, rules);
     view_.ShowWeight(step.netText, step.taraText);
     view_.ShowWeightColour(step.colour);
     if (step.status) ShowStatus(*step.status);
     view_.PaintNow();
-    if (step.askNewHalf) {
-      const bool newHalf = IsNewHalf(step.weight);
-      lastFrameAt_ = std::chrono::steady_clock::now();  // the answer's time is no gap in the frames
-      if (newHalf) {
-        core_.Arm();
-        step = core_.Take(reading, rules);
-      }
-    }
+    if (step.askNewHalf) return AskNewHalf(reading, rules, step.weight);
     if (step.record) RecordStableWeight(reading.gross, step.weight, step.factor);
   } catch (const std::exception& e) {
-    ui::Current().Message(text::Translate("StationController", "Erro na Rotina de Pesagem Genérica. Erro:") + std::string(e.what()),
-                          ui::Icon::Error, ui::Buttons::Ok);
+    view_.Tell(text::Translate("StationController", "Erro na Rotina de Pesagem Genérica. Erro:") + std::string(e.what()), ui::Icon::Error);
   }
 }
 
-bool StationController::IsNewHalf(double weight) {
+void StationController::AskNewHalf(const ScaleReading& reading, const WeighingRules& rules, double weight) {
   // Never a silent choice: the scale came back near the weight just recorded, and only the
   // operator can see whether that half still hangs there.
   const QueuedHalf* next = queue_.Next();
   const std::string half = next ? text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"),
                                                  {std::to_string(next->sequenciaAbate), next->banda})
                                 : std::string("-");
-  const bool wasPaused = paused_;
   paused_ = true;  // no scale text is handled while the operator answers
-  const ui::Answer answer = ui::Current().Confirm(
-      text::FillArgs(text::Translate("StationController",
-                                     "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
-                                     "banda da fila (%2)? Responda Não se ainda for a banda gravada."),
-                     {FormatNumber(weight, "0.0"), half}));
-  paused_ = wasPaused;
-  return answer == ui::Answer::Yes;
+  view_.Ask(text::FillArgs(text::Translate("StationController",
+                                           "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
+                                           "banda da fila (%2)? Responda Não se ainda for a banda gravada."),
+                           {FormatNumber(weight, "0.0"), half}),
+            [this, reading, rules](bool newHalf) {
+              paused_ = !reading_;
+              lastFrameAt_ = std::chrono::steady_clock::now();  // the answer's time is no gap in the texts
+              if (!newHalf || !reading_) return;
+              core_.Arm();
+              if (const WeighingStep step = core_.Take(reading, rules); step.record)
+                RecordStableWeight(reading.gross, step.weight, step.factor);
+            });
 }
 
 void StationController::RecordStableWeight(double gross, double weight, double factor) {
@@ -632,15 +627,14 @@ StationController::RecordedHalf StationController::WriteHalf(const BoundWeight& 
   const double classified = TotalForClass(row.total, company_.priceDiscount, company_.priceDiscountPercent.AsFloat());
   const std::optional<db::Value> weightClass = store_.WeightClass(classified, half.especie, companyCode_);
   if (!weightClass) {
-    ui::Current().Message(text::Translate("StationController", "Classificação Pesagem não cadastrada para a empresa selecionada."),
-                          ui::Icon::Error, ui::Buttons::Ok);
+    view_.Tell(text::Translate("StationController", "Classificação Pesagem não cadastrada para a empresa selecionada."), ui::Icon::Error);
     throw Abandoned();
   }
   row.classificacao = *weightClass;
   row.percentualDesconto = company_.priceDiscountPercent;
 
   if (weight.weight > 0 && weight.weight <= MinimumWeightOrDefault(half.minimumWeight)) {
-    Beep(true);
+    view_.Sound(true);
     throw std::runtime_error(text::Translate("StationController", "Peso miníno inválido para está espécie!"));
   }
 
@@ -678,8 +672,8 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Recorde
     labelled = true;
     if (recorded.store.linkCheckError) std::rethrow_exception(recorded.store.linkCheckError);
     if (!recorded.store.linkedOnDay) {
-      ui::Current().Message(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"),
-                            ui::Icon::Error, ui::Buttons::Ok);
+      view_.Tell(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"),
+                 ui::Icon::Error);
       // Only a row this recording created goes; an existing row still holds the other half.
       if (recorded.isNew) store_.DeleteCarcass(recorded.carcaca);
       view_.SuspendWeighedGrid(false);
@@ -698,7 +692,7 @@ void StationController::ResumeAfterRecording() {
   scaleTexts_.clear();
   paused_ = false;
   textsToSkip_ = peripherals_.communication == "S" ? kTextsSkippedAfterRecording : 0;
-  Beep(false);
+  view_.Sound(false);
   justRecorded_ = true;
   if (!databaseAway_) {
     try {
@@ -716,9 +710,8 @@ void StationController::ResumeAfterRecording() {
 
 void StationController::RecordingFailed(const std::string& reason) {
   qCWarning(lcStation).noquote() << "recording failed:" << QString::fromStdString(reason);
-  ui::Current().Message(text::Translate("StationController", "Atenção! Problemas ao registrar peso desta carcaça!\r") + reason,
-                        ui::Icon::Error, ui::Buttons::Ok);
-  Beep(true);
+  view_.Tell(text::Translate("StationController", "Atenção! Problemas ao registrar peso desta carcaça!\r") + reason, ui::Icon::Error);
+  view_.Sound(true);
   view_.SuspendWeighedGrid(false);
   if (reading_) StopReading();
   refreshTimer_.start();
@@ -749,10 +742,10 @@ std::string StationController::Describe(const BoundWeight& weight) {
 
 void StationController::StopWithAlarm(const std::string& message) {
   qCCritical(lcStation).noquote() << "station stopped:" << QString::fromStdString(message);
-  Beep(true);
+  view_.Sound(true);
   if (reading_) StopReading();
   ShowStatus(message, true);
-  ui::Current().Message(message, ui::Icon::Error, ui::Buttons::Ok);
+  view_.Tell(message, ui::Icon::Error);
 }
 
 void StationController::RememberRecorded(const BoundWeight& weight) {
@@ -941,29 +934,34 @@ void StationController::ReverseLastWeighing() {
   // The last weighing the server knows is not the last one taken: undoing it would undo the
   // wrong half, and a kept weight would then land on the half undone.
   if (const size_t kept = WeighingsKept(); kept > 0) {
-    ui::Current().Message(
-        text::Translate("StationController",
-                        "Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%n). Estorne depois que "
-                        "forem gravadas.",
-                        nullptr, kept),
-        ui::Icon::Warning, ui::Buttons::Ok);
+    view_.Tell(text::Translate("StationController",
+                               "Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%n). Estorne depois que "
+                               "forem gravadas.",
+                               nullptr, kept),
+               ui::Icon::Warning);
     return;
   }
-  struct Refresh {  // always, also after No, an abandonment or an error
-    StationController& station;
-    ~Refresh() {
-      if (station.databaseAway_) return;
-      try {
-        station.ReloadQueue();
-        station.ReloadWeighed();
-        station.view_.ShowHighlight(station.justRecorded_);
-      } catch (const std::exception& e) {
-        qCWarning(lcStation) << "refresh after reversal failed:" << e.what();
-      }
-    }
-  } refresh{*this};
+  view_.Ask(text::Translate("StationController", "Deseja estornar a ultima pesagem?"), [this](bool yes) {
+    struct Refresh {  // always, also after No, an abandonment or an error
+      StationController& station;
+      ~Refresh() { station.RefreshAfterReversal(); }
+    } refresh{*this};
+    if (yes) ReverseLastConfirmed();
+  });
+}
 
-  if (ui::Current().Confirm(text::Translate("StationController", "Deseja estornar a ultima pesagem?")) != ui::Answer::Yes) return;
+void StationController::RefreshAfterReversal() {
+  if (databaseAway_) return;
+  try {
+    ReloadQueue();
+    ReloadWeighed();
+    view_.ShowHighlight(justRecorded_);
+  } catch (const std::exception& e) {
+    qCWarning(lcStation) << "refresh after reversal failed:" << e.what();
+  }
+}
+
+void StationController::ReverseLastConfirmed() {
   justRecorded_ = false;
   paused_ = true;
   if (reading_) StopReading();
@@ -977,11 +975,11 @@ void StationController::ReverseLastWeighing() {
 void StationController::ReverseLast() {
   const std::optional<LastWeighing> last = store_.LoadLastWeighing(day_, companyCode_);
   if (!last) {
-    ui::Current().Message(
+    view_.Tell(
         text::Translate(
             "StationController",
             "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem."),
-        ui::Icon::Error, ui::Buttons::Ok);
+        ui::Icon::Error);
     return;
   }
   const int half = last->banda == "A" ? 1 : 2;
@@ -993,8 +991,7 @@ void StationController::ReverseLast() {
     const std::optional<db::Value> weightClass =
         store_.WeightClass(RemainingAfterReversal(last->pesoTotal, last->peso), last->especie, companyCode_);
     if (!weightClass) {
-      ui::Current().Message(text::Translate("StationController", "Atenção! Não foi Localizado a Classificação de Pesagem!"),
-                            ui::Icon::Error, ui::Buttons::Ok);
+      view_.Tell(text::Translate("StationController", "Atenção! Não foi Localizado a Classificação de Pesagem!"), ui::Icon::Error);
       return;
     }
     remainingClass = *weightClass;
@@ -1028,11 +1025,11 @@ void StationController::Close() {
   // Kept weights stay in the station's journal and are recorded when it opens again.
   if (const size_t kept = WeighingsKept(); kept > 0) {
     qCWarning(lcStation) << "station closed with" << kept << "weighings kept in its journal";
-    ui::Current().Message(text::Translate("StationController",
-                                          "Pesagens guardadas na estação: %n. Elas serão gravadas quando a estação for aberta "
-                                          "novamente neste computador.",
-                                          nullptr, kept),
-                          ui::Icon::Warning, ui::Buttons::Ok);
+    view_.Tell(text::Translate("StationController",
+                               "Pesagens guardadas na estação: %n. Elas serão gravadas quando a estação for aberta "
+                               "novamente neste computador.",
+                               nullptr, kept),
+               ui::Icon::Warning);
   }
   if (reading_) StopReading();
   if (scale_) scale_->Close();
@@ -1065,16 +1062,6 @@ void StationController::ShowStatus(const std::string& text, bool error) {
   if (!text.empty()) qCDebug(lcStation).noquote() << (error ? "status (red):" : "status:") << QString::fromStdString(text);
   view_.ShowStatus(text, error);
   view_.PaintNow();
-}
-
-void StationController::Beep(bool error) {
-  try {
-    if (error)
-      ui::Current().ErrorBeep();
-    else
-      ui::Current().Beep();
-  } catch (...) {
-  }
 }
 
 }  // namespace station

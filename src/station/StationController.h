@@ -96,7 +96,8 @@ class StationController : public QObject {
   void TakeCharacters(const std::string& characters);
   void TakeText(const std::string& text);
   void ProcessText(const std::string& text);
-  bool IsNewHalf(double weight);
+  // The scale came back near the half just recorded: the operator says whether it is the next.
+  void AskNewHalf(const ScaleReading& reading, const WeighingRules& rules, double weight);
   void RecordStableWeight(double gross, double weight, double factor);
   // The queue, factors and tare as they are right before a half is recorded; false when the
   // server went away (the weight is then kept).
@@ -153,12 +154,13 @@ class StationController : public QObject {
   bool CheckRecentAfterReconnect(std::optional<double> weightOnScale = std::nullopt);
   static std::string Describe(const BoundWeight& weight);
   void StopWithAlarm(const std::string& message);
+  void ReverseLastConfirmed();
+  void RefreshAfterReversal();
   void ReverseLast();
   void OutboxWritten();
   void ShowBacklog(const OutboxBacklog& backlog);
   void RecordingFailed(const std::string& reason);
   void ShowStatus(const std::string& text, bool error = false);
-  void Beep(bool error);
   const WeighedHalf* SelectedWeighed() const;
 
   StationView& view_;

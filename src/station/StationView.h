@@ -1,12 +1,15 @@
 #pragma once
 // What the weighing station shows, as its controller sees it. The station window implements it;
-// tests use a recording view. Nothing here runs events: PaintNow() paints at once, so a scale
-// text is never handled inside another.
+// tests use a recording view. Nothing here runs events: PaintNow() paints at once, and messages
+// and questions are shown once the event at hand is handled, so a scale text is never handled
+// inside another.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/Dialogs.h"
 #include "station/WeighingCore.h"
 
 namespace station {
@@ -34,6 +37,13 @@ struct HalfKey {
 class StationView {
  public:
   virtual ~StationView() = default;
+  // A message the operator must acknowledge.
+  virtual void Tell(const std::string& text, ui::Icon icon) = 0;
+  // A yes/no question; `answer` is called with the operator's answer (never when the window is
+  // gone first).
+  virtual void Ask(const std::string& question, std::function<void(bool yes)> answer) = 0;
+  // The beep of a recording, or the error beep.
+  virtual void Sound(bool error) = 0;
   virtual void ShowStatus(const std::string& text, bool error) = 0;
   // Messages the traceability service has yet to receive; empty text when none (nothing shown),
   // `late` when the oldest waits too long.

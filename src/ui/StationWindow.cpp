@@ -380,6 +380,28 @@ void StationWindow::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
+// Messages and questions wait for the event at hand to end: a dialog's own event loop opened
+// inside a scale text's handling would let the next text be handled inside it.
+void StationWindow::Tell(const std::string& text, ui::Icon icon) {
+  QMetaObject::invokeMethod(this, ui::Guarded([text, icon] { ui::Current().Message(text, icon, ui::Buttons::Ok); }), Qt::QueuedConnection);
+}
+
+void StationWindow::Ask(const std::string& question, std::function<void(bool yes)> answer) {
+  QMetaObject::invokeMethod(
+      this, ui::Guarded([question, answer = std::move(answer)] { answer(ui::Current().Confirm(question) == ui::Answer::Yes); }),
+      Qt::QueuedConnection);
+}
+
+void StationWindow::Sound(bool error) {
+  try {
+    if (error)
+      ui::Current().ErrorBeep();
+    else
+      ui::Current().Beep();
+  } catch (...) {  // a missing sound device never stops the line
+  }
+}
+
 void StationWindow::ShowStatus(const std::string& text, bool error) {
   status_->setText(QString::fromStdString(text));
   status_->setStyleSheet(QString("QLabel { background: #05080c; color: %1; font-size: 18pt; font-weight: bold; padding: 4px; }")

@@ -31,6 +31,9 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   void ShowArrobas(bool shown);
 
   // StationView
+  void Tell(const std::string& text, ui::Icon icon) override;
+  void Ask(const std::string& question, std::function<void(bool yes)> answer) override;
+  void Sound(bool error) override;
   void ShowStatus(const std::string& text, bool error) override;
   void ShowBacklog(const std::string& text, bool late) override;
   void ShowKept(const std::string& text, const std::vector<station::HalfKey>& halves) override;

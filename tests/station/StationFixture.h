@@ -37,6 +37,12 @@ struct RecordedView : station::StationView {
   station::LotSummary summary;
   station::SummaryPanels panels;
 
+  // Messages, questions and beeps go to the test's dialogs, answered at once.
+  void Tell(const std::string& t, ui::Icon icon) override { ui::Current().Message(t, icon, ui::Buttons::Ok); }
+  void Ask(const std::string& question, std::function<void(bool)> answer) override {
+    answer(ui::Current().Confirm(question) == ui::Answer::Yes);
+  }
+  void Sound(bool error) override { error ? ui::Current().ErrorBeep() : ui::Current().Beep(); }
   void ShowStatus(const std::string& t, bool error) override { statuses.emplace_back(t, error); }
   void ShowBacklog(const std::string& t, bool late) override { backlog = {t, late}; }
   void ShowKept(const std::string& t, const std::vector<station::HalfKey>& halves) override { keptLine = t, keptHalves = halves; }

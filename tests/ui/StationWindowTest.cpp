@@ -124,7 +124,8 @@ TEST_F(StationWindowTest, RecordsAHalfFromTheScaleAndReversesIt) {
   EXPECT_EQ(Child<QLabel>(window, "lblDiaPesadas")->text(), QString::number(weighed * 0.5, 'f', 1));
 
   dialogs.answers.push_back(ui::Answer::Yes);
-  Child<QPushButton>(window, "btnEstornar")->click();
+  Child<QPushButton>(window, "btnEstornar")->click();  // asked once the click is handled
+  EXPECT_TRUE(WaitFor([&] { return Child<QTableView>(window, "grdPrincipal")->model()->rowCount() == weighed - 1; }));
   EXPECT_EQ(Child<QTableView>(window, "grdPrincipal")->model()->rowCount(), weighed - 1);
   EXPECT_EQ(Child<QTableView>(window, "grdProxima")->model()->rowCount(), 4 - weighed + 1) << "the half is back in the queue";
   Child<QPushButton>(window, "btnIniciarPesagem")->click();
