@@ -22,8 +22,6 @@ namespace {
 constexpr int kRefreshIntervalMs = 20000;
 // After a recording a serial scale's first texts may still be the half just recorded.
 constexpr int kTextsSkippedAfterRecording = 5;
-constexpr size_t kTextsPerScaleLog = 50;
-constexpr size_t kTextsKept = 1000;
 constexpr std::chrono::milliseconds kSilenceLimit{2000};
 // A lost scale is tried again after a short, growing wait.
 constexpr std::chrono::milliseconds kFirstReconnectWait{250};
@@ -32,11 +30,6 @@ constexpr std::chrono::milliseconds kLongestReconnectWait{4000};
 constexpr std::chrono::milliseconds kUnseenEmptyAfter{1000};
 // How often a reconnect under way is looked at.
 constexpr std::chrono::milliseconds kReconnectLook{100};
-// Weights the station's journal keeps while the database is away before reading stops (a restart
-// or a fail-over takes seconds; the line passes a half every five).
-constexpr size_t kJournalLimit = 200;
-// Recordings checked after a reconnect: those of the last minutes, at most this many.
-constexpr std::chrono::minutes kRecentWindow{10};
 // The backlog is shown in red when its oldest message waits longer than this.
 constexpr std::chrono::minutes kLateBacklog{3};
 
@@ -44,11 +37,6 @@ constexpr std::chrono::minutes kLateBacklog{3};
 std::pair<int64_t, std::string> KeyOf(const std::pair<int64_t, db::Value>& source) {
   return {source.first, source.second.IsNull() ? "-" : source.second.AsString()};
 }
-
-// The recording was abandoned after its own message (the platform's silent abort).
-struct Abandoned : std::runtime_error {
-  Abandoned() : std::runtime_error("Operation aborted") {}
-};
 
 // Restarts the refresh timer when the scope ends, whichever way it ends.
 struct RestartTimer {
@@ -59,7 +47,7 @@ struct RestartTimer {
 }  // namespace
 
 StationController::StationController(StationView& view, db::Connection& database, ScaleLinkFactory makeScaleLink, QObject* parent)
-    : QObject(parent), view_(view), store_(database), makeScaleLink_(std::move(makeScaleLink)) {
+    : QObject(parent), view_(view), store_(database), recorder_(store_), makeScaleLink_(std::move(makeScaleLink)) {
   refreshTimer_.setInterval(kRefreshIntervalMs);
   connect(&refreshTimer_, &QTimer::timeout, this, ui::Guarded([this] { RefreshQueue(); }));
   silence_.setInterval(config::Settings::Instance().Milliseconds("scale/silence_ms", kSilenceLimit, std::chrono::minutes(1)));
@@ -71,9 +59,7 @@ StationController::StationController(StationView& view, db::Connection& database
   databaseRetry_.setSingleShot(true);
   connect(&databaseRetry_, &QTimer::timeout, this, ui::Guarded([this] { TryDatabase(); }));
   const config::Settings& settings = config::Settings::Instance();
-  journalLimit_ = static_cast<size_t>(settings.Number("station/journal_limit", kJournalLimit, 1, 100000));
   sameHalfTolerance_ = settings.Number("scale/same_half_tolerance_kg", sameHalfTolerance_, 0, 1000);
-  recentWindow_ = settings.Milliseconds("station/recent_check_ms", kRecentWindow, std::chrono::hours(24));
   unseenEmptyAfter_ = settings.Milliseconds("scale/unseen_empty_ms", kUnseenEmptyAfter, std::chrono::minutes(1));
 }
 
@@ -94,7 +80,7 @@ void StationController::Open() {
                ui::Icon::Error);
     view_.Close();
   }
-  scaleTexts_.clear();
+  recorder_.ForgetScaleTexts();
   try {
     view_.ShowPanels(company_.Panels());
   } catch (const std::exception& e) {
@@ -140,7 +126,8 @@ void StationController::Show() {
 
 void StationController::OpenJournal() {
   try {
-    journal_ = std::make_unique<WeightJournal>(WeightJournal::FileFor(companyCode_, terminal_));
+    recorder_.SetStation({companyCode_, company_, terminal_, day_, traceabilityRegistered_});
+    recorder_.OpenJournal();
   } catch (const std::exception& e) {
     // The station still records what the database takes at once; a weight it cannot commit stops
     // the line instead of being kept.
@@ -148,12 +135,12 @@ void StationController::OpenJournal() {
     ShowStatus(text::Translate("StationController", "Atenção! O diário de pesagens da estação não pôde ser aberto."), true);
     return;
   }
-  const size_t left = journal_->Count();
+  const size_t left = recorder_.KeptCount();
   if (left == 0) return;
   // A station closed, killed or crashed with weights kept: they go first, before any reading.
   qCWarning(lcStation) << left << "weighings kept by an earlier session; recording them";
   const size_t recorded = RecordKeptWeighings();
-  if (recorded > 0 && journal_->Count() == 0)
+  if (recorded > 0 && recorder_.KeptCount() == 0)
     ShowStatus(text::Translate("StationController", "Pesagens guardadas de uma sessão anterior gravadas: %n", nullptr, recorded));
   ReloadQueue();
   ReloadWeighed();
@@ -184,7 +171,7 @@ void StationController::ToggleReading() {
 
 void StationController::StartReading() {
   if (WeighingsKept() > 0) {
-    if (databaseAway_ && WeighingsKept() >= journalLimit_) return StopWithAlarm(JournalFullText());
+    if (databaseAway_ && recorder_.JournalFull()) return StopWithAlarm(JournalFullText());
     if (!databaseAway_) {
       RecordKeptWeighings();
       if (!databaseAway_ && WeighingsKept() > 0) return;  // stopped on a weight it could not record
@@ -266,16 +253,9 @@ void StationController::TakeCharacters(const std::string& characters) {
 
 void StationController::TakeText(const std::string& text) {
   qCDebug(lcScale).noquote() << "scale text" << QString::fromStdString(text).toHtmlEscaped();
-  KeepText(text);
+  recorder_.KeepScaleText(text);
   ProcessText(text);
   view_.PaintNow();
-}
-
-void StationController::KeepText(const std::string& text) {
-  // A station reading all day without recording would grow the history without end; the scale
-  // log keeps the newest texts only, so older ones can go.
-  if (scaleTexts_.size() >= kTextsKept) scaleTexts_.erase(scaleTexts_.begin(), scaleTexts_.begin() + kTextsKept / 2);
-  scaleTexts_.push_back(text);
 }
 
 void StationController::ProcessText(const std::string& text) {
@@ -526,30 +506,15 @@ std::optional<BoundWeight> StationController::Bind(double gross, double weight, 
     ShowStatus(text::Translate("StationController", "Terminal Utilizado para pesagem DIF!"), true);
     return std::nullopt;
   }
-  // The first half of the queue that no kept weight holds already: the queue read last does not
-  // know of the weights kept since.
-  const auto kept = [this](const QueuedHalf& h) {
-    return journal_ && std::ranges::any_of(journal_->Kept(), [&h](const BoundWeight& w) {
-             return w.half.registroAbate == h.registroAbate && w.half.banda == h.banda;
-           });
-  };
-  const auto half = std::ranges::find_if(queue_.halves, [&kept](const QueuedHalf& h) { return !kept(h); });
-  if (half == queue_.halves.end()) {
+  const QueuedHalf* half = recorder_.FirstFreeHalf(queue_);
+  if (!half) {
     StopWithAlarm(text::FillArgs(text::Translate("StationController",
                                                  "Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi gravado e "
                                                  "a leitura foi parada."),
                                  {FormatNumber(weight, "0.0")}));
     return std::nullopt;
   }
-  BoundWeight bound{NewWeighingToken(),
-                    *half,
-                    gross,
-                    weight,
-                    factor,
-                    tara_,
-                    ScaleLogText().value_or(""),
-                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count()};
-  return bound;
+  return recorder_.Bind(*half, gross, weight, factor, tara_);
 }
 
 void StationController::Record(BoundWeight weight) {
@@ -557,13 +522,13 @@ void StationController::Record(BoundWeight weight) {
   paused_ = true;
   view_.SuspendWeighedGrid(true);
   try {
-    std::optional<RecordedHalf> recorded;
+    std::optional<CommittedHalf> recorded;
     try {
-      recorded = WriteHalf(weight);
+      recorded = recorder_.Write(weight, OpenLotOf(weight.half.lote));
     } catch (const db::ConnectionLost& e) {
       qCWarning(lcStation).noquote() << "connection lost while recording:" << QString::fromStdString(e.what());
       try {
-        recorded = CommitAfterLoss(weight);  // on the new connection
+        recorded = recorder_.CommitAfterLoss(weight, OpenLotOf(weight.half.lote));  // on the new connection
       } catch (const db::ConnectionLost& again) {
         Keep(weight);
         DatabaseLost(again.what());
@@ -573,109 +538,30 @@ void StationController::Record(BoundWeight weight) {
       }
     }
     if (FinishRecording(weight, *recorded)) ResumeAfterRecording();
+  } catch (const RecordingAbandoned& e) {
+    view_.Tell(e.Message(), ui::Icon::Error);
+    RecordingFailed(e.what());
   } catch (const std::exception& e) {
     RecordingFailed(e.what());
   }
 }
 
-StationController::RecordedHalf StationController::CommitAfterLoss(BoundWeight& weight) {
-  // Whether our commit happened is told by our token alone: the half may since have been weighed
-  // by another station, or reversed, and neither makes it ours.
+bool StationController::FinishRecording(const BoundWeight& weight, const CommittedHalf& recorded) {
   const QueuedHalf& half = weight.half;
-  const HalfState state = store_.LoadHalfState(weight.token, half.registroAbate, half.banda);
-  if (state.recordedAs) {
-    if (state.halfCarcass != state.recordedAs)  // reversed meanwhile by another station
-      throw std::runtime_error(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"));
-    return AlreadyRecorded(weight, *state.recordedAs);
-  }
-  if (state.halfCarcass) throw db::Error(HalfWeighedElsewhereText());
-  weight.half.carcaca = state.animalCarcass;  // a kept weight of its other half may have made the row
-  return WriteHalf(weight);
-}
-
-StationController::RecordedHalf StationController::WriteHalf(const BoundWeight& weight) {
-  const QueuedHalf& half = weight.half;
-  const std::optional<OpenLot> open = OpenLotOf(half.lote);
-  const db::Value lot = open ? db::Value(open->id) : db::Value();
-  RecordingStart start = store_.LoadRecordingStart(half.carcaca, lot, half.carcaca == 0);
-  const bool isNew = !start.carcass;
-  CarcassRow row;
-  if (start.carcass) {
-    row = std::move(*start.carcass);
-  } else {
-    row.id = start.newCarcassId ? start.newCarcassId : store_.NextCarcassId();
-    row.lote = lot;
-    row.impresso = 0;
-    row.especie = half.especie;
-    row.idade = half.idade;
-    row.tipificacaoCarcaca = half.tipificacaoCarcaca;
-    row.nomeTerminal = terminal_;
-    row.tara = weight.tara;
-    row.carcaca1 = row.carcaca2 = row.peso1 = row.peso2 = row.sequencia1 = row.sequencia2 = 0;
-    row.localPesagemDif = "B";
-  }
-
-  const bool halfA = half.banda == "A";
-  (halfA ? row.peso1 : row.peso2) = weight.weight;
-  (halfA ? row.sequencia1 : row.sequencia2) = weight.factor;
-  (halfA ? row.enderecoAlmoxarifado : row.enderecoAlmoxarifadoB) = half.enderecoAlmoxarifado;
-  (halfA ? row.qualidade : row.qualidadeB) = half.qualidade;
-  (halfA ? row.tipificacaoGado : row.tipificacaoGadoB) = half.tipificacaoGado;
-  (halfA ? row.carcaca1 : row.carcaca2) = start.halvesWeighedInLot + 1;
-  row.total += weight.weight;
-
-  const double classified = TotalForClass(row.total, company_.priceDiscount, company_.priceDiscountPercent.AsFloat());
-  const std::optional<db::Value> weightClass = store_.WeightClass(classified, half.especie, companyCode_);
-  if (!weightClass) {
-    view_.Tell(text::Translate("StationController", "Classificação Pesagem não cadastrada para a empresa selecionada."), ui::Icon::Error);
-    throw Abandoned();
-  }
-  row.classificacao = *weightClass;
-  row.percentualDesconto = company_.priceDiscountPercent;
-
-  if (weight.weight > 0 && weight.weight <= MinimumWeightOrDefault(half.minimumWeight)) {
-    view_.Sound(true);
-    throw std::runtime_error(text::Translate("StationController", "Peso miníno inválido para está espécie!"));
-  }
-
-  // The row, the animal's link, the token and the service's message together: nothing is
-  // reported that was not recorded, and nothing recorded goes unreported.
-  std::optional<TraceabilityReport> report;
-  if (traceabilityRegistered_ && company_.finalClassificationMode == 0)
-    report = TraceabilityReport{
-        companyCode_, terminal_, {open ? open->loteEcotrace : "-", halfA ? 1 : 2, half.sequenciaAbate, day_, weight.weight}};
-  const std::optional<std::string> log = weight.scaleLog.empty() ? std::nullopt : std::optional(weight.scaleLog);
-  return {row.id, isNew,
-          store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate, {weight.token, weight.weight, terminal_}, report, log,
-                            day_)};
-}
-
-StationController::RecordedHalf StationController::AlreadyRecorded(const BoundWeight& weight, int64_t carcaca) {
-  // Its scale log went with the commit only when the answer arrived: written here, and the link
-  // is known.
-  if (!weight.scaleLog.empty()) store_.InsertScaleLog(weight.scaleLog, carcaca, 1);
-  RecordedHalf done{carcaca, false, {}};
-  done.store.linkedOnDay = true;
-  return done;
-}
-
-bool StationController::FinishRecording(const BoundWeight& weight, const RecordedHalf& recorded) {
-  const QueuedHalf& half = weight.half;
-  RememberRecorded(weight);
+  recorder_.Remember(weight);
   OutboxWritten();
   bool labelled = false;
   try {
     LoadFactorsAndTara();
     ShowStatus(text::Translate("StationController", "Peso Confirmado!"));
-    if (recorded.store.scaleLogError) WriteScaleLogFailure(recorded.store.scaleLogError, recorded.carcaca);
+    if (recorded.store.scaleLogError) recorder_.WriteScaleLogFailure(recorded.store.scaleLogError, recorded.carcaca);
     links_->PrintLabels(company_, recorded.carcaca, half.banda, half.cracha);
     labelled = true;
     if (recorded.store.linkCheckError) std::rethrow_exception(recorded.store.linkCheckError);
     if (!recorded.store.linkedOnDay) {
       view_.Tell(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"),
                  ui::Icon::Error);
-      // Only a row this recording created goes; an existing row still holds the other half.
-      if (recorded.isNew) store_.DeleteCarcass(recorded.carcaca);
+      recorder_.Unlink(recorded);
       view_.SuspendWeighedGrid(false);
       refreshTimer_.start();
       return false;
@@ -689,7 +575,7 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Recorde
 }
 
 void StationController::ResumeAfterRecording() {
-  scaleTexts_.clear();
+  recorder_.ForgetScaleTexts();
   paused_ = false;
   textsToSkip_ = peripherals_.communication == "S" ? kTextsSkippedAfterRecording : 0;
   view_.Sound(false);
@@ -717,29 +603,6 @@ void StationController::RecordingFailed(const std::string& reason) {
   refreshTimer_.start();
 }
 
-std::optional<std::string> StationController::ScaleLogText() const {
-  std::string text;
-  size_t count = 0;
-  for (auto it = scaleTexts_.rbegin(); it != scaleTexts_.rend() && count < kTextsPerScaleLog; ++it, ++count)
-    text += (count ? "\r\n" : "") + *it;
-  if (count == 0) return std::nullopt;
-  return text;
-}
-
-void StationController::WriteScaleLogFailure(const std::exception_ptr& failure, int64_t carcaca) {
-  // The log keeps why its texts are missing.
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    store_.InsertScaleLog(e.what(), carcaca, 1);
-  }
-}
-
-std::string StationController::Describe(const BoundWeight& weight) {
-  return text::FillArgs(text::Translate("StationController", "sequência %1 banda %2 (%3 kg)"),
-                        {std::to_string(weight.half.sequenciaAbate), weight.half.banda, FormatNumber(weight.weight, "0.0")});
-}
-
 void StationController::StopWithAlarm(const std::string& message) {
   qCCritical(lcStation).noquote() << "station stopped:" << QString::fromStdString(message);
   view_.Sound(true);
@@ -748,28 +611,11 @@ void StationController::StopWithAlarm(const std::string& message) {
   view_.Tell(message, ui::Icon::Error);
 }
 
-void StationController::RememberRecorded(const BoundWeight& weight) {
-  const auto now = std::chrono::steady_clock::now();
-  while (!recent_.empty() && (now - recent_.front().at > recentWindow_ || recent_.size() >= kMostRecentChecked)) recent_.pop_front();
-  recent_.push_back({weight, now});
-}
-
 bool StationController::CheckRecentAfterReconnect(std::optional<double> weightOnScale) {
-  // A standby promoted without our latest commits (asynchronous replication) puts those halves
-  // back in the queue: the weights that follow would land on them.
-  const uint64_t reconnects = store_.Connection().Reconnects();
-  if (reconnects == reconnectsSeen_) return true;
-  const auto now = std::chrono::steady_clock::now();
-  std::erase_if(recent_, [&](const RecentRecording& r) { return now - r.at > recentWindow_; });
-  std::vector<std::string> tokens;
-  for (const RecentRecording& r : recent_) tokens.push_back(r.weight.token);
-  const std::vector<std::string> missing = store_.MissingTokens(tokens);
-  reconnectsSeen_ = reconnects;
-  if (missing.empty()) return true;
+  const std::vector<BoundWeight> lost = recorder_.LostSinceReconnect();
+  if (lost.empty()) return true;
   std::string names;
-  for (const RecentRecording& r : recent_)
-    if (std::ranges::find(missing, r.weight.token) != missing.end()) names += (names.empty() ? "" : "; ") + Describe(r.weight);
-  std::erase_if(recent_, [&](const RecentRecording& r) { return std::ranges::find(missing, r.weight.token) != missing.end(); });
+  for (const BoundWeight& w : lost) names += (names.empty() ? "" : "; ") + Recorder::Describe(w);
   std::string message = text::FillArgs(text::Translate("StationController",
                                                        "Atenção! Pesagens gravadas não estão mais no banco de dados depois da reconexão: "
                                                        "%1. Pese essas bandas novamente."),
@@ -850,51 +696,49 @@ void StationController::Keep(const BoundWeight& weight) {
   // On the station's disk before anything is shown: a weight the database could not take is
   // never only in memory.
   try {
-    if (!journal_) throw std::runtime_error("no journal");
-    journal_->Keep(weight);
+    recorder_.Keep(weight);
   } catch (const std::exception& e) {
     qCCritical(lcStation).noquote() << "weighing" << QString::fromStdString(weight.token) << "not kept:" << e.what();
     StopWithAlarm(
         text::FillArgs(text::Translate("StationController", "Atenção! O peso de %1 não pôde ser guardado na estação e não foi gravado: %2"),
-                       {Describe(weight), e.what()}));
+                       {Recorder::Describe(weight), e.what()}));
     return;
   }
   qCWarning(lcStation).noquote() << "weighing kept to record later:" << QString::fromStdString(weight.token)
-                                 << QString::fromStdString(Describe(weight));
-  scaleTexts_.clear();
+                                 << QString::fromStdString(Recorder::Describe(weight));
   paused_ = !reading_;
   ShowKept();
-  if (journal_->Count() >= journalLimit_) StopWithAlarm(JournalFullText());
+  if (recorder_.JournalFull()) StopWithAlarm(JournalFullText());
 }
 
 std::string StationController::JournalFullText() const {
   return text::FillArgs(text::Translate("StationController",
                                         "Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o "
                                         "banco de dados voltar."),
-                        {std::to_string(journalLimit_)});
+                        {std::to_string(recorder_.JournalLimit())});
 }
 
 size_t StationController::RecordKeptWeighings() {
   size_t recorded = 0;
-  while (journal_ && journal_->Count() > 0 && !databaseAway_) {
-    BoundWeight weight = journal_->Kept().front();
-    std::optional<RecordedHalf> done;
+  while (recorder_.KeptCount() > 0 && !databaseAway_) {
+    BoundWeight weight = recorder_.Kept().front();
+    std::optional<CommittedHalf> done;
     view_.SuspendWeighedGrid(true);
     try {
-      done = CommitAfterLoss(weight);  // its commit may have happened before it was kept
+      done = recorder_.CommitAfterLoss(weight, OpenLotOf(weight.half.lote));  // its commit may have happened before it was kept
     } catch (const db::ConnectionLost& e) {
       DatabaseLost(e.what());  // it stays the first to record
       break;
     } catch (const std::exception& e) {
       // Never on another half: it is set aside, and the line stops until the operator has seen it.
-      journal_->SetAside(weight.token, e.what());
+      recorder_.SetAside(weight.token, e.what());
       view_.SuspendWeighedGrid(false);
       ShowKept();
       StopWithAlarm(text::FillArgs(text::Translate("StationController", "Atenção! Pesagem guardada não gravada: %1. %2"),
-                                   {Describe(weight), e.what()}));
+                                   {Recorder::Describe(weight), e.what()}));
       return recorded;
     }
-    journal_->Recorded(weight.token);
+    recorder_.KeptRecorded(weight.token);
     ++recorded;
     try {
       FinishRecording(weight, *done);
@@ -919,8 +763,7 @@ void StationController::PrintOwedLabels() {
 
 void StationController::ShowKept() {
   std::vector<HalfKey> halves;
-  if (journal_)
-    for (const BoundWeight& w : journal_->Kept()) halves.push_back({w.half.registroAbate, w.half.banda});
+  for (const BoundWeight& w : recorder_.Kept()) halves.push_back({w.half.registroAbate, w.half.banda});
   std::string line;
   if (databaseAway_)
     line =

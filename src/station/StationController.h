@@ -18,6 +18,7 @@
 #include "peripherals/PeripheralParameters.h"
 #include "peripherals/ScaleFrameParser.h"
 #include "peripherals/ScaleLink.h"
+#include "station/Recorder.h"
 #include "station/StationLinks.h"
 #include "station/StationStore.h"
 #include "station/StationView.h"
@@ -77,14 +78,14 @@ class StationController : public QObject {
   bool IsRefreshScheduled() const { return refreshTimer_.isActive(); }
   // Scale texts received since the station opened, and those kept for the next scale log.
   uint64_t TextsReceived() const { return textsReceived_; }
-  size_t ScaleTextsKept() const { return scaleTexts_.size(); }
+  size_t ScaleTextsKept() const { return recorder_.ScaleTextsKept(); }
   const peripherals::ScaleLink* Scale() const { return scale_.get(); }
   const CompanyParameters& Company() const { return company_; }
   // The database server is away: the station says so and keeps the weighings it takes, each bound
   // to its half, in its journal on the station's disk.
   bool IsDatabaseAway() const { return databaseAway_; }
-  size_t WeighingsKept() const { return journal_ ? journal_->Count() : 0; }
-  const WeightJournal* Journal() const { return journal_.get(); }
+  size_t WeighingsKept() const { return recorder_.KeptCount(); }
+  const WeightJournal* Journal() const { return recorder_.Journal(); }
   const OutboxBacklog& Backlog() const { return backlog_; }
   StationLinks& Links() { return *links_; }
 
@@ -102,10 +103,6 @@ class StationController : public QObject {
   // The queue, factors and tare as they are right before a half is recorded; false when the
   // server went away (the weight is then kept).
   bool ReadQueueBeforeRecording();
-  void KeepText(const std::string& text);
-  // The newest scale texts for the recording's log, none when none was kept.
-  std::optional<std::string> ScaleLogText() const;
-  void WriteScaleLogFailure(const std::exception_ptr& failure, int64_t carcaca);
   void LoadFactorsAndTara();
   // The queue and the lot it is on shown, with the parts asked: one round trip while the queue
   // stays on the lot already shown.
@@ -122,23 +119,13 @@ class StationController : public QObject {
   void ReloadQueueAndWeighed();
   std::optional<OpenLot> OpenLotOf(int64_t lote) const;
 
-  struct RecordedHalf {
-    int64_t carcaca = 0;
-    bool isNew = false;  // the recording made the carcass row
-    Recorded store;      // what followed the commit
-  };
   // The weight bound to the first half of the queue that no kept weight holds; none (and the
   // station stopped, or told why) when there is no such half.
   std::optional<BoundWeight> Bind(double gross, double weight, double factor);
   // Records the bound weight now, or keeps it when the database is lost on the way.
   void Record(BoundWeight weight);
-  RecordedHalf WriteHalf(const BoundWeight& weight);
-  // After a lost connection (or for a kept weight): done already when our token is there; refused
-  // when the half was weighed elsewhere; otherwise written now.
-  RecordedHalf CommitAfterLoss(BoundWeight& weight);
-  RecordedHalf AlreadyRecorded(const BoundWeight& weight, int64_t carcaca);
   // The follow-up of a committed half: false when it turned out not linked (nothing more to do).
-  bool FinishRecording(const BoundWeight& weight, const RecordedHalf& recorded);
+  bool FinishRecording(const BoundWeight& weight, const CommittedHalf& recorded);
   void ResumeAfterRecording();
   void DatabaseLost(const std::string& reason);
   void TryDatabase();
@@ -149,10 +136,8 @@ class StationController : public QObject {
   size_t RecordKeptWeighings();
   void PrintOwedLabels();
   void ShowKept();
-  void RememberRecorded(const BoundWeight& weight);
   // After the station's connection was made again: are the halves recorded lately still there?
   bool CheckRecentAfterReconnect(std::optional<double> weightOnScale = std::nullopt);
-  static std::string Describe(const BoundWeight& weight);
   void StopWithAlarm(const std::string& message);
   void ReverseLastConfirmed();
   void RefreshAfterReversal();
@@ -165,6 +150,7 @@ class StationController : public QObject {
 
   StationView& view_;
   StationStore store_;
+  Recorder recorder_;
   ScaleLinkFactory makeScaleLink_;
   std::unique_ptr<StationLinks> links_;
   std::unique_ptr<peripherals::ScaleLink> scale_;
@@ -178,17 +164,7 @@ class StationController : public QObject {
   QTimer databaseRetry_;  // the next try to reach a server that went away
   std::chrono::milliseconds databaseWait_{0};
   bool databaseAway_ = false;
-  std::unique_ptr<WeightJournal> journal_;
-  size_t journalLimit_ = 0;
   double sameHalfTolerance_ = WeighingRules{}.sameHalfTolerance;
-  struct RecentRecording {
-    BoundWeight weight;
-    std::chrono::steady_clock::time_point at;
-  };
-  static constexpr size_t kMostRecentChecked = 1000;
-  std::deque<RecentRecording> recent_;
-  std::chrono::milliseconds recentWindow_{0};
-  uint64_t reconnectsSeen_ = 0;
   std::chrono::steady_clock::time_point lastFrameAt_{};  // the last scale text taken
   std::chrono::milliseconds unseenEmptyAfter_{0};
   struct OwedLabel {
@@ -229,7 +205,6 @@ class StationController : public QObject {
   bool justRecorded_ = false;
   int textsToSkip_ = 0;
   uint64_t textsReceived_ = 0;
-  std::vector<std::string> scaleTexts_;
 };
 
 }  // namespace station
