@@ -33,11 +33,6 @@ constexpr std::chrono::milliseconds kReconnectLook{100};
 // The backlog is shown in red when its oldest message waits longer than this.
 constexpr std::chrono::minutes kLateBacklog{3};
 
-// What factors and tare were read for, comparable: the purchase agent and the species group.
-std::pair<int64_t, std::string> KeyOf(const std::pair<int64_t, db::Value>& source) {
-  return {source.first, source.second.IsNull() ? "-" : source.second.AsString()};
-}
-
 // Restarts the refresh timer when the scope ends, whichever way it ends.
 struct RestartTimer {
   QTimer& timer;
@@ -47,7 +42,7 @@ struct RestartTimer {
 }  // namespace
 
 StationController::StationController(StationView& view, db::Connection& database, ScaleLinkFactory makeScaleLink, QObject* parent)
-    : QObject(parent), view_(view), store_(database), recorder_(store_), makeScaleLink_(std::move(makeScaleLink)) {
+    : QObject(parent), view_(view), store_(database), recorder_(store_), screen_(view, store_), makeScaleLink_(std::move(makeScaleLink)) {
   refreshTimer_.setInterval(kRefreshIntervalMs);
   connect(&refreshTimer_, &QTimer::timeout, this, ui::Guarded([this] { RefreshQueue(); }));
   silence_.setInterval(config::Settings::Instance().Milliseconds("scale/silence_ms", kSilenceLimit, std::chrono::minutes(1)));
@@ -95,10 +90,11 @@ void StationController::Open() {
 }
 
 void StationController::Show() {
-  justRecorded_ = false;
+  screen_.MarkRecorded(false);
   ShowStatus("");
   terminal_ = text::ToUpper(session::WorkstationName());
   day_ = store_.ServerDate();
+  screen_.SetStation(companyCode_, day_, company_.tara);
   stationPort_ = store_.LoadStationPort(companyCode_, terminal_);
   if (!stationPort_)
     ShowStatus(
@@ -115,10 +111,9 @@ void StationController::Show() {
           [this](const std::string& reason) { ui::Guarded([this, &reason] { ScaleLost(reason); })(); });
   connect(scale_.get(), &peripherals::ScaleLink::Received, this,
           [this](const std::string& characters) { ui::Guarded([this, &characters] { TakeCharacters(characters); })(); });
-  ReloadQueue();
-  factors_ = store_.LoadFactors(header_ ? header_->accessorEntity : 0);
-  factorsOf_.reset();
-  ReloadWeighed();
+  screen_.ReloadQueue();
+  screen_.LoadAllFactors();
+  screen_.ReloadWeighed();
   links_->SetWorkstation({terminal_, peripherals_.labelPrinter1, peripherals_.labelPrinter2, day_});
   if (company_.SimultaneousLabels()) links_->ConfigurePrinters(company_);
   OpenJournal();
@@ -142,8 +137,8 @@ void StationController::OpenJournal() {
   const size_t recorded = RecordKeptWeighings();
   if (recorded > 0 && recorder_.KeptCount() == 0)
     ShowStatus(text::Translate("StationController", "Pesagens guardadas de uma sessão anterior gravadas: %n", nullptr, recorded));
-  ReloadQueue();
-  ReloadWeighed();
+  screen_.ReloadQueue();
+  screen_.ReloadWeighed();
 }
 
 void StationController::OpenScale(bool again) {
@@ -180,9 +175,9 @@ void StationController::StartReading() {
   paused_ = false;
   reading_ = true;
   reconnectWait_ = kFirstReconnectWait;
-  ReloadQueue();
-  factorsOf_.reset();
-  LoadFactorsAndTara();
+  screen_.ReloadQueue();
+  screen_.ForgetFactors();
+  screen_.LoadFactorsAndTara();
   view_.ShowReading(true);
   OpenScale();
   lastFrameAt_ = std::chrono::steady_clock::now();  // a half hanging now waits for the empty scale
@@ -207,7 +202,7 @@ void StationController::ScaleLost(const std::string& reason) {
     qCWarning(lcScale).noquote() << "scale lost:" << QString::fromStdString(reason);
     ShowStatus(text::Translate("StationController", "Balança desconectada…"), true);
     // Never a stale weight as if it were live.
-    view_.ShowWeight("----.-", "-" + FormatNumber(tara_, "0.0"));
+    view_.ShowWeight("----.-", "-" + FormatNumber(screen_.Tara(), "0.0"));
     view_.ShowWeightColour(WeightColour::NotCurrent);
     view_.PaintNow();
   }
@@ -263,10 +258,10 @@ void StationController::ProcessText(const std::string& text) {
     if (const int wait = peripherals::BoundedWaitMs(peripherals_.waitMs); wait > 0) QThread::msleep(static_cast<unsigned long>(wait));
     parser_.Parse(text);
     if (!parser_.Parsed()) return;
-    const QueuedHalf* next = queue_.Next();
-    const WeighingRules rules{tara_,
-                              minimumWeight_,
-                              factors_,
+    const QueuedHalf* next = screen_.Next();
+    const WeighingRules rules{screen_.Tara(),
+                              screen_.MinimumWeight(),
+                              screen_.Factors(),
                               next ? next->sexo : std::string(),
                               peripherals_.frame.decimals,
                               peripherals_.weighingInterval,
@@ -292,7 +287,7 @@ void StationController::ProcessText(const std::string& text) {
 void StationController::AskNewHalf(const ScaleReading& reading, const WeighingRules& rules, double weight) {
   // Never a silent choice: the scale came back near the weight just recorded, and only the
   // operator can see whether that half still hangs there.
-  const QueuedHalf* next = queue_.Next();
+  const QueuedHalf* next = screen_.Next();
   const std::string half = next ? text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"),
                                                  {std::to_string(next->sequenciaAbate), next->banda})
                                 : std::string("-");
@@ -335,157 +330,13 @@ void StationController::RecordStableWeight(double gross, double weight, double f
 bool StationController::ReadQueueBeforeRecording() {
   try {
     // The lot's summaries are left to the refresh that follows the recording.
-    RefreshScreen({.openLots = true, .summaries = false});
-    LoadFactorsAndTara();
+    screen_.Refresh({.openLots = true, .summaries = false});
+    screen_.LoadFactorsAndTara();
     return true;
   } catch (const db::ConnectionLost& e) {
     DatabaseLost(e.what());
     return false;
   }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Queue, factors and tare
-
-std::pair<int64_t, db::Value> StationController::FactorsSource() const {
-  const WeighedHalf* weighed = SelectedWeighed();
-  return {header_ ? header_->accessorEntity : 0, queue_.Next() ? queue_.Next()->grupoEspecie
-                                                 : weighed     ? weighed->grupoEspecie
-                                                               : db::Value()};
-}
-
-void StationController::LoadFactorsAndTara() {
-  const auto source = FactorsSource();
-  if (factorsOf_ == KeyOf(source)) return;
-  try {
-    factors_ = store_.LoadActiveFactors(source.first).value_or(WeighingFactors{});
-  } catch (const db::ConnectionLost&) {
-    throw;
-  } catch (const std::exception&) {
-    factors_ = WeighingFactors{};
-  }
-  tara_ = store_.SpeciesGroupTara(source.second, companyCode_).value_or(company_.tara);
-  factorsOf_ = KeyOf(source);
-}
-
-const WeighedHalf* StationController::SelectedWeighed() const {
-  if (weighed_.rows.empty()) return nullptr;
-  return &weighed_.rows[std::min(static_cast<size_t>(selectedWeighed_), weighed_.rows.size() - 1)];
-}
-
-std::optional<std::pair<int64_t, bool>> StationController::LotOfQueue() const {
-  if (queue_.Next()) return std::pair{queue_.Next()->lote, true};
-  if (const WeighedHalf* weighed = SelectedWeighed()) return std::pair{weighed->lote.AsInteger(), false};
-  return std::nullopt;
-}
-
-void StationController::RefreshScreen(const RefreshParts& parts) {
-  RefreshRequest request{.queueRows = queueRows_, .weighedRows = weighedRows_, .parts = parts};
-  if (shownLot_) std::tie(request.lote, request.weighingInProgress) = *shownLot_;
-  if (parts.factors) request.factorsOf = FactorsSource();
-  Refreshed r = store_.LoadRefresh(day_, companyCode_, request);
-  queue_ = std::move(r.queue);
-  view_.ShowQueue(queue_.table);
-  if (const auto lot = LotOfQueue(); lot && request.lote && *lot == *shownLot_) {
-    if (parts.summaries)
-      ShowLot(std::move(r.lot), *lot);
-    else
-      ShowLotHeader(std::move(r.lot), *lot);
-  } else if (lot) {
-    ShowLot(lot->first, lot->second);  // the queue moved on to another lot
-  }
-  if (parts.openLots) {
-    if (r.openLotsError) std::rethrow_exception(r.openLotsError);
-    TakeOpenLots(std::move(r.openLots));
-  }
-  if (parts.weighed) {
-    if (r.weighedError) std::rethrow_exception(r.weighedError);
-    TakeWeighed(std::move(r.weighed));
-  }
-  if (!parts.factors) return;
-  // Read again, as for a new lot; those read along apply unless the queue moved on meanwhile.
-  factorsOf_.reset();
-  if (KeyOf(FactorsSource()) == KeyOf(request.factorsOf) && !r.taraError) {
-    factors_ = r.factorsError ? WeighingFactors{} : r.activeFactors.value_or(WeighingFactors{});
-    tara_ = r.tara.value_or(company_.tara);
-    factorsOf_ = KeyOf(request.factorsOf);
-  }
-  LoadFactorsAndTara();
-}
-
-void StationController::ReloadQueue() { RefreshScreen({.openLots = true}); }
-
-void StationController::TakeOpenLots(std::vector<OpenLot> lots) {
-  openLots_ = std::move(lots);
-  const WeighedHalf* weighed = SelectedWeighed();
-  if (queue_.Next()) {
-    minimumWeight_ = queue_.Next()->minimumWeight;
-  } else {
-    ShowStatus(text::Translate("StationController", "Classificação não encontrada!"), true);
-    if (weighed) minimumWeight_ = weighed->minimumWeight;
-  }
-  minimumWeight_ = MinimumWeightOrDefault(minimumWeight_);
-}
-
-void StationController::ReadMoreQueue() {
-  if (!QueueMayContinue()) return;
-  queueRows_ += kQueueRowsRead;
-  queue_ = store_.LoadQueue(day_, companyCode_, queueRows_);
-  view_.ShowQueue(queue_.table);
-}
-
-bool StationController::QueueMayContinue() const { return queue_.table.RecordCount() >= queueRows_; }
-
-void StationController::ReadMoreWeighed() {
-  if (!WeighedMayContinue()) return;
-  weighedRows_ += kWeighedRowsRead;
-  const int selected = selectedWeighed_;
-  ReloadWeighed();
-  selectedWeighed_ = selected;  // the operator's row is still where it was
-}
-
-bool StationController::WeighedMayContinue() const { return weighed_.table.RecordCount() >= weighedRows_; }
-
-void StationController::ShowLot(int64_t lote, bool weighingInProgress) {
-  ShowLot(store_.LoadLot(lote, weighingInProgress, day_), {lote, weighingInProgress});
-}
-
-void StationController::ShowLot(LotShown shown, std::pair<int64_t, bool> lot) {
-  view_.ShowSummary(shown.summary);
-  ShowLotHeader(std::move(shown), lot);
-}
-
-void StationController::ShowLotHeader(LotShown shown, std::pair<int64_t, bool> lot) {
-  if (shown.headerError) std::rethrow_exception(shown.headerError);
-  header_ = std::move(shown.header);
-  shownLot_ = lot;
-  view_.ShowLotHeader(header_->table);
-}
-
-void StationController::ReloadWeighed() { TakeWeighed(store_.LoadWeighed(day_, companyCode_, weighedRows_)); }
-
-void StationController::TakeWeighed(WeighedHalves weighed) {
-  weighed_ = std::move(weighed);
-  selectedWeighed_ = 0;
-  view_.ShowWeighed(weighed_.table);
-}
-
-void StationController::ReloadQueueAndWeighed() {
-  RefreshScreen({.weighed = true});
-  view_.ShowHighlight(justRecorded_);
-}
-
-void StationController::SelectWeighedRow(int row) {
-  selectedWeighed_ = row;
-  const WeighedHalf* weighed = SelectedWeighed();
-  if (!weighed || weighed->lote.IsNull() || queue_.Next()) return;
-  ShowLot(weighed->lote.AsInteger(), false);
-}
-
-std::optional<OpenLot> StationController::OpenLotOf(int64_t lote) const {
-  const auto open = std::ranges::find(openLots_, lote, &OpenLot::id);
-  if (open == openLots_.end()) return std::nullopt;
-  return *open;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -498,7 +349,7 @@ void StationController::RecordHalf(double weight, double factor) {
 }
 
 std::optional<BoundWeight> StationController::Bind(double gross, double weight, double factor) {
-  if (!queue_.Next()) {
+  if (!screen_.Next()) {
     ShowStatus(text::Translate("StationController", "Classificação não encontrada!"), true);
     return std::nullopt;
   }
@@ -506,7 +357,7 @@ std::optional<BoundWeight> StationController::Bind(double gross, double weight, 
     ShowStatus(text::Translate("StationController", "Terminal Utilizado para pesagem DIF!"), true);
     return std::nullopt;
   }
-  const QueuedHalf* half = recorder_.FirstFreeHalf(queue_);
+  const QueuedHalf* half = recorder_.FirstFreeHalf(screen_.CurrentQueue());
   if (!half) {
     StopWithAlarm(text::FillArgs(text::Translate("StationController",
                                                  "Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi gravado e "
@@ -514,7 +365,7 @@ std::optional<BoundWeight> StationController::Bind(double gross, double weight, 
                                  {FormatNumber(weight, "0.0")}));
     return std::nullopt;
   }
-  return recorder_.Bind(*half, gross, weight, factor, tara_);
+  return recorder_.Bind(*half, gross, weight, factor, screen_.Tara());
 }
 
 void StationController::Record(BoundWeight weight) {
@@ -524,11 +375,11 @@ void StationController::Record(BoundWeight weight) {
   try {
     std::optional<CommittedHalf> recorded;
     try {
-      recorded = recorder_.Write(weight, OpenLotOf(weight.half.lote));
+      recorded = recorder_.Write(weight, screen_.OpenLotOf(weight.half.lote));
     } catch (const db::ConnectionLost& e) {
       qCWarning(lcStation).noquote() << "connection lost while recording:" << QString::fromStdString(e.what());
       try {
-        recorded = recorder_.CommitAfterLoss(weight, OpenLotOf(weight.half.lote));  // on the new connection
+        recorded = recorder_.CommitAfterLoss(weight, screen_.OpenLotOf(weight.half.lote));  // on the new connection
       } catch (const db::ConnectionLost& again) {
         Keep(weight);
         DatabaseLost(again.what());
@@ -552,7 +403,7 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Committ
   OutboxWritten();
   bool labelled = false;
   try {
-    LoadFactorsAndTara();
+    screen_.LoadFactorsAndTara();
     ShowStatus(text::Translate("StationController", "Peso Confirmado!"));
     if (recorded.store.scaleLogError) recorder_.WriteScaleLogFailure(recorded.store.scaleLogError, recorded.carcaca);
     links_->PrintLabels(company_, recorded.carcaca, half.banda, half.cracha);
@@ -579,10 +430,10 @@ void StationController::ResumeAfterRecording() {
   paused_ = false;
   textsToSkip_ = peripherals_.communication == "S" ? kTextsSkippedAfterRecording : 0;
   view_.Sound(false);
-  justRecorded_ = true;
+  screen_.MarkRecorded(true);
   if (!databaseAway_) {
     try {
-      ReloadQueueAndWeighed();
+      screen_.ReloadQueueAndWeighed();
     } catch (const db::ConnectionLost& e) {
       DatabaseLost(e.what());
     }
@@ -637,11 +488,11 @@ void StationController::RefreshQueue() {
   if (!reading_ || databaseAway_) return;
   try {
     // After a recording the weighed grid comes along with the same round trip.
-    const bool afterRecording = justRecorded_;
-    justRecorded_ = false;
+    const bool afterRecording = screen_.JustRecorded();
+    screen_.MarkRecorded(false);
     // The factors and the tare too, here rather than in a recording: an edit of them is seen
     // within a period.
-    RefreshScreen({.openLots = true, .weighed = afterRecording, .factors = true});
+    screen_.Refresh({.openLots = true, .weighed = afterRecording, .factors = true});
     if (afterRecording) view_.ShowHighlight(false);
     CheckRecentAfterReconnect();
   } catch (const db::ConnectionLost& e) {
@@ -684,9 +535,9 @@ void StationController::TryDatabase() {
     RecordKeptWeighings();
     if (databaseAway_) return;
     PrintOwedLabels();
-    ReloadQueue();
-    ReloadWeighed();
-    view_.ShowHighlight(justRecorded_);
+    screen_.ReloadQueue();
+    screen_.ReloadWeighed();
+    screen_.ShowHighlight();
   } catch (const db::ConnectionLost& e) {
     DatabaseLost(e.what());
   }
@@ -725,7 +576,7 @@ size_t StationController::RecordKeptWeighings() {
     std::optional<CommittedHalf> done;
     view_.SuspendWeighedGrid(true);
     try {
-      done = recorder_.CommitAfterLoss(weight, OpenLotOf(weight.half.lote));  // its commit may have happened before it was kept
+      done = recorder_.CommitAfterLoss(weight, screen_.OpenLotOf(weight.half.lote));  // its commit may have happened before it was kept
     } catch (const db::ConnectionLost& e) {
       DatabaseLost(e.what());  // it stays the first to record
       break;
@@ -747,7 +598,7 @@ size_t StationController::RecordKeptWeighings() {
       break;
     }
     view_.SuspendWeighedGrid(false);
-    justRecorded_ = true;
+    screen_.MarkRecorded(true);
   }
   ShowKept();
   return recorded;
@@ -796,16 +647,16 @@ void StationController::ReverseLastWeighing() {
 void StationController::RefreshAfterReversal() {
   if (databaseAway_) return;
   try {
-    ReloadQueue();
-    ReloadWeighed();
-    view_.ShowHighlight(justRecorded_);
+    screen_.ReloadQueue();
+    screen_.ReloadWeighed();
+    screen_.ShowHighlight();
   } catch (const std::exception& e) {
     qCWarning(lcStation) << "refresh after reversal failed:" << e.what();
   }
 }
 
 void StationController::ReverseLastConfirmed() {
-  justRecorded_ = false;
+  screen_.MarkRecorded(false);
   paused_ = true;
   if (reading_) StopReading();
   try {

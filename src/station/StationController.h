@@ -19,6 +19,7 @@
 #include "peripherals/ScaleFrameParser.h"
 #include "peripherals/ScaleLink.h"
 #include "station/Recorder.h"
+#include "station/ScreenState.h"
 #include "station/StationLinks.h"
 #include "station/StationStore.h"
 #include "station/StationView.h"
@@ -55,14 +56,14 @@ class StationController : public QObject {
   void RefreshQueue();
   // The operator scrolled the queue past the rows read: the next rows are read too, and kept in
   // every refresh after.
-  void ReadMoreQueue();
+  void ReadMoreQueue() { screen_.ReadMoreQueue(); }
   // Whether rows of the queue may lie beyond those read.
-  bool QueueMayContinue() const;
+  bool QueueMayContinue() const { return screen_.QueueMayContinue(); }
   // The same for the weighed grid, scrolled to its oldest half read.
-  void ReadMoreWeighed();
-  bool WeighedMayContinue() const;
+  void ReadMoreWeighed() { screen_.ReadMoreWeighed(); }
+  bool WeighedMayContinue() const { return screen_.WeighedMayContinue(); }
   // The operator chose a weighed half: its lot's summary is shown while the queue is empty.
-  void SelectWeighedRow(int row);
+  void SelectWeighedRow(int row) { screen_.SelectWeighedRow(row); }
   // The exit button: the window closes.
   void Exit();
   // The window closes: the scale link and the refresh stop.
@@ -74,7 +75,7 @@ class StationController : public QObject {
   bool IsReading() const { return reading_; }
   bool IsTakingReadings() const { return reading_ && !paused_; }
   bool IsArmed() const { return core_.IsArmed(); }
-  double MinimumWeight() const { return minimumWeight_; }
+  double MinimumWeight() const { return screen_.MinimumWeight(); }
   bool IsRefreshScheduled() const { return refreshTimer_.isActive(); }
   // Scale texts received since the station opened, and those kept for the next scale log.
   uint64_t TextsReceived() const { return textsReceived_; }
@@ -103,21 +104,6 @@ class StationController : public QObject {
   // The queue, factors and tare as they are right before a half is recorded; false when the
   // server went away (the weight is then kept).
   bool ReadQueueBeforeRecording();
-  void LoadFactorsAndTara();
-  // The queue and the lot it is on shown, with the parts asked: one round trip while the queue
-  // stays on the lot already shown.
-  void RefreshScreen(const RefreshParts& parts);
-  std::pair<int64_t, db::Value> FactorsSource() const;
-  void ReloadQueue();  // the queue and its lot, the open lots and the minimum weight
-  void TakeOpenLots(std::vector<OpenLot> lots);
-  std::optional<std::pair<int64_t, bool>> LotOfQueue() const;
-  void ShowLot(int64_t lote, bool weighingInProgress);
-  void ShowLot(LotShown shown, std::pair<int64_t, bool> lot);
-  void ShowLotHeader(LotShown shown, std::pair<int64_t, bool> lot);
-  void ReloadWeighed();
-  void TakeWeighed(WeighedHalves weighed);
-  void ReloadQueueAndWeighed();
-  std::optional<OpenLot> OpenLotOf(int64_t lote) const;
 
   // The weight bound to the first half of the queue that no kept weight holds; none (and the
   // station stopped, or told why) when there is no such half.
@@ -151,6 +137,7 @@ class StationController : public QObject {
   StationView& view_;
   StationStore store_;
   Recorder recorder_;
+  ScreenState screen_;
   ScaleLinkFactory makeScaleLink_;
   std::unique_ptr<StationLinks> links_;
   std::unique_ptr<peripherals::ScaleLink> scale_;
@@ -181,28 +168,9 @@ class StationController : public QObject {
   std::optional<serial::SerialSettings> stationPort_;
   peripherals::PeripheralParameters peripherals_;
 
-  Queue queue_;
-  WeighedHalves weighed_;
-  int selectedWeighed_ = 0;
-  std::vector<OpenLot> openLots_;
-  std::optional<LotHeader> header_;
-
-  // Shown in the header and summary: the lot and whether its weighing is in progress.
-  std::optional<std::pair<int64_t, bool>> shownLot_;
-  int queueRows_ = kQueueRowsRead;
-  int weighedRows_ = kWeighedRowsRead;
-
-  WeighingFactors factors_;
-  double tara_ = 0;
-  // The purchase agent and species group factors_ and tara_ were read for: they do not change
-  // within a lot, and the refresh timer reads them again so that an edit is seen within its period.
-  std::optional<std::pair<int64_t, std::string>> factorsOf_;
-  double minimumWeight_ = 0;
-
   bool traceabilityRegistered_ = false;
   bool reading_ = false;
   bool paused_ = true;
-  bool justRecorded_ = false;
   int textsToSkip_ = 0;
   uint64_t textsReceived_ = 0;
 };
