@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Log.h"
 #include "platform/config/Settings.h"
 #include "platform/text/Text.h"
 #include "station/CarcassRows.h"
@@ -177,6 +178,39 @@ std::vector<BoundWeight> Recorder::LostSinceReconnect() {
     if (isMissing(r)) lost.push_back(r.weight);
   std::erase_if(recent_, isMissing);
   return lost;
+}
+
+Reversal Recorder::ReverseLast() {
+  const std::optional<LastWeighing> last = store_.LoadLastWeighing(station_.day, station_.company);
+  if (!last) {
+    return {text::Translate(
+        "StationController",
+        "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem.")};
+  }
+  const int half = last->banda == "A" ? 1 : 2;
+  const int64_t currentAccount = store_.CurrentAccountOfCarcass(last->carcaca);
+
+  // The remaining half's class is known before anything irreversible (the cancel at the service).
+  db::Value remainingClass;
+  if (last->bothHalves) {
+    const std::optional<db::Value> weightClass =
+        store_.WeightClass(RemainingAfterReversal(last->pesoTotal, last->peso), last->especie, station_.company);
+    if (!weightClass) return {text::Translate("StationController", "Atenção! Não foi Localizado a Classificação de Pesagem!")};
+    remainingClass = *weightClass;
+  }
+
+  std::optional<TraceabilityReport> cancel;
+  if (station_.reportsTraceability)
+    cancel = TraceabilityReport{station_.company, station_.terminal, {last->loteEcotrace, half, last->sequenciaAbate, station_.day, 0}};
+  try {
+    store_.ReverseHalf(last->carcaca, half, last->bothHalves, remainingClass, currentAccount, cancel);
+  } catch (const db::ConnectionLost& e) {
+    // Once more on the new connection, unless the lost commit did happen.
+    qCWarning(lcStation).noquote() << "connection lost while reversing:" << QString::fromStdString(e.what());
+    if (store_.HalfStillWeighed(last->carcaca, half))
+      store_.ReverseHalf(last->carcaca, half, last->bothHalves, remainingClass, currentAccount, cancel);
+  }
+  return {std::nullopt, cancel.has_value()};
 }
 
 std::string Recorder::Describe(const BoundWeight& weight) {

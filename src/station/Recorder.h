@@ -44,6 +44,12 @@ struct CommittedHalf {
   Recorded store;      // what followed the commit
 };
 
+// A reversal done, or the operator's message when there is nothing it may take back.
+struct Reversal {
+  std::optional<std::string> refusal;
+  bool reported = false;  // its cancel is in the traceability service's outbox
+};
+
 class Recorder {
  public:
   explicit Recorder(StationStore& store);
@@ -92,6 +98,10 @@ class Recorder {
   // After a reconnection since the last look, the recent weights the server no longer has (they
   // are forgotten); none otherwise.
   std::vector<BoundWeight> LostSinceReconnect();
+
+  // Takes back the company's most recent weighing of the day, with its current-account entry and
+  // the cancel for the traceability service, in one transaction.
+  Reversal ReverseLast();
 
   // "sequência 15 banda A (150.0 kg)", for the operator.
   static std::string Describe(const BoundWeight& weight);

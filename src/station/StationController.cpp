@@ -667,42 +667,9 @@ void StationController::ReverseLastConfirmed() {
 }
 
 void StationController::ReverseLast() {
-  const std::optional<LastWeighing> last = store_.LoadLastWeighing(day_, companyCode_);
-  if (!last) {
-    view_.Tell(
-        text::Translate(
-            "StationController",
-            "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem."),
-        ui::Icon::Error);
-    return;
-  }
-  const int half = last->banda == "A" ? 1 : 2;
-  const int64_t currentAccount = store_.CurrentAccountOfCarcass(last->carcaca);
-
-  // The remaining half's class is known before anything irreversible (the cancel at the service).
-  db::Value remainingClass;
-  if (last->bothHalves) {
-    const std::optional<db::Value> weightClass =
-        store_.WeightClass(RemainingAfterReversal(last->pesoTotal, last->peso), last->especie, companyCode_);
-    if (!weightClass) {
-      view_.Tell(text::Translate("StationController", "Atenção! Não foi Localizado a Classificação de Pesagem!"), ui::Icon::Error);
-      return;
-    }
-    remainingClass = *weightClass;
-  }
-
-  std::optional<TraceabilityReport> cancel;
-  if (traceabilityRegistered_)
-    cancel = TraceabilityReport{companyCode_, terminal_, {last->loteEcotrace, half, last->sequenciaAbate, day_, 0}};
-  try {
-    store_.ReverseHalf(last->carcaca, half, last->bothHalves, remainingClass, currentAccount, cancel);
-  } catch (const db::ConnectionLost& e) {
-    // Once more on the new connection, unless the lost commit did happen.
-    qCWarning(lcStation).noquote() << "connection lost while reversing:" << QString::fromStdString(e.what());
-    if (store_.HalfStillWeighed(last->carcaca, half))
-      store_.ReverseHalf(last->carcaca, half, last->bothHalves, remainingClass, currentAccount, cancel);
-  }
-  if (cancel) OutboxWritten();
+  const Reversal reversal = recorder_.ReverseLast();
+  if (reversal.refusal) return view_.Tell(*reversal.refusal, ui::Icon::Error);
+  if (reversal.reported) OutboxWritten();
 }
 
 void StationController::Exit() {
