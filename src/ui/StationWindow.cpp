@@ -296,57 +296,69 @@ QWidget* StationWindow::SummaryPanel(const QString& nome, ui::DataSetModel* mode
 }
 
 QWidget* StationWindow::BuildSummary() {
-  const auto um = Masked("#######0.0");
+  MakeSummaryModels();
+  auto* w = new QWidget(this);
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addLayout(BuildLotSummary(), 1);  // the day totals take only their width: the lot panels need the rest
+  h->addLayout(BuildDaySummary(w), 0);
+  return w;
+}
+
+void StationWindow::MakeSummaryModels() {
+  const auto kilograms = Masked("#######0.0");
   byClassModel_ = new ui::DataSetModel({{"Classificação", ui::Translated(ui::Source("StationWindow", "Faixa Peso"))},
-                                        {"Cabeças", ui::Translated(ui::Source("StationWindow", "Cabeças")), um, kRight}},
+                                        {"Cabeças", ui::Translated(ui::Source("StationWindow", "Cabeças")), kilograms, kRight}},
                                        this);
   averagesModel_ = new ui::DataSetModel({{"MEDIA", ui::Translated(ui::Source("StationWindow", "Espécie"))},
-                                         {"KG", ui::Translated(ui::Source("StationWindow", "KG")), um, kRight},
-                                         {"ARROBA", ui::Translated(ui::Source("StationWindow", "@")), um, kRight}},
+                                         {"KG", ui::Translated(ui::Source("StationWindow", "KG")), kilograms, kRight},
+                                         {"ARROBA", ui::Translated(ui::Source("StationWindow", "@")), kilograms, kRight}},
                                         this);
   byNomenclatureModel_ = new ui::DataSetModel(
       {{"NOMENCLATURA", ui::Translated(ui::Source("StationWindow", "Classificação", "lot summary: the plant's carcass grade"))},
        {"QUANTIDADE", ui::Translated(ui::Source("StationWindow", "Qtde.")), {}, kRight},
        {"PERCENTUAL", ui::Translated(ui::Source("StationWindow", "%")), {}, kRight}},
       this);
-  totalsModel_ = new ui::DataSetModel({{"QUANTIDADE_LOTE", ui::Translated(ui::Source("StationWindow", "Totais")), um, kRight},
-                                       {"Pesadas", ui::Translated(ui::Source("StationWindow", "Pesadas")), um, kRight},
-                                       {"Graxaria", ui::Translated(ui::Source("StationWindow", "Graxaria")), um, kRight},
-                                       {"Restantes", ui::Translated(ui::Source("StationWindow", "Restantes")), um, kRight}},
+  totalsModel_ = new ui::DataSetModel({{"QUANTIDADE_LOTE", ui::Translated(ui::Source("StationWindow", "Totais")), kilograms, kRight},
+                                       {"Pesadas", ui::Translated(ui::Source("StationWindow", "Pesadas")), kilograms, kRight},
+                                       {"Graxaria", ui::Translated(ui::Source("StationWindow", "Graxaria")), kilograms, kRight},
+                                       {"Restantes", ui::Translated(ui::Source("StationWindow", "Restantes")), kilograms, kRight}},
                                       this);
   byTypingModel_ = new ui::DataSetModel({{"Tipificação", ui::Translated(ui::Source("StationWindow", "Destino"))},
-                                         {"Cabeças", ui::Translated(ui::Source("StationWindow", "Cabeças")), um, kRight}},
+                                         {"Cabeças", ui::Translated(ui::Source("StationWindow", "Cabeças")), kilograms, kRight}},
                                         this);
   averagesBySexModel_ = new ui::DataSetModel({{"DESCRICAO", ui::Translated(ui::Source("StationWindow", "Sexo"))},
                                               {"CABECAS", ui::Translated(ui::Source("StationWindow", "CB")), {}, kRight},
-                                              {"KG", ui::Translated(ui::Source("StationWindow", "KG")), um, kRight},
-                                              {"MEDIA_KG", ui::Translated(ui::Source("StationWindow", "KG/CB")), um, kRight},
-                                              {"MEDIA_ARROBA", ui::Translated(ui::Source("StationWindow", "@/CB")), um, kRight}},
+                                              {"KG", ui::Translated(ui::Source("StationWindow", "KG")), kilograms, kRight},
+                                              {"MEDIA_KG", ui::Translated(ui::Source("StationWindow", "KG/CB")), kilograms, kRight},
+                                              {"MEDIA_ARROBA", ui::Translated(ui::Source("StationWindow", "@/CB")), kilograms, kRight}},
                                              this);
-  auto* w = new QWidget(this);
-  auto* h = new QHBoxLayout(w);
-  h->setContentsMargins(0, 0, 0, 0);
-  auto* lote = new QVBoxLayout();
-  summaryTitle_ = Title(ui::Source("StationWindow", "Resumo do Lote"), this);
-  lote->addWidget(summaryTitle_);
-  auto* paineis = new QHBoxLayout();
-  paineis->addWidget(byClassPanel_ = SummaryPanel("pnlClassificacao", byClassModel_));
-  paineis->addWidget(bySpeciesPanel_ = SummaryPanel("pnlEspecie", averagesModel_));
-  paineis->addWidget(byNomenclaturePanel_ = SummaryPanel("pnlNomenclatura", byNomenclatureModel_));
-  paineis->addWidget(totalsPanel_ = SummaryPanel("pnlResumo", totalsModel_));
-  paineis->addWidget(byTypingPanel_ = SummaryPanel("pnlTipificacao", byTypingModel_));
-  paineis->addWidget(bySexPanel_ = SummaryPanel("pnlSexo", averagesBySexModel_));
-  lote->addLayout(paineis, 1);
-  h->addLayout(lote, 1);  // the day totals take only their width: the lot panels need the rest
+}
 
-  auto* dia = new QVBoxLayout();
-  dia->addWidget(Title(ui::Source("StationWindow", "Resumo do Dia"), this));
+QLayout* StationWindow::BuildLotSummary() {
+  auto* lot = new QVBoxLayout();
+  summaryTitle_ = Title(ui::Source("StationWindow", "Resumo do Lote"), this);
+  lot->addWidget(summaryTitle_);
+  auto* panels = new QHBoxLayout();
+  panels->addWidget(byClassPanel_ = SummaryPanel("pnlClassificacao", byClassModel_));
+  panels->addWidget(bySpeciesPanel_ = SummaryPanel("pnlEspecie", averagesModel_));
+  panels->addWidget(byNomenclaturePanel_ = SummaryPanel("pnlNomenclatura", byNomenclatureModel_));
+  panels->addWidget(totalsPanel_ = SummaryPanel("pnlResumo", totalsModel_));
+  panels->addWidget(byTypingPanel_ = SummaryPanel("pnlTipificacao", byTypingModel_));
+  panels->addWidget(bySexPanel_ = SummaryPanel("pnlSexo", averagesBySexModel_));
+  lot->addLayout(panels, 1);
+  return lot;
+}
+
+QLayout* StationWindow::BuildDaySummary(QWidget* parent) {
+  auto* day = new QVBoxLayout();
+  day->addWidget(Title(ui::Source("StationWindow", "Resumo do Dia"), this));
   auto* g = new QGridLayout();
   auto total = [&](int row, ui::SourceText caption, const char* name, QLabel*& value) {
-    auto* label = new QLabel(w);
+    auto* label = new QLabel(parent);
     ui::SetText(label, caption);
     label->setStyleSheet("QLabel { font-size: 10pt; }");
-    value = new QLabel("-", w);
+    value = new QLabel("-", parent);
     value->setObjectName(name);
     value->setAlignment(kRight);
     value->setStyleSheet("QLabel { font-size: 13pt; font-weight: bold; }");
@@ -357,10 +369,9 @@ QWidget* StationWindow::BuildSummary() {
   total(1, ui::Source("StationWindow", "Pesadas"), "lblDiaPesadas", dayWeighed_);
   total(2, ui::Source("StationWindow", "Graxaria"), "lblDiaGraxaria", dayGraxaria_);
   total(3, ui::Source("StationWindow", "Restantes"), "lblDiaRestantes", dayRemaining_);
-  dia->addLayout(g);
-  dia->addStretch();
-  h->addLayout(dia, 0);
-  return w;
+  day->addLayout(g);
+  day->addStretch();
+  return day;
 }
 
 void StationWindow::showEvent(QShowEvent* e) {

@@ -4,6 +4,7 @@
 // forwards the operator's actions.
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTableView>
 #include <functional>
@@ -58,6 +59,9 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   QWidget* BuildHeader();
   QWidget* BuildScale();
   QWidget* BuildSummary();
+  void MakeSummaryModels();
+  QLayout* BuildLotSummary();
+  QLayout* BuildDaySummary(QWidget* parent);
   QWidget* SummaryPanel(const QString& name, ui::DataSetModel* model);
   QTableView* Grid(ui::DataSetModel* model);
   // Scrolled to its last row, the grid reads more rows while there may be more.
