@@ -8,7 +8,7 @@ PACKAGES=(
   libpq-dev postgresql-15 postgresql-contrib libsqlite3-dev
   libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev libcups2-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  socat xvfb xauth openssl util-linux
+  socat xvfb xauth openssl util-linux locales
   dpkg-dev file binutils ccache
 )
 

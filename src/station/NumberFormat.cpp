@@ -1,7 +1,7 @@
 #include "station/NumberFormat.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace station {
 
@@ -15,12 +15,14 @@ std::string FormatNumber(double valor, const std::string& mascara) {
 
   const double escala = std::pow(10.0, decimais);
   // Rounds the value as printed with 15 significant digits, so 0.05 is not taken as 0.04999...
-  char exato[64];
-  std::snprintf(exato, sizeof exato, "%.15g", std::fabs(valor) * escala);
-  const double arredondado = std::floor(std::atof(exato) + 0.5);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.0f", arredondado);
-  std::string digitos = buf;
+  // to_chars and from_chars: the decimal point whatever the process locale.
+  char exato[400];
+  const auto printed = std::to_chars(exato, exato + sizeof exato, std::fabs(valor) * escala, std::chars_format::general, 15);
+  double lido = 0;
+  std::from_chars(exato, printed.ptr, lido);
+  const double arredondado = std::floor(lido + 0.5);
+  char buf[400];
+  std::string digitos(buf, std::to_chars(buf, buf + sizeof buf, arredondado, std::chars_format::fixed, 0).ptr);
   if (static_cast<int>(digitos.size()) < decimais + 1) digitos.insert(0, static_cast<size_t>(decimais + 1) - digitos.size(), '0');
   std::string parteInteira = digitos.substr(0, digitos.size() - static_cast<size_t>(decimais));
   const std::string parteDecimal = digitos.substr(digitos.size() - static_cast<size_t>(decimais));

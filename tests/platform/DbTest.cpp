@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/db/Batch.h"
@@ -14,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "support/CommaLocale.h"
 #include "support/PgTestDb.h"
 
 namespace {
@@ -61,12 +63,22 @@ TEST_F(Db, ValuesRoundTripWithTheirKinds) {
   for (const char* f : {"peso", "nome", "quando", "dia", "ok"}) EXPECT_TRUE(q.FieldByName(f).IsNull()) << f;
 }
 
+// Also where the host's locale writes numbers with a decimal comma: a weight read back from a
+// float column is never cut at its decimal point.
 TEST_F(Db, FloatParameterKeepsItsDigits) {
-  db::Query q(*conn, "select :v::numeric(12,3) as v, :w::float8 as w, :x::numeric as x");
-  q.Bind("v", 0.1 + 0.2).Bind("w", 1.0 / 3).Bind("x", 200.1).Open();
-  EXPECT_EQ(q.FieldByName("v").AsString(), "0.300");
-  EXPECT_DOUBLE_EQ(q.FieldByName("w").AsFloat(), 1.0 / 3);
-  EXPECT_EQ(q.FieldByName("x").AsString(), "200.1") << "no binary noise in the decimal the server gets";
+  for (const bool comma : {false, true}) {
+    SCOPED_TRACE(comma ? "decimal comma locale" : "C locale");
+    std::optional<testsupport::CommaLocale> locale;
+    if (comma) {
+      ASSERT_TRUE(locale.emplace().Active());
+    }
+    db::Query q(*conn, "select :v::numeric(12,3) as v, :w::float8 as w, :x::numeric as x, 247.5::float8 as peso");
+    q.Bind("v", 0.1 + 0.2).Bind("w", 1.0 / 3).Bind("x", 200.1).Open();
+    EXPECT_EQ(q.FieldByName("v").AsString(), "0.300");
+    EXPECT_DOUBLE_EQ(q.FieldByName("w").AsFloat(), 1.0 / 3);
+    EXPECT_EQ(q.FieldByName("x").AsString(), "200.1") << "no binary noise in the decimal the server gets";
+    EXPECT_DOUBLE_EQ(q.FieldByName("peso").AsFloat(), 247.5);
+  }
 }
 
 TEST_F(Db, TransactionRollsBackWhenNotCommitted) {

@@ -2,6 +2,8 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Value.h"
+#include "platform/json/Json.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -15,6 +17,26 @@ TEST(Value, ConversionsAsTheFormsReadThem) {
   EXPECT_EQ(db::Value(" 42 ").AsInteger(), 42);
   EXPECT_THROW(db::Value("abc").AsInteger(), db::ConversionError);
   EXPECT_THROW(db::Value("1,5").AsFloat(), db::ConversionError);
+}
+
+// A plant's computer in Portuguese writes numbers with a decimal comma; the values that go to the
+// server, the service and the screen never do.
+TEST(Value, NumbersIgnoreTheProcessLocale) {
+  testsupport::CommaLocale comma;
+  ASSERT_TRUE(comma.Active());
+  struct Case {
+    const char* name;
+    std::string got, expected;
+  } cases[] = {
+      {"a float's text", db::Value(247.5).AsString(), "247.5"},
+      {"a small float's text", db::FormatFloat(0.000001), "0.000001"},
+      {"a large float's text", db::FormatFloat(1e20), "100000000000000000000"},
+      {"a decimal read as a float", db::FormatFloat(db::Value(db::Decimal{"247.50"}).AsFloat()), "247.5"},
+      {"a time's milliseconds", std::to_string(db::ParseDateTime("2026-12-15 10:20:30.250")->millisecond), "250"},
+      {"a real for the service", json::FormatReal(247.5), "247.50"},
+      {"a real rounded for the service", json::FormatReal(0.125), "0.13"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.name;
 }
 
 TEST(Value, DateSerialArithmeticRoundTrips) {

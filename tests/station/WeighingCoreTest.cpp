@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
+#include "station/NumberFormat.h"
 #include "station/WeighingCore.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -197,3 +200,22 @@ TEST(WeighingRules, MinimumTotalsForTheClass) {
 }
 
 }  // namespace
+
+// The screen's numbers through their masks, also where the host's locale writes a decimal comma.
+TEST(FormatNumber, MasksOfTheScreenWhateverTheLocale) {
+  struct Case {
+    double value;
+    const char* mask;
+    const char* expected;
+  } cases[] = {
+      {247.45, "0.0", "247.5"}, {0.05, "0.0", "0.1"}, {1234.5, "#,##0.00", "1,234.50"}, {-0.04, "0.0", "0.0"}, {3, "#######0.0", "3.0"},
+  };
+  for (const bool comma : {false, true}) {
+    std::optional<testsupport::CommaLocale> locale;
+    if (comma) {
+      ASSERT_TRUE(locale.emplace().Active());
+    }
+    for (const Case& c : cases)
+      EXPECT_EQ(station::FormatNumber(c.value, c.mask), c.expected) << c.value << " " << c.mask << (comma ? " (decimal comma locale)" : "");
+  }
+}

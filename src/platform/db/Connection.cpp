@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -59,6 +60,13 @@ FieldKind KindOf(Oid type) {
   }
 }
 
+// The server's text of a float column, whatever the process locale ("247.5" is never 247).
+double ParseDouble(std::string_view s) {
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
 Value Convert(FieldKind kind, const char* text, int length) {
   std::string_view s(text, static_cast<size_t>(length));
   switch (kind) {
@@ -69,7 +77,7 @@ Value Convert(FieldKind kind, const char* text, int length) {
     case FieldKind::LargeInt:
       return Value(std::strtoll(text, nullptr, 10));
     case FieldKind::Float:
-      return Value(std::strtod(text, nullptr));
+      return Value(ParseDouble(s));
     case FieldKind::Decimal:
       return Value(Decimal{std::string(s)});
     case FieldKind::Date:

@@ -40,14 +40,17 @@ double ParseFloat(std::string_view s) {
 
 }  // namespace
 
+// Numbers are written and read with to_chars/from_chars: the host's Qt application sets the
+// process locale from the environment, and a Brazilian plant's decimal comma must never reach a
+// statement, a message or a weight read back.
 std::string FormatFloat(double v) {
   if (v == 0) return "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  std::string s(buf);
+  char buf[400];
+  const auto general = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  std::string s(buf, general.ec == std::errc() ? general.ptr : buf);
   if (s.find('e') == std::string::npos) return s;
-  std::snprintf(buf, sizeof buf, "%.15f", v);
-  s = buf;
+  const auto fixed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 15);
+  s.assign(buf, fixed.ec == std::errc() ? fixed.ptr : buf);
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s;
@@ -82,8 +85,11 @@ std::optional<DateTime> ParseDateTime(std::string_view s) {
   DateTime dt{*d};
   if (s.size() <= 10) return dt;
   std::string rest(s.substr(11));
+  int secondsAt = 0;
+  if (std::sscanf(rest.c_str(), "%2d:%2d:%n", &dt.hour, &dt.minute, &secondsAt) != 2 || secondsAt == 0) return std::nullopt;
   double sec = 0;
-  if (std::sscanf(rest.c_str(), "%2d:%2d:%lf", &dt.hour, &dt.minute, &sec) != 3) return std::nullopt;
+  const char* const end = rest.data() + rest.size();
+  if (std::from_chars(rest.data() + secondsAt, end, sec).ec != std::errc()) return std::nullopt;
   dt.second = static_cast<int>(sec);
   dt.millisecond = static_cast<int>(std::lround((sec - dt.second) * 1000));
   if (dt.millisecond == 1000) dt.millisecond = 999;

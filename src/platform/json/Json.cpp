@@ -1,6 +1,7 @@
 #include "platform/json/Json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -159,7 +160,8 @@ std::string FormatReal(double v) {
   // Round on the 17-digit decimal form, halves away from zero, so 0.125 gives 0.13 as a person
   // reading the stored value expects, not the binary neighbour's 0.12.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.16e", std::fabs(v));
+  const auto written = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 16);
+  *written.ptr = '\0';  // the decimal point whatever the process locale
   std::string digits;
   for (const char* p = buf; *p && *p != 'e'; ++p)
     if (*p != '.') digits += *p;
