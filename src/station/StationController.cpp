@@ -277,14 +277,14 @@ void StationController::ProcessText(const std::string& text) {
     view_.ShowWeightColour(step.colour);
     if (step.status) ShowStatus(*step.status);
     view_.PaintNow();
-    if (step.askNewHalf) return AskNewHalf(reading, rules, step.weight);
+    if (step.askNewHalf) return AskNewHalf(step.weight);
     if (step.record) RecordStableWeight(reading.gross, step.weight, step.factor);
   } catch (const std::exception& e) {
     view_.Tell(text::Translate("StationController", "Erro na Rotina de Pesagem Genérica. Erro:") + std::string(e.what()), ui::Icon::Error);
   }
 }
 
-void StationController::AskNewHalf(const ScaleReading& reading, const WeighingRules& rules, double weight) {
+void StationController::AskNewHalf(double weight) {
   // Never a silent choice: the scale came back near the weight just recorded, and only the
   // operator can see whether that half still hangs there.
   const QueuedHalf* next = screen_.Next();
@@ -296,13 +296,12 @@ void StationController::AskNewHalf(const ScaleReading& reading, const WeighingRu
                                            "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
                                            "banda da fila (%2)? Responda Não se ainda for a banda gravada."),
                            {FormatNumber(weight, "0.0"), half}),
-            [this, reading, rules](bool newHalf) {
+            [this](bool newHalf) {
               paused_ = !reading_;
               lastFrameAt_ = std::chrono::steady_clock::now();  // the answer's time is no gap in the texts
-              if (!newHalf || !reading_) return;
-              core_.Arm();
-              if (const WeighingStep step = core_.Take(reading, rules); step.record)
-                RecordStableWeight(reading.gross, step.weight, step.factor);
+              // The weight recorded is the one on the scale once the operator has answered: the
+              // half seen then, not a reading from before the question.
+              if (newHalf && reading_) core_.Arm();
             });
 }
 

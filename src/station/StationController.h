@@ -99,7 +99,7 @@ class StationController : public QObject {
   void TakeText(const std::string& text);
   void ProcessText(const std::string& text);
   // The scale came back near the half just recorded: the operator says whether it is the next.
-  void AskNewHalf(const ScaleReading& reading, const WeighingRules& rules, double weight);
+  void AskNewHalf(double weight);
   void RecordStableWeight(double gross, double weight, double factor);
   // The queue, factors and tare as they are right before a half is recorded; false when the
   // server went away (the weight is then kept).
