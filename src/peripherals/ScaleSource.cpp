@@ -25,6 +25,7 @@ ScaleSource::ScaleSource(QObject* parent) : QObject(parent) {
   reconnect_.setSingleShot(true);
   connect(&reconnect_, &QTimer::timeout, this, [this] { Reconnect(); });
   pace_.setSingleShot(true);
+  pace_.setTimerType(Qt::PreciseTimer);  // never shorter than the station's wait
   connect(&pace_, &QTimer::timeout, this, [this] { DeliverNext(); });
 }
 

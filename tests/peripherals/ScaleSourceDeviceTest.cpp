@@ -50,17 +50,17 @@ class PtyScale : public FarScale {
  public:
   PtyScale() : a_(dir_.path() + "/scale"), b_(dir_.path() + "/station") {
     socat_.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + a_, QStringLiteral("pty,raw,echo=0,link=") + b_});
+    // The cable is there before the station opens its end.
+    if (!WaitFor([&] { return QFileInfo::exists(a_) && QFileInfo::exists(b_); })) return;
+    end_.setFileName(a_);
+    end_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   }
   ~PtyScale() override {
     end_.close();
     socat_.terminate();
     socat_.waitForFinished(3000);
   }
-  bool Ready() override {
-    if (!WaitFor([&] { return QFileInfo::exists(a_) && QFileInfo::exists(b_); })) return false;
-    end_.setFileName(a_);
-    return end_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-  }
+  bool Ready() override { return end_.isOpen(); }
   void Write(const std::string& characters) override { end_.write(characters.data(), static_cast<qint64>(characters.size())); }
   std::unique_ptr<peripherals::ScaleLink> MakeLink() override {
     serial::SerialSettings s;
@@ -167,10 +167,11 @@ TEST(ScaleSource, CutsTextsOutOfWhateverArrivesOnEveryTransport) {
       ASSERT_TRUE(scale->Ready());
       for (size_t i = 0; i < k.arrivals.size(); ++i) {
         scale->Write(k.arrivals[i]);
-        if (k.deliveredAfter[i] > (i ? k.deliveredAfter[i - 1] : 0))
+        if (k.deliveredAfter[i] > (i ? k.deliveredAfter[i - 1] : 0)) {
           ASSERT_TRUE(WaitFor([&] { return readings.texts.size() == k.deliveredAfter[i]; })) << "arrival " << i;
-        else  // nothing complete yet: the piece stays in the source until the rest comes
+        } else {  // nothing complete yet: the piece stays in the source until the rest comes
           EXPECT_FALSE(WaitFor([&] { return readings.texts.size() > k.deliveredAfter[i]; }, 150ms)) << "arrival " << i;
+        }
       }
       std::vector<std::string> texts;
       for (const ScaleText& t : readings.texts) texts.push_back(t.text);
@@ -236,7 +237,9 @@ TEST(ScaleSource, AfterARecordingTheTransportDecides) {
     ASSERT_TRUE(WaitFor([&] { return readings.texts.size() == 1; }));
     source.AfterRecording();
     const bool serial = source.Link()->TextsStaleAfterRecording() > 0;
-    if (!serial) ASSERT_TRUE(scale->Ready()) << "a new connection";
+    if (!serial) {
+      ASSERT_TRUE(scale->Ready()) << "a new connection";
+    }
     for (int i = 1; i <= 6; ++i) scale->Write(Frame(i));
     ASSERT_TRUE(WaitFor([&] { return source.TextsReceived() == 7; }));
     ASSERT_TRUE(WaitFor([&] { return readings.texts.size() == (serial ? 2u : 7u); }));
