@@ -144,14 +144,13 @@ void PolledIndicatorLink::Discard() {
 TcpScaleLink::TcpScaleLink(std::string host, uint16_t port, QObject* parent) : ScaleLink(parent), host_(std::move(host)), port_(port) {
   connectLimit_.setSingleShot(true);
   connectLimit_.setInterval(kConnectWaitMs);
-  connect(&connectLimit_, &QTimer::timeout, this,
-          [this] { NotConnected("tcp " + Address() + ": not connected within " + std::to_string(kConnectWaitMs) + " ms"); });
-  connect(&socket_, &serial::ClientSocket::Connected, this, [this] {
-    connectLimit_.stop();
-    connecting_ = false;
-    connected_ = true;
-    Q_EMIT Opened();
+  connect(&connectLimit_, &QTimer::timeout, this, [this] {
+    // A thread held up elsewhere (a database wait) may see the limit before the connection made
+    // meanwhile: the socket is asked once more (a poll of at most 1 ms) before the scale is given up.
+    if (socket_.WaitForConnected(kConnectLookMs)) return Connected();
+    NotConnected("tcp " + Address() + ": not connected within " + std::to_string(kConnectWaitMs) + " ms");
   });
+  connect(&socket_, &serial::ClientSocket::Connected, this, [this] { Connected(); });
   connect(&socket_, &serial::ClientSocket::Read, this, [this] {
     const std::string received = socket_.ReceiveText();
     if (!received.empty()) Q_EMIT Received(received);
@@ -184,16 +183,26 @@ bool TcpScaleLink::Connect(bool quiet) {
   quiet_ = quiet;
   socket_.SetHost(host_);
   socket_.SetPort(port_);
+  // Connected or not is told by signal, the caller's thread never waits for the network; on
+  // loopback the connection may be made inside Open, so the wait is under way before it.
+  connecting_ = true;
+  connectLimit_.start();
   try {
     socket_.Open();
   } catch (const std::exception& e) {
+    Close();
     Report(text::FillArgs(text::Translate("ScaleLinks", "Não foi possível abrir a porta de comunicação \"%1\n%2"), {Address(), e.what()}));
     return false;
   }
-  // Connected or not is told later, by signal: the caller's thread never waits for the network.
-  connecting_ = true;
-  connectLimit_.start();
   return true;
+}
+
+void TcpScaleLink::Connected() {
+  if (!connecting_) return;
+  connectLimit_.stop();
+  connecting_ = false;
+  connected_ = true;
+  Q_EMIT Opened();
 }
 
 void TcpScaleLink::NotConnected(const std::string& reason) {

@@ -108,10 +108,12 @@ class TcpScaleLink : public ScaleLink {
   bool ReconnectsAfterRecording() const override { return true; }
 
   static constexpr int kConnectWaitMs = 600;
+  static constexpr int kConnectLookMs = 1;
 
  private:
   std::string Address() const { return host_ + ":" + std::to_string(port_); }
   bool Connect(bool quiet);
+  void Connected();
   void NotConnected(const std::string& reason);
   void Report(const std::string& text);
 

@@ -74,6 +74,9 @@ void ScaleSource::Pause() {
 void ScaleSource::Resume() { paused_ = false; }
 
 void ScaleSource::AfterRecording() {
+  // Texts cut before the recording ended are as old as those still in the port: taken now they
+  // would hide the gap the recording made, in which the empty scale may have gone by.
+  parser_.DropPending();
   pace_.stop();
   waiting_.clear();
   if (!link_) return;

@@ -48,7 +48,7 @@ class ScaleSource : public QObject {
   // While paused every text is dropped, those waiting their turn too.
   void Pause();
   void Resume();
-  // A half was just recorded: what the scale sent meanwhile is dropped, a serial scale's next
+  // A half was just recorded: what the scale sent until now is dropped, a serial scale's next
   // texts too, and a converter that serves one connection at a time is connected anew.
   void AfterRecording();
 

@@ -429,6 +429,9 @@ TEST_F(Transportes, TcpLinkDeliversPiecesAndReconnectsOnOpen) {
   servidor.Cliente()->write("50\r\n");
   ASSERT_TRUE(WaitFor([&] { return coletor.frames.size() == 2; }));
   EXPECT_EQ(coletor.pesos, (std::vector<long double>{250, 250}));
+  // A connection made at once (loopback may connect inside the call) outlives the connect bound.
+  EXPECT_FALSE(WaitFor([&] { return !reports.lost.empty(); }, std::chrono::milliseconds(TcpScaleLink::kConnectWaitMs) + 300ms));
+  EXPECT_TRUE(link.IsOpen());
 
   // Each Open is a new connection; the previous one is dropped.
   QTcpSocket* primeira = servidor.Cliente();

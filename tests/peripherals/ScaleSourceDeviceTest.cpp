@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GenericLayout.h"
@@ -223,7 +224,8 @@ TEST(ScaleSource, PacesTextsWithoutHoldingTheThread) {
   EXPECT_EQ(readings.texts.back().gross, 4.0);
 }
 
-// After a recording a serial scale's first five texts are counted and dropped; a converter is
+// A recording made on a text: what the scale sent until it ended is dropped (the rest of that
+// arrival too), then a serial scale's first five texts are counted and dropped; a converter is
 // connected anew and its texts count at once.
 TEST(ScaleSource, AfterARecordingTheTransportDecides) {
   for (const Transport& transport : kTransports) {
@@ -233,9 +235,14 @@ TEST(ScaleSource, AfterARecordingTheTransportDecides) {
     ScaleSource& source = reader.source;
     Readings& readings = reader.readings;
     ASSERT_TRUE(scale->Ready());
-    scale->Write(Frame(250.0));
+    bool recorded = false;
+    QObject::connect(&source, &ScaleSource::Reading, &source, [&](const ScaleText&) {
+      if (!std::exchange(recorded, true)) source.AfterRecording();
+    });
+    scale->Write(Frame(250.0) + Frame(250.0) + Frame(250.0));
     ASSERT_TRUE(WaitFor([&] { return readings.texts.size() == 1; }));
-    source.AfterRecording();
+    EXPECT_FALSE(WaitFor([&] { return readings.texts.size() > 1; }, 200ms)) << "sent before the recording ended";
+    EXPECT_EQ(source.TextsReceived(), 1u);
     const bool serial = source.Link()->TextsStaleAfterRecording() > 0;
     if (!serial) {
       ASSERT_TRUE(scale->Ready()) << "a new connection";
