@@ -299,10 +299,6 @@
 <context>
     <name>ScaleLinks</name>
     <message>
-        <source>.:: Advertência ::.</source>
-        <translation>.:: Warning ::.</translation>
-    </message>
-    <message>
         <source>Porta de Comunicação parametrizada &quot;%1&quot; não existe ou está indisponível.</source>
         <translation>The configured communication port &quot;%1&quot; does not exist or is unavailable.</translation>
     </message>

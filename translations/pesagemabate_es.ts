@@ -299,10 +299,6 @@
 <context>
     <name>ScaleLinks</name>
     <message>
-        <source>.:: Advertência ::.</source>
-        <translation>.:: Advertencia ::.</translation>
-    </message>
-    <message>
         <source>Porta de Comunicação parametrizada &quot;%1&quot; não existe ou está indisponível.</source>
         <translation>El puerto de comunicación configurado &quot;%1&quot; no existe o no está disponible.</translation>
     </message>

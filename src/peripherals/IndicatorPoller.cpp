@@ -1,38 +1,46 @@
 #include "peripherals/IndicatorPoller.h"
 
-#include <chrono>
-
 #include "peripherals/PeripheralParameters.h"
-#include "platform/serial/SerialPort.h"
 
 namespace peripherals {
 
-IndicatorPoller::IndicatorPoller(serial::SerialPort& port, int intervalMs)
-    : port_(port), thread_([this, interval = BoundedWaitMs(intervalMs)] { Run(interval); }) {}
-
-IndicatorPoller::~IndicatorPoller() { Stop(); }
-
-void IndicatorPoller::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopRequested_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+IndicatorPoller::IndicatorPoller(std::optional<serial::SerialSettings> settings, int intervalMs, SerialScaleLink::Unavailable unavailable)
+    : settings_(std::move(settings)), unavailable_(unavailable), poll_(this) {
+  poll_.setInterval(BoundedWaitMs(intervalMs));
+  connect(&poll_, &QTimer::timeout, this, [this] { Port().Write(kRequest); });
 }
 
-void IndicatorPoller::Run(int intervalMs) {
-  const auto interval = std::chrono::milliseconds(intervalMs);
-  std::unique_lock lock(mutex_);
-  while (!stopRequested_) {
-    // The pause ends early on a stop request, so stopping never waits a whole interval.
-    if (wake_.wait_for(lock, interval, [this] { return stopRequested_; })) break;
-    lock.unlock();
-    // A closed port is skipped until it is open again.
-    if (port_.Connected()) port_.WriteText(kRequest);
-    lock.lock();
-  }
-  stopped_ = true;
+IndicatorPoller::~IndicatorPoller() = default;
+
+SerialScaleLink& IndicatorPoller::Port() {
+  if (port_) return *port_;
+  // Made here, on the polling thread, so that the device and its notifiers belong to it.
+  port_ = std::make_unique<SerialScaleLink>(settings_, unavailable_);
+  connect(port_.get(), &ScaleLink::Received, this, &IndicatorPoller::Received);
+  connect(port_.get(), &ScaleLink::Warning, this, &IndicatorPoller::Warning);
+  connect(port_.get(), &ScaleLink::Lost, this, [this](const std::string& reason) {
+    poll_.stop();
+    open_ = false;
+    Q_EMIT Lost(reason);
+  });
+  return *port_;
+}
+
+bool IndicatorPoller::Open(bool quiet) {
+  poll_.stop();
+  open_ = quiet ? Port().Reopen() : Port().Open();
+  if (open_) poll_.start();
+  return open_;
+}
+
+void IndicatorPoller::Close() {
+  poll_.stop();
+  if (port_) port_->Close();
+  open_ = false;
+}
+
+void IndicatorPoller::Discard() {
+  if (port_) port_->Discard();
 }
 
 }  // namespace peripherals

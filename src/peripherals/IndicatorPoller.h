@@ -1,43 +1,48 @@
 #pragma once
-// Polls a Tru-Test weighing indicator: writes "{RW}" to a serial port at a fixed interval from a
-// thread of its own. The answers arrive through the port's ordinary receive event; the thread
-// reads nothing and touches nothing but the port's thread-safe write.
+// Polls a Tru-Test weighing indicator: writes "{RW}" to its serial port at a fixed interval. The
+// poller owns the port and lives on the polling thread: the port is made there on the first open
+// and only ever touched there. What the indicator answers leaves as signals, queued to whoever
+// listens on another thread.
+#include <QObject>
+#include <QTimer>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <memory>
+#include <optional>
+#include <string>
 
-namespace serial {
-class SerialPort;
-}
+#include "peripherals/ScaleLinks.h"
 
 namespace peripherals {
 
-class IndicatorPoller {
+class IndicatorPoller : public QObject {
+  Q_OBJECT
  public:
-  // Starts polling at once; the port is shared, not owned, and must outlive the poller. The
-  // interval is bounded by BoundedWaitMs.
-  IndicatorPoller(serial::SerialPort& port, int intervalMs);
-  // Stops and waits, so the thread never writes to a port that is gone.
-  ~IndicatorPoller();
-  IndicatorPoller(const IndicatorPoller&) = delete;
-  IndicatorPoller& operator=(const IndicatorPoller&) = delete;
+  // The interval is bounded by BoundedWaitMs; 0 asks back to back.
+  IndicatorPoller(std::optional<serial::SerialSettings> settings, int intervalMs, SerialScaleLink::Unavailable unavailable);
+  ~IndicatorPoller() override;
 
-  // Ends the polling and waits for the thread; a request in flight is completed first.
-  void Stop();
-  bool Stopped() const { return stopped_; }
+  // On the poller's thread: opens the port (quietly when reopening) and starts polling.
+  bool Open(bool quiet);
+  void Close();
+  void Discard();
+  // Safe from any thread.
+  bool IsOpen() const { return open_; }
 
   static constexpr const char* kRequest = "{RW}";
 
- private:
-  void Run(int intervalMs);
+ Q_SIGNALS:
+  void Received(const std::string& characters);
+  void Lost(const std::string& reason);
+  void Warning(const std::string& text);
 
-  serial::SerialPort& port_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopRequested_ = false;
-  std::atomic<bool> stopped_{false};
-  std::thread thread_;
+ private:
+  SerialScaleLink& Port();
+
+  std::optional<serial::SerialSettings> settings_;
+  SerialScaleLink::Unavailable unavailable_;
+  std::unique_ptr<SerialScaleLink> port_;
+  QTimer poll_;
+  std::atomic<bool> open_{false};
 };
 
 }  // namespace peripherals

@@ -5,6 +5,7 @@ namespace peripherals {
 bool ReplayScaleLink::Open() {
   open_ = true;
   ++opens_;
+  Q_EMIT Opened();
   return true;
 }
 

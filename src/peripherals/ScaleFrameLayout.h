@@ -15,13 +15,20 @@ struct ScaleFrameLayout {
   std::string stableCharacter;  // the character that marks a stable weight
   int useScaleStability = 1;    // 1: stability from the stability character; 0: from repeated equal weights
   int stabilityChecks = 0;      // equal weights in a row that make a weight stable
-  int captureProtocol = 0;      // 2: bracketed answers of a polled Tru-Test indicator
-  int sendMode = 0;             // 1: frames carry a weighing sequence number before the weight
+  int captureProtocol = 0;      // kIndicatorProtocol: bracketed answers of a polled Tru-Test indicator
+  int sendMode = 0;             // kSequencedSendMode: frames carry a weighing sequence number before the weight
   int sequencePosition = 0;     // 1-based position of the sequence number
   int sequenceLength = 0;       // its length; recomputed from each frame
   bool forceStable = false;     // every generic frame counts as stable (scales of protocol 1)
 
   static constexpr int kDefaultFrameLength = 25;
+  static constexpr int kIndicatorProtocol = 2;
+  static constexpr int kSequencedSendMode = 1;
+
+  // The frames are a polled indicator's answers (and the scale is polled for them).
+  bool PolledIndicator() const { return captureProtocol == kIndicatorProtocol; }
+  // The frames carry a weighing sequence number.
+  bool Sequenced() const { return sendMode == kSequencedSendMode; }
 };
 
 }  // namespace peripherals

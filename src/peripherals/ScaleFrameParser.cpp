@@ -181,7 +181,7 @@ void ScaleFrameParser::DecideStability(const std::string& frame) {
   const long pos = layout_.stabilityPosition;
   const bool stableCharacter = pos >= 1 && pos <= static_cast<long>(frame.size()) && layout_.stableCharacter.size() == 1 &&
                                frame[static_cast<size_t>(pos - 1)] == layout_.stableCharacter[0];
-  if (layout_.sendMode == 1)
+  if (layout_.Sequenced())
     stable_ = true;
   else if (layout_.useScaleStability == 1 && stableCharacter)
     stable_ = true;
@@ -217,7 +217,7 @@ void ScaleFrameParser::Parse(const std::string& received) {
     if (frame.size() < n) return KeepPreviousReading();
     frame.resize(n);
   }
-  if (layout_.sendMode == 1) {
+  if (layout_.Sequenced()) {
     const long double sequence = ReadSequence(frame);
     if (sequence != previousSequence_) {
       // A new weighing: the station sees zero until frames of the new sequence carry its weight.
@@ -230,7 +230,7 @@ void ScaleFrameParser::Parse(const std::string& received) {
       return;
     }
   }
-  if (layout_.captureProtocol == 2) {
+  if (layout_.PolledIndicator()) {
     if (!PlausibleIndicatorAnswer(frame)) return KeepPreviousReading();
     parsed_ = true;
     long double weight = 0;

@@ -22,6 +22,8 @@ class ScaleFrameParser {
   // Appends the characters to the pending ones and returns the next complete frame, or "".
   // Call again with "" to take further frames that arrived in the same piece.
   std::string NextFrame(const std::string& characters);
+  // Forgets the characters held for the next frame; the reading stays.
+  void DropPending() { pending_.clear(); }
   // Parses one frame and updates Weight, IsStable and Parsed.
   void Parse(const std::string& frame);
 

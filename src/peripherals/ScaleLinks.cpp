@@ -6,16 +6,13 @@
 #include "platform/Log.h"
 #include "platform/files/WorkFolder.h"
 #include "platform/text/Text.h"
-#include "platform/ui/Dialogs.h"
 
 namespace peripherals {
 namespace {
 
 const char* const kPortSettingsFile = "PORT.INI";
-
-void Warn(const std::string& text) {
-  ui::Current().Message(text, ui::Icon::Warning, ui::Buttons::Ok, text::Translate("ScaleLinks", ".:: Advertência ::."));
-}
+// The communication code of a scale on a serial port; any other code is a network scale.
+const char* const kSerialCommunication = "S";
 
 std::string UnavailableMessage(const std::string& port) {
   return text::FillArgs(text::Translate("ScaleLinks", "Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível."),
@@ -74,11 +71,11 @@ bool SerialScaleLink::OpenPort(Unavailable unavailable) {
     if (serial::PortAvailable(name)) {
       port_.Open();
       port_.ClearBuffers();
-      Opened();
+      Q_EMIT Opened();
       return true;
     }
     if (unavailable == Unavailable::Warn)
-      Warn(UnavailableMessage(name));
+      Q_EMIT Warning(UnavailableMessage(name));
     else
       qCWarning(lcScale) << "serial port" << name.c_str() << "does not exist or is in use";
   } catch (const std::exception& e) {
@@ -97,23 +94,63 @@ void SerialScaleLink::Close() {
 // ---------------------------------------------------------------------------------------------
 // Polled indicator
 
-PolledIndicatorLink::PolledIndicatorLink(std::optional<serial::SerialSettings> settings, int intervalMs, Unavailable unavailable,
-                                         QObject* parent)
-    : SerialScaleLink(std::move(settings), unavailable, parent), intervalMs_(intervalMs) {}
+PolledIndicatorLink::PolledIndicatorLink(std::optional<serial::SerialSettings> settings, int intervalMs,
+                                         SerialScaleLink::Unavailable unavailable, QObject* parent)
+    : ScaleLink(parent), describe_("serial " + (settings ? settings->port : std::string())) {
+  poller_ = new IndicatorPoller(std::move(settings), intervalMs, unavailable);
+  poller_->moveToThread(&thread_);
+  connect(&thread_, &QThread::finished, poller_, &QObject::deleteLater);
+  // Queued to this thread: the characters are handed over, the port stays where it is.
+  connect(poller_, &IndicatorPoller::Received, this, &ScaleLink::Received);
+  connect(poller_, &IndicatorPoller::Lost, this, &ScaleLink::Lost);
+  connect(poller_, &IndicatorPoller::Warning, this, &ScaleLink::Warning);
+  thread_.setObjectName(QStringLiteral("indicator poller"));
+  thread_.start();
+}
 
-PolledIndicatorLink::~PolledIndicatorLink() { poller_.reset(); }
+PolledIndicatorLink::~PolledIndicatorLink() {
+  Close();
+  thread_.quit();
+  thread_.wait();
+}
 
-void PolledIndicatorLink::Opened() { poller_ = std::make_unique<IndicatorPoller>(Port(), intervalMs_); }
+bool PolledIndicatorLink::Open() { return OpenOnThread(false); }
+
+bool PolledIndicatorLink::Reopen() { return OpenOnThread(true); }
+
+bool PolledIndicatorLink::OpenOnThread(bool quiet) {
+  bool opened = false;
+  QMetaObject::invokeMethod(
+      poller_, [this, quiet, &opened] { opened = poller_->Open(quiet); }, Qt::BlockingQueuedConnection);
+  if (opened) Q_EMIT Opened();
+  return opened;
+}
 
 void PolledIndicatorLink::Close() {
-  poller_.reset();
-  SerialScaleLink::Close();
+  QMetaObject::invokeMethod(
+      poller_, [this] { poller_->Close(); }, Qt::BlockingQueuedConnection);
+}
+
+bool PolledIndicatorLink::IsOpen() const { return poller_->IsOpen(); }
+
+void PolledIndicatorLink::Discard() {
+  QMetaObject::invokeMethod(
+      poller_, [this] { poller_->Discard(); }, Qt::BlockingQueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Network scale
 
 TcpScaleLink::TcpScaleLink(std::string host, uint16_t port, QObject* parent) : ScaleLink(parent), host_(std::move(host)), port_(port) {
+  connectLimit_.setSingleShot(true);
+  connectLimit_.setInterval(kConnectWaitMs);
+  connect(&connectLimit_, &QTimer::timeout, this, [this] {
+    // A thread held up elsewhere (a database wait) may see the limit before the connection made
+    // meanwhile: the socket is asked once more (a poll of at most 1 ms) before the scale is given up.
+    if (socket_.WaitForConnected(kConnectLookMs)) return Connected();
+    NotConnected("tcp " + Address() + ": not connected within " + std::to_string(kConnectWaitMs) + " ms");
+  });
+  connect(&socket_, &serial::ClientSocket::Connected, this, [this] { Connected(); });
   connect(&socket_, &serial::ClientSocket::Read, this, [this] {
     const std::string received = socket_.ReceiveText();
     if (!received.empty()) Q_EMIT Received(received);
@@ -121,6 +158,7 @@ TcpScaleLink::TcpScaleLink(std::string host, uint16_t port, QObject* parent) : S
   connect(&socket_, &serial::ClientSocket::Error, this, [this](int* code) {
     qCInfo(lcScale) << "scale socket" << QString::fromStdString(Address()) << "error" << *code;
     *code = 0;
+    if (connecting_) return NotConnected("tcp " + Address() + ": connection failed");
     // An error on a connection that was up means the converter dropped it.
     if (connected_) {
       connected_ = false;
@@ -129,39 +167,53 @@ TcpScaleLink::TcpScaleLink(std::string host, uint16_t port, QObject* parent) : S
   });
 }
 
-void TcpScaleLink::Report(const std::string& text) const {
+void TcpScaleLink::Report(const std::string& text) {
   if (quiet_)
     qCInfo(lcScale).noquote() << QString::fromStdString(text);
   else
-    Warn(text);
+    Q_EMIT Warning(text);
 }
 
-bool TcpScaleLink::Open() {
+bool TcpScaleLink::Open() { return Connect(false); }
+
+bool TcpScaleLink::Reopen() { return Connect(true); }
+
+bool TcpScaleLink::Connect(bool quiet) {
   Close();
+  quiet_ = quiet;
   socket_.SetHost(host_);
   socket_.SetPort(port_);
+  // Connected or not is told by signal, the caller's thread never waits for the network; on
+  // loopback the connection may be made inside Open, so the wait is under way before it.
+  connecting_ = true;
+  connectLimit_.start();
   try {
     socket_.Open();
   } catch (const std::exception& e) {
+    Close();
     Report(text::FillArgs(text::Translate("ScaleLinks", "Não foi possível abrir a porta de comunicação \"%1\n%2"), {Address(), e.what()}));
     return false;
   }
-  if (socket_.WaitForConnected(kConnectWaitMs)) {
-    connected_ = true;
-    return true;
-  }
-  Report(UnavailableMessage(Address()));
-  return false;
+  return true;
 }
 
-bool TcpScaleLink::Reopen() {
-  quiet_ = true;
-  const bool opened = Open();
-  quiet_ = false;
-  return opened;
+void TcpScaleLink::Connected() {
+  if (!connecting_) return;
+  connectLimit_.stop();
+  connecting_ = false;
+  connected_ = true;
+  Q_EMIT Opened();
+}
+
+void TcpScaleLink::NotConnected(const std::string& reason) {
+  Close();
+  Report(UnavailableMessage(Address()));
+  Q_EMIT Lost(reason);
 }
 
 void TcpScaleLink::Close() {
+  connectLimit_.stop();
+  connecting_ = false;
   connected_ = false;
   socket_.Disconnect();
   socket_.Close();
@@ -170,8 +222,8 @@ void TcpScaleLink::Close() {
 // ---------------------------------------------------------------------------------------------
 
 std::unique_ptr<ScaleLink> MakeScaleLink(const PeripheralParameters& p, const serial::SerialSettings& stationPort, QObject* parent) {
-  if (p.communication == "S") {
-    if (p.frame.captureProtocol == 2)
+  if (p.communication == kSerialCommunication) {
+    if (p.frame.PolledIndicator())
       return std::make_unique<PolledIndicatorLink>(stationPort, p.waitMs, SerialScaleLink::Unavailable::Log, parent);
     return std::make_unique<SerialScaleLink>(stationPort, SerialScaleLink::Unavailable::Log, parent);
   }

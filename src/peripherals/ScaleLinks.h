@@ -1,6 +1,9 @@
 #pragma once
 // The ways to a scale: a serial port, a polled indicator on a serial port and a TCP socket (a
 // serial-to-Ethernet converter), and the factory that picks one from the peripheral parameters.
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,16 +41,15 @@ class SerialScaleLink : public ScaleLink {
   bool IsOpen() const override { return port_.Connected(); }
   void Discard() override { port_.ClearBuffers(); }
   std::string Describe() const override { return "serial " + (settings_ ? settings_->port : port_.Port()); }
+  int TextsStaleAfterRecording() const override { return kTextsStaleAfterRecording; }
 
   // The port's settings as they stand (after Open: as set up).
   serial::SerialSettings Settings() const { return port_.Settings(); }
+  // Sends to the device (a request to an indicator); false when the port is closed.
+  bool Write(const std::string& text) { return port_.WriteText(text); }
 
   static constexpr int kReadChunk = 50;
-
- protected:
-  serial::SerialPort& Port() { return port_; }
-  // The port has just opened.
-  virtual void Opened() {}
+  static constexpr int kTextsStaleAfterRecording = 5;
 
  private:
   void ReadWaiting();
@@ -59,27 +61,39 @@ class SerialScaleLink : public ScaleLink {
   serial::SerialPort port_;
 };
 
-// A Tru-Test indicator on a serial port: while the link is open a thread asks for the weight
-// ("{RW}") at the interval; the answers arrive as on a serial scale.
-class PolledIndicatorLink : public SerialScaleLink {
+// A Tru-Test indicator on a serial port: while the link is open the weight is asked for ("{RW}")
+// at the interval. The port and the polling live on a thread of their own; the answers reach the
+// link's thread as characters, as on a serial scale. Open and Close wait for that thread only as
+// long as opening or closing the local device takes.
+class PolledIndicatorLink : public ScaleLink {
   Q_OBJECT
  public:
-  PolledIndicatorLink(std::optional<serial::SerialSettings> settings, int intervalMs, Unavailable unavailable = Unavailable::Warn,
-                      QObject* parent = nullptr);
+  PolledIndicatorLink(std::optional<serial::SerialSettings> settings, int intervalMs,
+                      SerialScaleLink::Unavailable unavailable = SerialScaleLink::Unavailable::Warn, QObject* parent = nullptr);
   ~PolledIndicatorLink() override;
 
+  bool Open() override;
+  bool Reopen() override;
   void Close() override;
+  bool IsOpen() const override;
+  void Discard() override;
+  std::string Describe() const override { return describe_; }
+  int TextsStaleAfterRecording() const override { return SerialScaleLink::kTextsStaleAfterRecording; }
+
+  // The thread that owns the port and writes the requests.
+  const QThread* PollingThread() const { return &thread_; }
 
  private:
-  void Opened() override;
+  bool OpenOnThread(bool quiet);
 
-  int intervalMs_;
-  std::unique_ptr<IndicatorPoller> poller_;
+  std::string describe_;
+  QThread thread_;
+  IndicatorPoller* poller_;  // lives on thread_, deleted as it ends
 };
 
-// A network scale. Open drops the connection and connects anew, waiting at most kConnectWaitMs on
-// the calling thread; the operator is warned when the scale cannot be reached (Reopen only logs).
-// Socket errors are logged, never raised; one on an open connection reports the scale Lost.
+// A network scale. Open drops the connection and connects anew in the background: Opened when
+// connected, or Lost (and, from Open, Warning) when the scale refuses or does not answer within
+// kConnectWaitMs. Socket errors are logged, never raised; one on an open connection reports Lost.
 class TcpScaleLink : public ScaleLink {
   Q_OBJECT
  public:
@@ -91,23 +105,30 @@ class TcpScaleLink : public ScaleLink {
   void Discard() override { socket_.ReceiveText(); }
   std::string Describe() const override { return "tcp " + Address(); }
   bool Reopen() override;
+  bool ReconnectsAfterRecording() const override { return true; }
 
   static constexpr int kConnectWaitMs = 600;
+  static constexpr int kConnectLookMs = 1;
 
  private:
   std::string Address() const { return host_ + ":" + std::to_string(port_); }
-  void Report(const std::string& text) const;
+  bool Connect(bool quiet);
+  void Connected();
+  void NotConnected(const std::string& reason);
+  void Report(const std::string& text);
 
   std::string host_;
   uint16_t port_;
   serial::ClientSocket socket_;
-  bool connected_ = false;  // a connection was made and not closed by us
-  bool quiet_ = false;      // reopening: failures go to the log only
+  QTimer connectLimit_;
+  bool connecting_ = false;  // a connect under way
+  bool connected_ = false;   // a connection was made and not closed by us
+  bool quiet_ = false;       // reopening: failures go to the log only
 };
 
-// Serial when communication is "S" (polled when the capture protocol is 2), otherwise TCP to
-// host:tcpPort. `stationPort` are the settings of the station row the serial port is set up with;
-// an unavailable serial port is only logged, as the station has always skipped it silently.
+// Serial when communication is "S" (polled when the frame layout is an indicator's), otherwise TCP
+// to host:tcpPort. `stationPort` are the settings of the station row the serial port is set up
+// with; an unavailable serial port is only logged, as the station has always skipped it silently.
 std::unique_ptr<ScaleLink> MakeScaleLink(const PeripheralParameters& p, const serial::SerialSettings& stationPort,
                                          QObject* parent = nullptr);
 

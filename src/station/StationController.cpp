@@ -1,7 +1,6 @@
 #include "station/StationController.h"
 
 #include <QString>
-#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -20,10 +19,7 @@ namespace station {
 namespace {
 
 constexpr int kRefreshIntervalMs = 20000;
-// After a recording a serial scale's first texts may still be the half just recorded.
-constexpr int kTextsSkippedAfterRecording = 5;
-constexpr std::chrono::milliseconds kSilenceLimit{2000};
-// A lost scale is tried again after a short, growing wait.
+// A lost database is tried again after a short, growing wait.
 constexpr std::chrono::milliseconds kFirstReconnectWait{250};
 constexpr std::chrono::milliseconds kLongestReconnectWait{4000};
 // The shortest time the scale stands empty between two halves at line pace.
@@ -45,12 +41,13 @@ StationController::StationController(StationView& view, db::Connection& database
     : QObject(parent), view_(view), store_(database), recorder_(store_), screen_(view, store_), makeScaleLink_(std::move(makeScaleLink)) {
   refreshTimer_.setInterval(kRefreshIntervalMs);
   connect(&refreshTimer_, &QTimer::timeout, this, ui::Guarded([this] { RefreshQueue(); }));
-  silence_.setInterval(config::Settings::Instance().Milliseconds("scale/silence_ms", kSilenceLimit, std::chrono::minutes(1)));
-  silence_.setSingleShot(true);
-  connect(&silence_, &QTimer::timeout, this,
-          ui::Guarded([this] { ScaleLost("no frame for " + std::to_string(silence_.interval()) + " ms"); }));
-  reconnect_.setSingleShot(true);
-  connect(&reconnect_, &QTimer::timeout, this, ui::Guarded([this] { Reconnect(); }));
+  connect(&scale_, &peripherals::ScaleSource::Reading, this,
+          [this](const peripherals::ScaleText& text) { ui::Guarded([this, &text] { TakeText(text); })(); });
+  connect(&scale_, &peripherals::ScaleSource::Lost, this, ui::Guarded([this] { ScaleLost(); }));
+  connect(&scale_, &peripherals::ScaleSource::Back, this, ui::Guarded([this] { ShowStatus(""); }));
+  // Until the window has a place for it, the operator reads it on the status line.
+  connect(&scale_, &peripherals::ScaleSource::Warning, this,
+          [this](const std::string& text) { ui::Guarded([this, &text] { ShowStatus(text, true); })(); });
   databaseRetry_.setSingleShot(true);
   connect(&databaseRetry_, &QTimer::timeout, this, ui::Guarded([this] { TryDatabase(); }));
   const config::Settings& settings = config::Settings::Instance();
@@ -60,14 +57,14 @@ StationController::StationController(StationView& view, db::Connection& database
 
 StationController::~StationController() {
   refreshTimer_.stop();
-  if (scale_) scale_->Close();
+  scale_.Stop();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Opening
 
 void StationController::Open() {
-  paused_ = true;
+  SetPaused(true);
   companyCode_ = store_.CurrentCompany();
   company_ = store_.LoadCompanyParameters(companyCode_);
   if (company_.finalClassificationMode != 0) {
@@ -105,12 +102,9 @@ void StationController::Show() {
   if (peripherals_.scaleRoutine != "G")
     ShowStatus(text::Translate("StationController", "É Necessário parametrizar a estação de trabalho como balança genérica"), true);
   else
-    parser_.SetLayout(peripherals_.frame);
-  scale_ = makeScaleLink_(peripherals_, stationPort_.value_or(serial::SerialSettings{}));
-  connect(scale_.get(), &peripherals::ScaleLink::Lost, this,
-          [this](const std::string& reason) { ui::Guarded([this, &reason] { ScaleLost(reason); })(); });
-  connect(scale_.get(), &peripherals::ScaleLink::Received, this,
-          [this](const std::string& characters) { ui::Guarded([this, &characters] { TakeCharacters(characters); })(); });
+    scale_.SetLayout(peripherals_.frame);
+  scale_.SetLink(makeScaleLink_(peripherals_, stationPort_.value_or(serial::SerialSettings{})));
+  scale_.SetTextWait(peripherals_.waitMs);
   screen_.ReloadQueue();
   screen_.LoadAllFactors();
   screen_.ReloadWeighed();
@@ -141,18 +135,6 @@ void StationController::OpenJournal() {
   screen_.ReloadWeighed();
 }
 
-void StationController::OpenScale(bool again) {
-  if (!scale_) return;
-  // Opened again (after a half) a scale that does not answer is shown as lost and retried, with no
-  // message to answer: the operator was told at the start.
-  if (again ? scale_->Reopen() : scale_->Open()) {
-    silence_.start();
-    return;
-  }
-  qCWarning(lcScale).noquote() << "scale not opened:" << scale_->Describe().c_str();
-  ScaleLost("not opened");
-}
-
 // ---------------------------------------------------------------------------------------------
 // Reading
 
@@ -172,92 +154,52 @@ void StationController::StartReading() {
       if (!databaseAway_ && WeighingsKept() > 0) return;  // stopped on a weight it could not record
     }
   }
-  paused_ = false;
+  SetPaused(false);
   reading_ = true;
-  reconnectWait_ = kFirstReconnectWait;
   screen_.ReloadQueue();
   screen_.ForgetFactors();
   screen_.LoadFactorsAndTara();
   view_.ShowReading(true);
-  OpenScale();
+  scale_.Start();
   lastFrameAt_ = std::chrono::steady_clock::now();  // a half hanging now waits for the empty scale
 }
 
 void StationController::StopReading() {
-  silence_.stop();
-  reconnect_.stop();
-  scaleLost_ = false;
-  if (scale_) scale_->Close();
+  scale_.Stop();
   core_.Disarm();
-  paused_ = true;
+  SetPaused(true);
   reading_ = false;
   view_.ShowReading(false);
 }
 
-void StationController::ScaleLost(const std::string& reason) {
+void StationController::ScaleLost() {
   if (!reading_) return;
-  if (!scaleLost_) {
-    scaleLost_ = true;
-    core_.EmptyMayGoUnseen();
-    qCWarning(lcScale).noquote() << "scale lost:" << QString::fromStdString(reason);
-    ShowStatus(text::Translate("StationController", "Balança desconectada…"), true);
-    // Never a stale weight as if it were live.
-    view_.ShowWeight("----.-", "-" + FormatNumber(screen_.Tara(), "0.0"));
-    view_.ShowWeightColour(WeightColour::NotCurrent);
-    view_.PaintNow();
-  }
-  ScheduleReconnect();
+  core_.EmptyMayGoUnseen();
+  ShowStatus(text::Translate("StationController", "Balança desconectada…"), true);
+  // Never a stale weight as if it were live.
+  view_.ShowWeight("----.-", "-" + FormatNumber(screen_.Tara(), "0.0"));
+  view_.ShowWeightColour(WeightColour::NotCurrent);
+  view_.PaintNow();
 }
 
-void StationController::ScheduleReconnect() {
-  if (reconnect_.isActive()) return;
-  reconnect_.start(reconnectWait_);
-  reconnectWait_ = std::min(reconnectWait_ * 2, kLongestReconnectWait);
-}
-
-void StationController::Reconnect() {
-  if (!reading_ || !scale_) return;
-  // Connected is not yet back: the scale is back when its frames are.
-  if (scale_->Reopen())
-    silence_.start();
+void StationController::SetPaused(bool paused) {
+  paused_ = paused;
+  if (paused)
+    scale_.Pause();
   else
-    ScheduleReconnect();
+    scale_.Resume();
 }
 
-void StationController::TakeCharacters(const std::string& characters) {
-  if (reading_) silence_.start();
-  if (scaleLost_) {
-    scaleLost_ = false;
-    reconnect_.stop();
-    reconnectWait_ = kFirstReconnectWait;
-    qCInfo(lcScale) << "scale back";
-    ShowStatus("");
-  }
-  // Every complete frame is taken, not one per arrival: frames that arrive together are not left
-  // waiting in the parser until the scale sends again.
-  for (std::string text = parser_.NextFrame(characters); !text.empty(); text = parser_.NextFrame({})) {
-    if (text::IsBlank(text) || paused_) continue;
-    ++textsReceived_;
-    if (textsToSkip_ > 0) {
-      --textsToSkip_;
-      continue;
-    }
-    TakeText(text);
-  }
-}
-
-void StationController::TakeText(const std::string& text) {
-  qCDebug(lcScale).noquote() << "scale text" << QString::fromStdString(text).toHtmlEscaped();
-  recorder_.KeepScaleText(text);
+void StationController::TakeText(const peripherals::ScaleText& text) {
+  qCDebug(lcScale).noquote() << "scale text" << QString::fromStdString(text.text).toHtmlEscaped();
+  recorder_.KeepScaleText(text.text);
   ProcessText(text);
   view_.PaintNow();
 }
 
-void StationController::ProcessText(const std::string& text) {
+void StationController::ProcessText(const peripherals::ScaleText& text) {
   try {
-    if (const int wait = peripherals::BoundedWaitMs(peripherals_.waitMs); wait > 0) QThread::msleep(static_cast<unsigned long>(wait));
-    parser_.Parse(text);
-    if (!parser_.Parsed()) return;
+    if (!text.parsed) return;
     const QueuedHalf* next = screen_.Next();
     const WeighingRules rules{screen_.Tara(),
                               screen_.MinimumWeight(),
@@ -266,7 +208,7 @@ void StationController::ProcessText(const std::string& text) {
                               peripherals_.frame.decimals,
                               peripherals_.weighingInterval,
                               sameHalfTolerance_};
-    const ScaleReading reading{static_cast<double>(parser_.Weight()), parser_.IsStable()};
+    const ScaleReading reading{text.gross, text.stable};
     // Frames not seen for longer than an empty scale lasts (a slow recording, the frames discarded
     // after it, a reconnection, a stalled screen): the empty scale may have gone by unseen.
     const auto now = std::chrono::steady_clock::now();
@@ -291,13 +233,13 @@ void StationController::AskNewHalf(double weight) {
   const std::string half = next ? text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"),
                                                  {std::to_string(next->sequenciaAbate), next->banda})
                                 : std::string("-");
-  paused_ = true;  // no scale text is handled while the operator answers
+  SetPaused(true);  // no scale text is handled while the operator answers
   view_.Ask(text::FillArgs(text::Translate("StationController",
                                            "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
                                            "banda da fila (%2)? Responda Não se ainda for a banda gravada."),
                            {FormatNumber(weight, "0.0"), half}),
             [this](bool newHalf) {
-              paused_ = !reading_;
+              SetPaused(!reading_);
               lastFrameAt_ = std::chrono::steady_clock::now();  // the answer's time is no gap in the texts
               // The weight recorded is the one on the scale once the operator has answered: the
               // half seen then, not a reading from before the question.
@@ -321,9 +263,9 @@ void StationController::RecordStableWeight(double gross, double weight, double f
     if (!databaseAway_) RecordKeptWeighings();
     return;
   }
-  paused_ = true;
+  SetPaused(true);
   Record(std::move(*bound));
-  paused_ = !reading_;  // a failed recording stopped the reading and keeps it stopped
+  SetPaused(!reading_);  // a failed recording stopped the reading and keeps it stopped
 }
 
 bool StationController::ReadQueueBeforeRecording() {
@@ -369,7 +311,7 @@ std::optional<BoundWeight> StationController::Bind(double gross, double weight, 
 
 void StationController::Record(BoundWeight weight) {
   refreshTimer_.stop();
-  paused_ = true;
+  SetPaused(true);
   view_.SuspendWeighedGrid(true);
   try {
     std::optional<CommittedHalf> recorded;
@@ -426,8 +368,7 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Committ
 
 void StationController::ResumeAfterRecording() {
   recorder_.ForgetScaleTexts();
-  paused_ = false;
-  textsToSkip_ = peripherals_.communication == "S" ? kTextsSkippedAfterRecording : 0;
+  SetPaused(false);
   view_.Sound(false);
   screen_.MarkRecorded(true);
   if (!databaseAway_) {
@@ -439,9 +380,7 @@ void StationController::ResumeAfterRecording() {
   }
   view_.SuspendWeighedGrid(false);
   refreshTimer_.start();
-  if (scale_) scale_->Discard();
-  // A converter that serves one connection at a time is reconnected after every half.
-  if (peripherals_.communication == "I") OpenScale(true);
+  scale_.AfterRecording();
 }
 
 void StationController::RecordingFailed(const std::string& reason) {
@@ -556,7 +495,7 @@ void StationController::Keep(const BoundWeight& weight) {
   }
   qCWarning(lcStation).noquote() << "weighing kept to record later:" << QString::fromStdString(weight.token)
                                  << QString::fromStdString(Recorder::Describe(weight));
-  paused_ = !reading_;
+  SetPaused(!reading_);
   ShowKept();
   if (recorder_.JournalFull()) StopWithAlarm(JournalFullText());
 }
@@ -656,7 +595,7 @@ void StationController::RefreshAfterReversal() {
 
 void StationController::ReverseLastConfirmed() {
   screen_.MarkRecorded(false);
-  paused_ = true;
+  SetPaused(true);
   if (reading_) StopReading();
   try {
     ReverseLast();
@@ -672,15 +611,13 @@ void StationController::ReverseLast() {
 }
 
 void StationController::Exit() {
-  paused_ = true;
+  SetPaused(true);
   view_.Close();
 }
 
 void StationController::Close() {
   // A modeless window closed is only hidden: nothing may go on recording behind it.
   refreshTimer_.stop();
-  silence_.stop();
-  reconnect_.stop();
   databaseRetry_.stop();
   // Kept weights stay in the station's journal and are recorded when it opens again.
   if (const size_t kept = WeighingsKept(); kept > 0) {
@@ -692,7 +629,7 @@ void StationController::Close() {
                ui::Icon::Warning);
   }
   if (reading_) StopReading();
-  if (scale_) scale_->Close();
+  scale_.Stop();
 }
 
 void StationController::OutboxWritten() {

@@ -1,7 +1,7 @@
 #pragma once
 // The weighing station's controller: it owns the station's state, runs the capture and
 // recording cycle, the reversal and the queue refresh, and tells the view what changed. Scale
-// characters arrive from a scale link on the user-interface thread; the database is reached
+// readings arrive from the scale source on the user-interface thread; the database is reached
 // through the station store on the connection it is given.
 #include <QObject>
 #include <QTimer>
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "peripherals/PeripheralParameters.h"
-#include "peripherals/ScaleFrameParser.h"
 #include "peripherals/ScaleLink.h"
+#include "peripherals/ScaleSource.h"
 #include "station/Recorder.h"
 #include "station/ScreenState.h"
 #include "station/StationLinks.h"
@@ -70,7 +70,7 @@ class StationController : public QObject {
   void Close();
 
   // No frame for this long means the scale is lost: shown at once, and reconnected by itself.
-  void SetScaleSilenceLimit(std::chrono::milliseconds limit) { silence_.setInterval(limit); }
+  void SetScaleSilenceLimit(std::chrono::milliseconds limit) { scale_.SetSilenceLimit(limit); }
 
   bool IsReading() const { return reading_; }
   bool IsTakingReadings() const { return reading_ && !paused_; }
@@ -78,9 +78,9 @@ class StationController : public QObject {
   double MinimumWeight() const { return screen_.MinimumWeight(); }
   bool IsRefreshScheduled() const { return refreshTimer_.isActive(); }
   // Scale texts received since the station opened, and those kept for the next scale log.
-  uint64_t TextsReceived() const { return textsReceived_; }
+  uint64_t TextsReceived() const { return scale_.TextsReceived(); }
   size_t ScaleTextsKept() const { return recorder_.ScaleTextsKept(); }
-  const peripherals::ScaleLink* Scale() const { return scale_.get(); }
+  const peripherals::ScaleLink* Scale() const { return scale_.Link(); }
   const CompanyParameters& Company() const { return company_; }
   // The database server is away: the station says so and keeps the weighings it takes, each bound
   // to its half, in its journal on the station's disk.
@@ -91,13 +91,11 @@ class StationController : public QObject {
   StationLinks& Links() { return *links_; }
 
  private:
-  void OpenScale(bool again = false);
-  void ScaleLost(const std::string& reason);
-  void ScheduleReconnect();
-  void Reconnect();
-  void TakeCharacters(const std::string& characters);
-  void TakeText(const std::string& text);
-  void ProcessText(const std::string& text);
+  void ScaleLost();
+  // Texts are taken only while reading and not paused (a recording, a question to the operator).
+  void SetPaused(bool paused);
+  void TakeText(const peripherals::ScaleText& text);
+  void ProcessText(const peripherals::ScaleText& text);
   // The scale came back near the half just recorded: the operator says whether it is the next.
   void AskNewHalf(double weight);
   void RecordStableWeight(double gross, double weight, double factor);
@@ -140,14 +138,9 @@ class StationController : public QObject {
   ScreenState screen_;
   ScaleLinkFactory makeScaleLink_;
   std::unique_ptr<StationLinks> links_;
-  std::unique_ptr<peripherals::ScaleLink> scale_;
-  peripherals::ScaleFrameParser parser_;
+  peripherals::ScaleSource scale_;
   WeighingCore core_;
   QTimer refreshTimer_;
-  QTimer silence_;    // restarted by every arrival from the scale
-  QTimer reconnect_;  // the next try to reach a lost scale
-  std::chrono::milliseconds reconnectWait_{0};
-  bool scaleLost_ = false;
   QTimer databaseRetry_;  // the next try to reach a server that went away
   std::chrono::milliseconds databaseWait_{0};
   bool databaseAway_ = false;
@@ -171,8 +164,6 @@ class StationController : public QObject {
   bool traceabilityRegistered_ = false;
   bool reading_ = false;
   bool paused_ = true;
-  int textsToSkip_ = 0;
-  uint64_t textsReceived_ = 0;
 };
 
 }  // namespace station

@@ -2,6 +2,10 @@
 // server for a network scale, and the scale simulator for the scale itself.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,24 +15,23 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
-#include "peripherals/IndicatorPoller.h"
+#include "GenericLayout.h"
 #include "peripherals/ScaleFrameParser.h"
 #include "peripherals/ScaleLinks.h"
 #include "platform/files/WorkFolder.h"
 #include "platform/serial/ClientSocket.h"
 #include "platform/serial/SerialPort.h"
-#include "platform/ui/Dialogs.h"
 #include "support/Wait.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using peripherals::IndicatorPoller;
 using peripherals::PolledIndicatorLink;
 using peripherals::ScaleFrameLayout;
 using peripherals::ScaleLink;
@@ -36,7 +39,16 @@ using peripherals::SerialScaleLink;
 using peripherals::TcpScaleLink;
 using testsupport::WaitFor;
 
-const std::string kCaption = ".:: Advertência ::.";
+// What a link tells the operator and when it reports itself lost or opened.
+struct Reports {
+  std::vector<std::string> warnings, lost;
+  int opened = 0;
+  void Watch(ScaleLink& link) {
+    QObject::connect(&link, &ScaleLink::Warning, &link, [this](const std::string& t) { warnings.push_back(t); });
+    QObject::connect(&link, &ScaleLink::Lost, &link, [this](const std::string& r) { lost.push_back(r); });
+    QObject::connect(&link, &ScaleLink::Opened, &link, [this] { ++opened; });
+  }
+};
 
 // Two linked ptys: what is written to one end comes out of the other.
 class SocatPair {
@@ -68,19 +80,6 @@ struct Coletor {
   std::vector<std::string> frames;
   std::vector<long double> pesos;
   size_t recebidos = 0;
-  // STX, stability character "E" first, then the weight field.
-  static ScaleFrameLayout Generico(int tamanhoFrame, int tamanhoPeso, int decimais) {
-    ScaleFrameLayout l;
-    l.startCharacter = 2;
-    l.frameLength = tamanhoFrame;
-    l.weightPosition = 2;
-    l.weightLength = tamanhoPeso;
-    l.decimals = decimais;
-    l.stabilityPosition = 1;
-    l.stableCharacter = "E";
-    l.useScaleStability = 1;
-    return l;
-  }
   void Ligar(ScaleLink& link) {
     QObject::connect(&link, &ScaleLink::Received, &link, [this](const std::string& pedaco) { Receber(pedaco); });
   }
@@ -101,12 +100,8 @@ class Transportes : public ::testing::Test {
     ASSERT_TRUE(tmp.isValid());
     antigo = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", tmp.path().toLocal8Bit());  // the work folder goes in here
-    ui::SetCurrent(&dialogs);
   }
-  void TearDown() override {
-    ui::SetCurrent(nullptr);
-    qputenv("XDG_RUNTIME_DIR", antigo);
-  }
+  void TearDown() override { qputenv("XDG_RUNTIME_DIR", antigo); }
   static QString PortIni() { return QString::fromStdString((files::WorkFolder() / "PORT.INI").string()); }
 
   static serial::SerialSettings Serial(const std::string& porta) {
@@ -130,25 +125,21 @@ class Transportes : public ::testing::Test {
     indicador.Open();
     Ligar(indicador, recebido);
   }
-  // And the station's end open on A.
-  static void AbrirPar(const SocatPair& par, serial::SerialPort& estacao, serial::SerialPort& indicador, std::string& recebido) {
-    estacao.Apply(Serial(par.A()));
-    estacao.Open();
-    AbrirIndicador(par, indicador, recebido);
-  }
 
   QTemporaryDir tmp;
   QByteArray antigo;
-  ui::RecordingDialogs dialogs;
 };
 
 TEST_F(Transportes, SerialLinkOpensAndDeliversCharactersInChunks) {
   SocatPair par(tmp.path());
   ASSERT_TRUE(par.ok());
   SerialScaleLink estacao(Serial(par.A()));
-  Coletor coletor{peripherals::ScaleFrameParser(Coletor::Generico(13, 7, 1))};
+  Coletor coletor{peripherals::ScaleFrameParser(testsupport::GenericLayout(13, 7, 1))};
   coletor.Ligar(estacao);
+  Reports reports;
+  reports.Watch(estacao);
   ASSERT_TRUE(estacao.Open());
+  EXPECT_EQ(reports.opened, 1);
   EXPECT_TRUE(estacao.IsOpen());
   EXPECT_EQ(estacao.Describe(), "serial " + par.A());
   const serial::SerialSettings s = estacao.Settings();
@@ -156,7 +147,7 @@ TEST_F(Transportes, SerialLinkOpensAndDeliversCharactersInChunks) {
   EXPECT_EQ(s.dataBits, 8);
   EXPECT_EQ(s.parity, serial::Parity::None);
   EXPECT_EQ(s.stopBits, serial::StopBits::One);
-  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(reports.warnings.empty());
 
   serial::SerialPort balanca;
   balanca.SetPort(par.B());
@@ -206,6 +197,8 @@ TEST_F(Transportes, SettingsPtysRefuseAreNotFatalAndPortIniFollowsTheClose) {
   s.parity = serial::Parity::Even;
   s.flowControl = serial::FlowControl::Hardware;
   SerialScaleLink estacao(s);
+  Reports reports;
+  reports.Watch(estacao);
   ASSERT_TRUE(estacao.Open());
   ASSERT_FALSE(QFile::exists(PortIni()));
   estacao.Close();
@@ -229,6 +222,7 @@ TEST_F(Transportes, SettingsPtysRefuseAreNotFatalAndPortIniFollowsTheClose) {
 
   // A link without settings restores the file's settings and opens nothing.
   SerialScaleLink outra(std::nullopt);
+  reports.Watch(outra);
   EXPECT_FALSE(outra.Open());
   EXPECT_FALSE(outra.IsOpen());
   const serial::SerialSettings lido = outra.Settings();
@@ -238,7 +232,7 @@ TEST_F(Transportes, SettingsPtysRefuseAreNotFatalAndPortIniFollowsTheClose) {
   EXPECT_EQ(lido.stopBits, serial::StopBits::OneAndHalf);
   EXPECT_EQ(lido.parity, serial::Parity::Even);
   EXPECT_EQ(lido.flowControl, serial::FlowControl::Hardware);
-  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(reports.warnings.empty());
 }
 
 TEST_F(Transportes, PortInUseOrMissingIsUnavailable) {
@@ -248,73 +242,75 @@ TEST_F(Transportes, PortInUseOrMissingIsUnavailable) {
   SerialScaleLink estacao(Serial(par.A()));
   ASSERT_TRUE(estacao.Open());
   EXPECT_FALSE(serial::PortAvailable(par.A()));
+  Reports reports;
   SerialScaleLink segunda(Serial(par.A()));
+  reports.Watch(segunda);
   EXPECT_FALSE(segunda.Open());
   EXPECT_FALSE(segunda.IsOpen());
   const std::string ausente = tmp.path().toStdString() + "/nao-existe";
   EXPECT_FALSE(serial::PortAvailable(ausente));
   SerialScaleLink terceira(Serial(ausente));
+  reports.Watch(terceira);
   EXPECT_FALSE(terceira.Open());
-  ASSERT_EQ(dialogs.shown.size(), 2u);
-  EXPECT_EQ(dialogs.shown[0].text, "Porta de Comunicação parametrizada \"" + par.A() + "\" não existe ou está indisponível.");
-  EXPECT_EQ(dialogs.shown[1].text, "Porta de Comunicação parametrizada \"" + ausente + "\" não existe ou está indisponível.");
-  for (const auto& d : dialogs.shown) {
-    EXPECT_EQ(d.caption, kCaption);
-    EXPECT_EQ(d.icon, ui::Icon::Warning);
-    EXPECT_EQ(d.buttons, ui::Buttons::Ok);
-  }
+  EXPECT_EQ(reports.warnings,
+            (std::vector<std::string>{"Porta de Comunicação parametrizada \"" + par.A() + "\" não existe ou está indisponível.",
+                                      "Porta de Comunicação parametrizada \"" + ausente + "\" não existe ou está indisponível."}));
+  EXPECT_EQ(reports.opened, 0);
 
   // The station's way: an unavailable port is skipped without a word to the operator.
-  dialogs.Clear();
+  reports = {};
   SerialScaleLink daEstacao(Serial(par.A()), SerialScaleLink::Unavailable::Log);
+  reports.Watch(daEstacao);
   EXPECT_FALSE(daEstacao.Open());
   SerialScaleLink semNome(Serial(""));
+  reports.Watch(semNome);
   EXPECT_FALSE(semNome.Open()) << "no port name: nothing to open";
-  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(reports.warnings.empty());
 
   estacao.Close();
   EXPECT_TRUE(serial::PortAvailable(par.A()));
 }
 
-TEST_F(Transportes, IndicatorPollerPollsAtTheIntervalAndStops) {
+// The indicator's port belongs to the polling thread: the requests are written there, and the
+// answers reach the link's own thread as characters.
+TEST_F(Transportes, IndicatorPollerPollsAtTheIntervalFromItsOwnThreadAndStops) {
   SocatPair par(tmp.path());
   ASSERT_TRUE(par.ok());
-  serial::SerialPort estacao, indicador;
+  serial::SerialPort indicador;
   std::string recebido;
-  AbrirPar(par, estacao, indicador, recebido);
+  AbrirIndicador(par, indicador, recebido);
+  PolledIndicatorLink link(Serial(par.A()), 40);
+  ASSERT_NE(link.PollingThread(), QThread::currentThread());
+  EXPECT_TRUE(link.PollingThread()->isRunning());
+  std::vector<QThread*> entregas;
+  QObject::connect(&link, &ScaleLink::Received, &link, [&](const std::string&) { entregas.push_back(QThread::currentThread()); });
 
   const auto inicio = std::chrono::steady_clock::now();
-  IndicatorPoller poller(estacao, 40);
+  ASSERT_TRUE(link.Open());
   ASSERT_TRUE(WaitFor([&] { return recebido.size() >= 5 * 4; }));
   EXPECT_GE(std::chrono::steady_clock::now() - inicio, 5 * 40ms) << "five requests take at least five intervals";
   EXPECT_EQ(recebido.substr(0, 20), "{RW}{RW}{RW}{RW}{RW}");
+  ASSERT_TRUE(indicador.WriteText("[00061.5]\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return !entregas.empty(); }));
+  for (QThread* t : entregas) EXPECT_EQ(t, QThread::currentThread()) << "answers are handed over, never read here from the port";
 
-  // With the port closed the thread goes on without writing; it resumes once the port is open.
-  estacao.Close();
+  link.Close();
+  EXPECT_FALSE(link.IsOpen());
   WaitFor([] { return false; }, 100ms);  // let a request in flight arrive
   recebido.clear();
-  EXPECT_FALSE(WaitFor([&] { return !recebido.empty(); }, 200ms));
-  EXPECT_FALSE(poller.Stopped());
-  estacao.Open();
-  EXPECT_TRUE(WaitFor([&] { return recebido.find("{RW}") != std::string::npos; }));
-
-  poller.Stop();
-  EXPECT_TRUE(poller.Stopped());
-  WaitFor([] { return false; }, 100ms);
-  recebido.clear();
-  EXPECT_FALSE(WaitFor([&] { return !recebido.empty(); }, 200ms)) << "nothing after the stop";
+  EXPECT_FALSE(WaitFor([&] { return !recebido.empty(); }, 200ms)) << "nothing after the close";
 }
 
 TEST_F(Transportes, IndicatorPollerWithoutIntervalSendsBackToBack) {
   SocatPair par(tmp.path());
   ASSERT_TRUE(par.ok());
-  serial::SerialPort estacao, indicador;
+  serial::SerialPort indicador;
   std::string recebido;
-  AbrirPar(par, estacao, indicador, recebido);
-  IndicatorPoller poller(estacao, 0);
+  AbrirIndicador(par, indicador, recebido);
+  PolledIndicatorLink link(Serial(par.A()), 0);
+  ASSERT_TRUE(link.Open());
   ASSERT_TRUE(WaitFor([&] { return recebido.size() >= 400 * 4; }));
-  poller.Stop();
-  EXPECT_TRUE(poller.Stopped());
+  link.Close();
   EXPECT_EQ(recebido.substr(0, 8), "{RW}{RW}");
 }
 
@@ -375,15 +371,53 @@ class Servidor {
   std::vector<QTcpSocket*> clientes;
 };
 
+// A loopback port that takes no connection and refuses none: a listener that never accepts, its
+// queue filled, so that further connects wait unanswered.
+class BuracoNegro {
+ public:
+  BuracoNegro() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 0) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+      return;
+    porta_ = ntohs(a.sin_port);
+    // Filled until a connect hangs.
+    for (int i = 0; i < 8 && !ok_; ++i) {
+      auto& s = enchimento_.emplace_back(std::make_unique<QTcpSocket>());
+      s->connectToHost(QHostAddress::LocalHost, porta_);
+      ok_ = !s->waitForConnected(300);
+    }
+  }
+  ~BuracoNegro() {
+    enchimento_.clear();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return ok_; }
+  uint16_t Porta() const { return porta_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t porta_ = 0;
+  bool ok_ = false;
+  std::vector<std::unique_ptr<QTcpSocket>> enchimento_;
+};
+
 TEST_F(Transportes, TcpLinkDeliversPiecesAndReconnectsOnOpen) {
   Servidor servidor;
   ASSERT_TRUE(servidor.server.isListening());
   TcpScaleLink link("127.0.0.1", servidor.server.serverPort());
-  Coletor coletor{peripherals::ScaleFrameParser(Coletor::Generico(8, 6, 0))};
+  Coletor coletor{peripherals::ScaleFrameParser(testsupport::GenericLayout(8, 6, 0))};
   coletor.Ligar(link);
+  Reports reports;
+  reports.Watch(link);
   EXPECT_EQ(link.Describe(), "tcp 127.0.0.1:" + std::to_string(servidor.server.serverPort()));
 
-  ASSERT_TRUE(link.Open()) << "connected when Open returns";
+  ASSERT_TRUE(link.Open()) << "connecting when Open returns";
+  ASSERT_TRUE(WaitFor([&] { return reports.opened == 1; })) << "connected is told by signal";
   EXPECT_TRUE(link.IsOpen());
   ASSERT_TRUE(WaitFor([&] { return servidor.Cliente() != nullptr; }));
   servidor.Cliente()->write(
@@ -395,10 +429,14 @@ TEST_F(Transportes, TcpLinkDeliversPiecesAndReconnectsOnOpen) {
   servidor.Cliente()->write("50\r\n");
   ASSERT_TRUE(WaitFor([&] { return coletor.frames.size() == 2; }));
   EXPECT_EQ(coletor.pesos, (std::vector<long double>{250, 250}));
+  // A connection made at once (loopback may connect inside the call) outlives the connect bound.
+  EXPECT_FALSE(WaitFor([&] { return !reports.lost.empty(); }, std::chrono::milliseconds(TcpScaleLink::kConnectWaitMs) + 300ms));
+  EXPECT_TRUE(link.IsOpen());
 
   // Each Open is a new connection; the previous one is dropped.
   QTcpSocket* primeira = servidor.Cliente();
   ASSERT_TRUE(link.Open());
+  ASSERT_TRUE(WaitFor([&] { return reports.opened == 2; }));
   ASSERT_TRUE(WaitFor([&] { return servidor.clientes.size() == 2; }));
   EXPECT_TRUE(WaitFor([&] { return primeira->state() == QAbstractSocket::UnconnectedState; })) << "the old connection is closed";
   servidor.Cliente()->write(
@@ -410,7 +448,7 @@ TEST_F(Transportes, TcpLinkDeliversPiecesAndReconnectsOnOpen) {
   // The scale going away silently: the link is no longer open, nobody is bothered.
   servidor.Cliente()->close();
   ASSERT_TRUE(WaitFor([&] { return !link.IsOpen(); }));
-  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(reports.warnings.empty());
   link.Close();
 }
 
@@ -435,43 +473,54 @@ TEST_F(Transportes, SocketErrorEventReachesTheOwner) {
   EXPECT_FALSE(erros.empty()) << "the peer going away reaches the error event";
 }
 
-TEST_F(Transportes, TcpScaleNotListeningWarns) {
+// A scale that refuses, and one that never answers (a loopback listener whose queue is full drops
+// the connect, as a black hole does): Open returns at once, the outcome comes by signal within the
+// bound, the loss first and then the operator's text. Reopening tells only the log.
+TEST_F(Transportes, TcpOpenIsToldBySignalWithinItsBound) {
   quint16 livre = 0;
   {
     Servidor s;
     livre = s.server.serverPort();
   }
-  TcpScaleLink link("127.0.0.1", livre);
-  EXPECT_FALSE(link.Open());
-  EXPECT_FALSE(link.IsOpen());
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].text,
-            "Porta de Comunicação parametrizada \"127.0.0.1:" + std::to_string(livre) + "\" não existe ou está indisponível.");
-  EXPECT_EQ(dialogs.shown[0].caption, kCaption);
-  EXPECT_EQ(dialogs.shown[0].icon, ui::Icon::Warning);
+  BuracoNegro buraco;
+  ASSERT_TRUE(buraco.ok());
+  struct Caso {
+    const char* nome;
+    uint16_t porta;
+  };
+  for (const Caso& c : {Caso{"refused", livre}, Caso{"black hole", buraco.Porta()}}) {
+    SCOPED_TRACE(c.nome);
+    TcpScaleLink link("127.0.0.1", c.porta);
+    std::vector<std::string> ordem;
+    QObject::connect(&link, &ScaleLink::Lost, &link, [&](const std::string&) { ordem.push_back("lost"); });
+    QObject::connect(&link, &ScaleLink::Warning, &link, [&](const std::string& t) { ordem.push_back(t); });
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_TRUE(link.Open());
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 100ms) << "the caller's thread does not wait for the network";
+    ASSERT_TRUE(WaitFor([&] { return ordem.size() == 2; }, 3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(TcpScaleLink::kConnectWaitMs) + 400ms);
+    EXPECT_EQ(ordem[0],
+              "Porta de Comunicação parametrizada \"127.0.0.1:" + std::to_string(c.porta) + "\" não existe ou está indisponível.");
+    EXPECT_EQ(ordem[1], "lost");
+    EXPECT_FALSE(link.IsOpen());
+
+    ordem.clear();
+    EXPECT_TRUE(link.Reopen());
+    ASSERT_TRUE(WaitFor([&] { return !ordem.empty(); }, 3s));
+    EXPECT_EQ(ordem, (std::vector<std::string>{"lost"})) << "a reopening does not bother the operator";
+  }
 
   // No address at all: the socket cannot even start.
-  dialogs.Clear();
+  Reports reports;
   TcpScaleLink semPorta("127.0.0.1", 0);
+  reports.Watch(semPorta);
   EXPECT_FALSE(semPorta.Open());
   TcpScaleLink semEndereco("", 4001);
+  reports.Watch(semEndereco);
   EXPECT_FALSE(semEndereco.Open());
-  ASSERT_EQ(dialogs.shown.size(), 2u);
-  EXPECT_EQ(dialogs.shown[0].text.rfind("Não foi possível abrir a porta de comunicação \"127.0.0.1:0\n", 0), 0u) << dialogs.shown[0].text;
-  EXPECT_EQ(dialogs.shown[1].text.rfind("Não foi possível abrir a porta de comunicação \":4001\n", 0), 0u) << dialogs.shown[1].text;
-  EXPECT_EQ(dialogs.shown[1].caption, kCaption);
-}
-
-TEST_F(Transportes, TcpOpenWaitsNoLongerThanItsBound) {
-  // An address nobody answers (a reserved documentation range): the connect neither succeeds nor
-  // fails quickly, so Open must give up by itself.
-  TcpScaleLink link("192.0.2.1", 4001);
-  const auto inicio = std::chrono::steady_clock::now();
-  EXPECT_FALSE(link.Open());
-  const auto levou = std::chrono::steady_clock::now() - inicio;
-  EXPECT_LT(levou, std::chrono::milliseconds(TcpScaleLink::kConnectWaitMs) + 400ms);
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].text, "Porta de Comunicação parametrizada \"192.0.2.1:4001\" não existe ou está indisponível.");
+  ASSERT_EQ(reports.warnings.size(), 2u);
+  EXPECT_EQ(reports.warnings[0].rfind("Não foi possível abrir a porta de comunicação \"127.0.0.1:0\n", 0), 0u) << reports.warnings[0];
+  EXPECT_EQ(reports.warnings[1].rfind("Não foi possível abrir a porta de comunicação \":4001\n", 0), 0u) << reports.warnings[1];
 }
 
 // The simulator started as a technician would; its first line says where it listens.

@@ -147,8 +147,12 @@ TEST(MakeScaleLink, PicksTheLinkTheParametersName) {
     const auto link = peripherals::MakeScaleLink(p, estacao);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->Describe(), c.descricao);
-    EXPECT_EQ(dynamic_cast<peripherals::SerialScaleLink*>(link.get()) != nullptr, c.serial);
+    // The polled indicator keeps its serial port on a thread of its own, inside the link.
+    EXPECT_EQ(dynamic_cast<peripherals::SerialScaleLink*>(link.get()) != nullptr, c.serial && !c.consultado);
     EXPECT_EQ(dynamic_cast<peripherals::PolledIndicatorLink*>(link.get()) != nullptr, c.consultado);
+    EXPECT_EQ(dynamic_cast<peripherals::TcpScaleLink*>(link.get()) != nullptr, !c.serial);
+    EXPECT_EQ(link->TextsStaleAfterRecording(), c.serial ? 5 : 0) << "a serial scale's first texts after a half may still be that half";
+    EXPECT_EQ(link->ReconnectsAfterRecording(), !c.serial) << "a converter serves one connection at a time";
     EXPECT_FALSE(link->IsOpen()) << "made closed";
   }
 }

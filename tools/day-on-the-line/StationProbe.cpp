@@ -82,7 +82,9 @@ TimedScaleLink::TimedScaleLink(std::unique_ptr<peripherals::ScaleLink> inner, St
     Q_EMIT Received(characters);
     probe.ArrivalEnds();
   });
-  connect(inner_.get(), &peripherals::ScaleLink::Lost, this, [this](const std::string& reason) { Q_EMIT Lost(reason); });
+  connect(inner_.get(), &peripherals::ScaleLink::Opened, this, &ScaleLink::Opened);
+  connect(inner_.get(), &peripherals::ScaleLink::Lost, this, &ScaleLink::Lost);
+  connect(inner_.get(), &peripherals::ScaleLink::Warning, this, &ScaleLink::Warning);
 }
 
 }  // namespace day

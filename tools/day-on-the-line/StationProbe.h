@@ -84,6 +84,8 @@ class TimedScaleLink : public peripherals::ScaleLink {
   void Discard() override { inner_->Discard(); }
   std::string Describe() const override { return inner_->Describe(); }
   bool Reopen() override { return inner_->Reopen(); }
+  int TextsStaleAfterRecording() const override { return inner_->TextsStaleAfterRecording(); }
+  bool ReconnectsAfterRecording() const override { return inner_->ReconnectsAfterRecording(); }
 
  private:
   std::unique_ptr<peripherals::ScaleLink> inner_;
