@@ -24,8 +24,8 @@ const std::string& RequireName(const std::string& name) {
 
 // The one column of the statement's first row, as it is; null when there is no row.
 db::Value FirstValue(db::Query& q, const std::string& column) {
-  const db::RowSet rows = q.All();
-  return rows.Empty() ? db::Value() : rows[0].Field(column);
+  const std::optional<db::Row> row = q.All().First();
+  return row ? row->Field(column) : db::Value();
 }
 
 int HexDigit(char c) {

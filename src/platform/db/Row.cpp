@@ -41,6 +41,10 @@ Row RowSet::One() const {
 
 std::optional<Row> RowSet::Optional() const {
   if (Size() > 1) ThrowCount("at most one row");
+  return First();
+}
+
+std::optional<Row> RowSet::First() const {
   if (Empty()) return std::nullopt;
   return (*this)[0];
 }

@@ -86,6 +86,8 @@ class RowSet {
   Row One() const;
   // None or one row; RowCountError when there are more.
   std::optional<Row> Optional() const;
+  // The first row, if any: for a statement whose first row is meant when it gives several.
+  std::optional<Row> First() const;
 
   class Iterator {
    public:
