@@ -350,7 +350,7 @@ void CarcassLabelPrinter::PrintBadge(const std::string& cracha, const std::strin
                          PieceList(printer.pieces) + ")           ";
     request.banda = banda;
     request.cracha = text::Trim(cracha);
-    request.companyCode = session::CurrentEmpresa(database_);
+    request.companyCode = session::CurrentCompany(database_);
     request.registerPrint = i == 0;
     Print(request);
   }

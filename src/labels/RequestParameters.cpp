@@ -65,7 +65,7 @@ const Entry kRules[] = {
   {"ID_CARCACA_PESAGEM", [](db::Connection&, const LabelRequest& r, LayoutKind) { return Real(r.carcassWeighingId); }},
   {"CRACHA", [](db::Connection&, const LabelRequest& r, LayoutKind) { return Text(r.cracha); }},
   {"DATA_ABATE", [](db::Connection&, const LabelRequest& r, LayoutKind) { return DateTime(r.slaughterDate); }},
-  {"EMPRESA_CONECTADA", [](db::Connection& db, const LabelRequest&, LayoutKind) { return Real(session::CurrentEmpresa(db)); }},
+  {"EMPRESA_CONECTADA", [](db::Connection& db, const LabelRequest&, LayoutKind) { return Real(session::CurrentCompany(db)); }},
   {"ID_PALLET", [](db::Connection&, const LabelRequest& r, LayoutKind) { return Real(r.palletId); }},
   {"ID_GANCHEIRA", [](db::Connection&, const LabelRequest& r, LayoutKind) { return Real(r.hookRackId); }},
   {"BANDA", [](db::Connection&, const LabelRequest& r, LayoutKind) { return std::optional<TypedValue>({ParameterType::Integer, r.banda}); }},

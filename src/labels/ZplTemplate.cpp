@@ -19,7 +19,7 @@ std::string StationResolution(db::Connection& database) {
               "select B.RESOLUCAO_IMPRESSORA_ZEBRA from orvex_pcp.parametro_balanca b where b.codigo_empresa = :codigo_empresa and "
               "b.estacao = :estacao");
   const std::optional<db::Row> station =
-      q.Bind("codigo_empresa", session::CurrentEmpresa(database)).Bind("estacao", session::WorkstationName()).Optional();
+      q.Bind("codigo_empresa", session::CurrentCompany(database)).Bind("estacao", session::WorkstationName()).Optional();
   if (!station) return "1";
   // A station row without a resolution gives a code no template has.
   return station->Optional<std::string>("RESOLUCAO_IMPRESSORA_ZEBRA").value_or("");

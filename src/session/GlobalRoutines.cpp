@@ -17,8 +17,8 @@ namespace {
 // one wrapped in a one-argument function such as upper(ESTACAO), is refused rather than written
 // into the statement.
 const std::string& RequireName(const std::string& name) {
-  static const QRegularExpression kNome(R"(^[A-Za-z_][A-Za-z0-9_.$]*(\([A-Za-z_][A-Za-z0-9_.$]*\))?$)");
-  if (!kNome.match(QString::fromStdString(name)).hasMatch()) throw db::Error("Nome inválido: " + name);
+  static const QRegularExpression kName(R"(^[A-Za-z_][A-Za-z0-9_.$]*(\([A-Za-z_][A-Za-z0-9_.$]*\))?$)");
+  if (!kName.match(QString::fromStdString(name)).hasMatch()) throw db::Error("Nome inválido: " + name);
   return name;
 }
 
@@ -55,7 +55,7 @@ db::DateTime ServerDateTime(db::Connection& db) {
   return q.One().Get<db::DateTime>("Data");
 }
 
-int CurrentEmpresa(db::Connection& db) {
+int CurrentCompany(db::Connection& db) {
   db::Query q(db, "select orvex.pkg_orvex__get_empresa() as EMPRESA from dual");
   return q.One().Get<int>("EMPRESA");
 }
@@ -83,10 +83,10 @@ db::Value LookupValue(db::Connection& db, const std::string& table, const std::s
   return FirstValue(q, "valor");
 }
 
-std::string EmpresaName(db::Connection& db, int64_t codigo) {
-  if (codigo <= 0) return "<Todas>";
+std::string CompanyName(db::Connection& db, int64_t code) {
+  if (code <= 0) return "<Todas>";
   db::Query q(db, "select razao_social from orvex_fis.empresa where codigo_empresa = :codigo");
-  q.Bind("codigo", codigo);
+  q.Bind("codigo", code);
   return text::ToUpper(FirstValue(q, "razao_social").AsString());
 }
 

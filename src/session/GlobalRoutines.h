@@ -14,7 +14,7 @@ namespace session {
 std::string ReadSessionParameters(db::Connection& db);
 db::DateTime ServerDateTime(db::Connection& db);
 // The company selected in the database session.
-int CurrentEmpresa(db::Connection& db);
+int CurrentCompany(db::Connection& db);
 // Next value of the sequence; "Sequence <name> não existe!" in place of any database error.
 int64_t NextSequenceValue(db::Connection& db, const std::string& sequence);
 // That column of the first configuration row; Null when there is none.
@@ -23,7 +23,7 @@ db::Value ConfigValue(db::Connection& db, const std::string& column);
 db::Value LookupValue(db::Connection& db, const std::string& table, const std::string& column, const std::string& key,
                       const db::Value& value, const std::string& condition = {});
 // The company's name in upper case; "<Todas>" for a code of zero or less.
-std::string EmpresaName(db::Connection& db, int64_t codigo);
+std::string CompanyName(db::Connection& db, int64_t code);
 // The remote-desktop client's name, else the computer's, in upper case.
 std::string WorkstationName();
 // The computer's name (at most 15 characters, the limit the plant's systems expect).

@@ -58,7 +58,7 @@ SELECT count(*) FILTER (WHERE situacao = 'PENDENTE') AS pendentes,
 }  // namespace
 
 std::string OutboxIdentifier(const WeightMessage& m) {
-  return "Lote " + m.loteEcotrace + " - Banda " + std::to_string(m.banda) + " - Sequência " + std::to_string(m.sequenciaAbate);
+  return "Lote " + m.lot + " - Banda " + std::to_string(m.banda) + " - Sequência " + std::to_string(m.slaughterSequence);
 }
 
 void TraceabilityOutbox::Add(OutboxOperation operation, const WeightMessage& m, const db::Value& carcaca, const std::string& terminal) {
@@ -71,11 +71,11 @@ db::Query TraceabilityOutbox::Message(OutboxOperation operation, const WeightMes
   db::Query q(db_, kAdd);
   q.Bind("empresa", company_)
       .Bind("operacao", weight ? "PESO" : "CANCELAMENTO")
-      .Bind("lote", m.loteEcotrace)
+      .Bind("lote", m.lot)
       .Bind("banda", m.banda)
-      .Bind("sequencia", m.sequenciaAbate)
-      .Bind("data_abate", m.dataAbate)
-      .Bind("peso", weight ? db::Value(m.peso) : db::Value())
+      .Bind("sequencia", m.slaughterSequence)
+      .Bind("data_abate", m.slaughterDate)
+      .Bind("peso", weight ? db::Value(m.weight) : db::Value())
       .Bind("identificador", OutboxIdentifier(m))
       .Bind("carcaca", carcaca)
       .Bind("terminal", terminal);
@@ -91,12 +91,12 @@ TraceabilityOutbox::Next TraceabilityOutbox::TakeNext() {
   OutboxEntry e;
   e.id = row->Get<int64_t>("id_integracao_saida");
   e.operation = row->Get<std::string>("operacao") == "PESO" ? OutboxOperation::Weight : OutboxOperation::Cancel;
-  e.message.loteEcotrace = row->Get<std::string>("id_lote_ecotrace");
+  e.message.lot = row->Get<std::string>("id_lote_ecotrace");
   e.message.banda = row->Get<int>("banda");
-  e.message.sequenciaAbate = row->Get<int64_t>("sequencia");
-  e.message.dataAbate = row->Get<db::Date>("data_abate");
+  e.message.slaughterSequence = row->Get<int64_t>("sequencia");
+  e.message.slaughterDate = row->Get<db::Date>("data_abate");
   // A cancel carries no weight; a weight message without one is an error, never a zero sent.
-  if (e.operation == OutboxOperation::Weight) e.message.peso = row->Get<double>("peso");
+  if (e.operation == OutboxOperation::Weight) e.message.weight = row->Get<double>("peso");
   e.identifier = row->Get<std::string>("identificador");
   e.attempts = row->Get<int>("tentativas");
   next.entry = std::move(e);

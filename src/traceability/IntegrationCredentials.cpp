@@ -20,8 +20,8 @@ std::string WithoutPunctuation(const std::string& cgc) {
 IntegrationCredentials::IntegrationCredentials(db::Connection& connection, int company, const std::string& apiName, int apiId) {
   // A company without a row, or without a CNPJ, logs in with an empty one.
   db::Query cgc(connection, "SELECT /*FMXAUTENTICACAO*/ CGC FROM ORVEX_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
-  const std::optional<db::Row> empresa = cgc.Bind("CODIGO_EMPRESA", company).Optional();
-  cnpj_ = WithoutPunctuation(empresa ? empresa->Optional<std::string>("CGC").value_or("") : "");
+  const std::optional<db::Row> companyRow = cgc.Bind("CODIGO_EMPRESA", company).Optional();
+  cnpj_ = WithoutPunctuation(companyRow ? companyRow->Optional<std::string>("CGC").value_or("") : "");
 
   // By name when no id is given, else by id; the name is compared upper-cased on the column side.
   db::Query api(connection,

@@ -9,9 +9,9 @@ namespace {
 json::Writer& HalfMembers(json::Writer& w, const WeightMessage& m) {
   return w.BeginObject()
       .Key("in_dt_abate")
-      .String(db::FormatDate(m.dataAbate))
+      .String(db::FormatDate(m.slaughterDate))
       .Key("in_nr_sequencial")
-      .Integer(m.sequenciaAbate)
+      .Integer(m.slaughterSequence)
       .Key("in_nr_banda")
       .Integer(m.banda);
 }
@@ -20,13 +20,13 @@ json::Writer& HalfMembers(json::Writer& w, const WeightMessage& m) {
 
 std::string WeightUpdateJson(const WeightMessage& m) {
   json::Writer w;
-  HalfMembers(w, m).Key("in_peso").Real(m.peso).EndObject();
+  HalfMembers(w, m).Key("in_peso").Real(m.weight).EndObject();
   return w.Text();
 }
 
 std::string WeightCancelJson(const WeightMessage& m) {
   json::Writer w;
-  HalfMembers(w, m).Key("in_nr_lote_abate").String(m.loteEcotrace).EndObject();
+  HalfMembers(w, m).Key("in_nr_lote_abate").String(m.lot).EndObject();
   return w.Text();
 }
 

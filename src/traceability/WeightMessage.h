@@ -10,11 +10,11 @@
 namespace traceability {
 
 struct WeightMessage {
-  std::string loteEcotrace;  // purchase order "-" lot sequence
-  int banda = 1;             // 1 half A, 2 half B
-  int64_t sequenciaAbate = 0;
-  db::Date dataAbate;
-  double peso = 0;  // not sent with a cancel
+  std::string lot;  // as the service knows it: purchase order "-" lot sequence
+  int banda = 1;    // 1 half A, 2 half B
+  int64_t slaughterSequence = 0;
+  db::Date slaughterDate;
+  double weight = 0;  // not sent with a cancel
 };
 
 // {"in_dt_abate":"yyyy-mm-dd","in_nr_sequencial":n,"in_nr_banda":n,"in_peso":"0.00"}

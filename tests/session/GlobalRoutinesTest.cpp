@@ -50,10 +50,10 @@ TEST_F(GlobalRoutines, LookupsAndCompanyName) {
   db::Query("Data_Base",
             "insert into orvex_fis.empresa(codigo_empresa, razao_social, cgc) values (1, 'Frigorífico São João', '12.345.678/0001-90')")
       .ExecSQL();
-  EXPECT_EQ(session::EmpresaName(Db(), 0), "<Todas>");
-  EXPECT_EQ(session::EmpresaName(Db(), -3), "<Todas>");
-  EXPECT_EQ(session::EmpresaName(Db(), 1), "FRIGORÍFICO SÃO JOÃO");
-  EXPECT_EQ(session::EmpresaName(Db(), 2), "");
+  EXPECT_EQ(session::CompanyName(Db(), 0), "<Todas>");
+  EXPECT_EQ(session::CompanyName(Db(), -3), "<Todas>");
+  EXPECT_EQ(session::CompanyName(Db(), 1), "FRIGORÍFICO SÃO JOÃO");
+  EXPECT_EQ(session::CompanyName(Db(), 2), "");
   EXPECT_EQ(session::LookupValue(Db(), "orvex_fis.empresa", "cgc", "codigo_empresa", 1).AsString(), "12.345.678/0001-90");
   EXPECT_TRUE(session::LookupValue(Db(), "orvex_fis.empresa", "cgc", "codigo_empresa", 1, "razao_social like 'X%'").IsNull());
   // The key value is a bound parameter: quotes in it are data.
@@ -66,7 +66,7 @@ TEST_F(GlobalRoutines, LookupsAndCompanyName) {
   EXPECT_EQ(session::ConfigValue(Db(), "VERSAO").AsString(), "2.1");
   EXPECT_GT(session::ServerDateTime(Db()).date.year, 2000);
   dm->SetEmpresa(9);
-  EXPECT_EQ(session::CurrentEmpresa(Db()), 9);
+  EXPECT_EQ(session::CurrentCompany(Db()), 9);
 }
 
 TEST(WorkstationName, ClientNameRules) {

@@ -16,11 +16,11 @@ db::DataSet Record(const WeightMessage& m) {
                       {"SEQUENCIA", db::FieldKind::Integer},
                       {"ID_LOTE_ECOTRACE", db::FieldKind::String, 40}});
   record.Append();
-  record.SetField("PESO", m.peso);
+  record.SetField("PESO", m.weight);
   record.SetField("CARCACA", m.banda);
-  record.SetField("DATA_ABATE", m.dataAbate);
-  record.SetField("SEQUENCIA", m.sequenciaAbate);
-  record.SetField("ID_LOTE_ECOTRACE", m.loteEcotrace);
+  record.SetField("DATA_ABATE", m.slaughterDate);
+  record.SetField("SEQUENCIA", m.slaughterSequence);
+  record.SetField("ID_LOTE_ECOTRACE", m.lot);
   return record;
 }
 
@@ -32,7 +32,7 @@ TEST(WeightMessage, BodiesAreTheTextTheRecordMappingGives) {
       {"77-3", 2, 12, {2024, 2, 29}, -3.2},     {"Lote \"ç\" <1/2> \\ é", 2, 5, {2025, 10, 9}, 180.125},
   };
   for (const WeightMessage& m : cases) {
-    SCOPED_TRACE(m.loteEcotrace + " " + std::to_string(m.peso));
+    SCOPED_TRACE(m.lot + " " + std::to_string(m.weight));
     const db::DataSet record = Record(m);
     EXPECT_EQ(WeightUpdateJson(m), RecordToJson(&record, kWeightUpdateMap));
     EXPECT_EQ(WeightCancelJson(m), RecordToJson(&record, kWeightCancelMap));
