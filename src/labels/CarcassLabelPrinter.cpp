@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "labels/LabelLookups.h"
 #include "labels/LabelOutput.h"
 #include "labels/RequestParameters.h"
 #include "labels/ValueText.h"
@@ -14,12 +13,11 @@
 #include "platform/Log.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
-#include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 #include "platform/files/WorkFolder.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Abort.h"
-#include "platform/ui/Dialogs.h"
+#include "session/GlobalRoutines.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +25,6 @@ namespace labels {
 namespace {
 
 constexpr int kPrintFileNameAttempts = 11;
-
-void Warn(const std::string& text) { ui::Current().Message(text, ui::Icon::Warning, ui::Buttons::Ok); }
 
 std::string Number(double id) { return db::FormatFloat(id); }
 
@@ -54,7 +50,7 @@ std::string PrintFileName(const std::string& boxNumber) {
 // Binds every parameter of a column layout's data query from the request.
 void BindParameters(db::Query& q, const LabelRequest& request, const std::string& number) {
   for (const auto& name : q.ParamNames()) {
-    auto p = RequestParameter(name, request, LayoutKind::Columns);
+    auto p = RequestParameter(q.GetConnection(), name, request, LayoutKind::Columns);
     if (!p)
       throw std::runtime_error(
           text::FillArgs(text::Translate("CarcassLabelPrinter",
@@ -157,16 +153,18 @@ ColumnKind KindOf(db::FieldKind k) {
 }
 
 // One field of a column layout as an SQL select expression, or empty when the field's column has a
-// kind labels do not print. `field` is positioned on a row of the field query, `data` is the opened
-// data query. Sets `unicode` for a field holding Unicode text.
-std::string FieldExpression(const db::DataSet& field, const db::DataSet& data, bool& unicode) {
-  const std::string fieldType = field.FieldByName("TIPO").AsString();
-  const std::string content = field.FieldByName("CONTEUDO").AsString();
-  const std::string format = field.FieldByName("FORMATO").AsString();
-  const bool fixedWidth = field.FieldByName("FIXO").AsInteger() == 1;
-  const bool trimmed = field.FieldByName("ELIMINA_ESPACO_VAZIO").AsInteger() == 1;
-  const std::string width = field.FieldByName("TAMANHO").IsNull() ? "" : std::to_string(field.FieldByName("TAMANHO").AsInteger());
-  std::string alias = " AS X" + std::to_string(field.FieldByName("ordem_registro").AsInteger());
+// kind labels do not print. `field` is a row of the field query, `data` is the opened data query.
+// Sets `unicode` for a field holding Unicode text. A layout may leave type, content, format and
+// width empty.
+std::string FieldExpression(const db::Row& field, const db::DataSet& data, bool& unicode) {
+  const std::string fieldType = field.Optional<std::string>("TIPO").value_or("");
+  const std::string content = field.Optional<std::string>("CONTEUDO").value_or("");
+  const std::string format = field.Optional<std::string>("FORMATO").value_or("");
+  const bool fixedWidth = field.Optional<int>("FIXO") == 1;
+  const bool trimmed = field.Get<int>("ELIMINA_ESPACO_VAZIO") == 1;
+  const std::optional<int64_t> size = field.Optional<int64_t>("TAMANHO");
+  const std::string width = size ? std::to_string(*size) : "";
+  std::string alias = " AS X" + std::to_string(field.Get<int64_t>("ordem_registro"));
   if (fieldType == "U") unicode = true;
 
   std::string value;
@@ -201,13 +199,13 @@ std::string FieldExpression(const db::DataSet& field, const db::DataSet& data, b
 
 }  // namespace
 
-void RegisterPrint(const LabelRequest& request) {
+void RegisterPrint(db::Connection& database, const LabelRequest& request) {
   // The badge's records: same first four badge characters, slaughter date and company.
   auto mark = [&](const std::string& columns, const std::string& condition) {
-    db::Query q(kDataBase, "UPDATE ORVEX_PEC.REGISTRO_ABATE SET " + columns +
-                               " WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4) AND DATA_ABATE = :DATA_ABATE AND CODIGO_EMPRESA = "
-                               ":CODIGO_EMPRESA" +
-                               condition);
+    db::Query q(database, "UPDATE ORVEX_PEC.REGISTRO_ABATE SET " + columns +
+                              " WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4) AND DATA_ABATE = :DATA_ABATE AND CODIGO_EMPRESA = "
+                              ":CODIGO_EMPRESA" +
+                              condition);
     q.Bind("CRACHA", request.cracha)
         .Bind("DATA_ABATE", request.slaughterDate.IsNull() ? db::Value() : db::Value(request.slaughterDate.AsDate()))
         .Bind("CODIGO_EMPRESA", BoundValue("CODIGO_EMPRESA", request.companyCode, ParameterType::Float));
@@ -218,84 +216,92 @@ void RegisterPrint(const LabelRequest& request) {
     mark("IMPRIMIU = 1", "");
     return;
   }
-  db::Transaction block(db::Session::Default().Get(kDataBase));
+  db::Transaction block(database);
   const std::string user = "TRIM(" + db::CurrentDialect().SessionUser() + ")";
   if (mark("SEGUNDA_VIA = 1, USUARIO_SEGUNDA_VIA = " + user, " AND COALESCE(IMPRIMIU,0) = 1") == 0) mark("IMPRIMIU = 1", "");
   block.Commit();
 }
 
-CarcassLabelPrinter::CarcassLabelPrinter(std::string databaseName) : printers_(2), databaseName_(std::move(databaseName)) {}
+CarcassLabelPrinter::CarcassLabelPrinter(db::Connection& database, ui::Notify notify)
+    : printers_(2), database_(database), notify_(std::move(notify)) {}
 
-bool CarcassLabelPrinter::Print(const LabelRequest& request) {
-  db::Query header(kDataBase,
-                   "SELECT /*PRG #8214*/ L.ID_LAYOUT_EXP, L.DESCRICAO, L.PREFIXO, L.EXTENSAO, L.TIPO, L.ID_IDIOMA, L.SQL, L.ATIVO, "
-                   "COALESCE(L.NOVO_LAYOUT, 0) NOVO_LAYOUT FROM ORVEX_VEN.LAYOUT_EXP L WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT");
-  header.Bind("ID_LAYOUT", request.layoutId).Open();
-  if (header.IsEmpty()) {
-    Warn(text::FillArgs(text::Translate("CarcassLabelPrinter", "Verifique a existência do Layout Informado(%1)!"),
-                        {Number(request.layoutId)}));
-    throw ui::Abort();
-  }
-  if (header.FieldByName("NOVO_LAYOUT").AsInteger() == 1) return PrintTemplateLayout(request, header);
-  return PrintColumnLayout(request, header);
+void CarcassLabelPrinter::Tell(const std::string& text, ui::Icon icon) const {
+  qCInfo(lcLabels).noquote() << "operator message:" << QString::fromStdString(text);
+  if (notify_) notify_(text, icon);
 }
 
-bool CarcassLabelPrinter::PrintTemplateLayout(const LabelRequest& request, const db::DataSet& header) {
+bool CarcassLabelPrinter::Print(const LabelRequest& request) {
+  db::Query query(database_,
+                  "SELECT /*PRG #8214*/ L.ID_LAYOUT_EXP, L.DESCRICAO, L.PREFIXO, L.EXTENSAO, L.TIPO, L.ID_IDIOMA, L.SQL, L.ATIVO, "
+                  "COALESCE(L.NOVO_LAYOUT, 0) NOVO_LAYOUT FROM ORVEX_VEN.LAYOUT_EXP L WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT");
+  const std::optional<db::Row> header = query.Bind("ID_LAYOUT", request.layoutId).Optional();
+  if (!header) {
+    Tell(text::FillArgs(text::Translate("CarcassLabelPrinter", "Verifique a existência do Layout Informado(%1)!"),
+                        {Number(request.layoutId)}),
+         ui::Icon::Warning);
+    throw ui::Abort();
+  }
+  if (header->Get<int>("NOVO_LAYOUT") == 1) return PrintTemplateLayout(request, *header);
+  return PrintColumnLayout(request, *header);
+}
+
+bool CarcassLabelPrinter::PrintTemplateLayout(const LabelRequest& request, const db::Row& header) {
   LayoutParameters parameters;
-  const db::Query parsed(kDataBase, header.FieldByName("SQL").AsString());  // parsed for its parameters, never run
+  // Parsed for its parameters, never run; a layout without a query has none.
+  const db::Query parsed(database_, header.Optional<std::string>("SQL").value_or(""));
   for (const auto& name : RequestParameterNames())
     if (parsed.HasParam(name))
-      if (auto p = RequestParameter(name, request, LayoutKind::Template)) parameters.Add({name, p->value, p->type});
-  if (db::DataSet* extras = request.extraParameters)
-    for (extras->First(); !extras->Eof(); extras->Next())
-      parameters.Add({extras->FieldByName("parametro").AsString(), extras->FieldByName("valor").AsString(), ParameterType::String});
+      if (auto p = RequestParameter(database_, name, request, LayoutKind::Template)) parameters.Add({name, p->value, p->type});
+  if (const db::DataSet* extras = request.extraParameters)
+    for (const db::Row& extra : db::RowSet::View(*extras))
+      parameters.Add({extra.Get<std::string>("parametro"), extra.Optional<std::string>("valor").value_or(""), ParameterType::String});
   try {
-    return PrintZplLayout(parameters, request.printerPort, request.fixedQuery, "", request.layoutId);
+    return PrintZplLayout(database_, parameters, request.printerPort, request.fixedQuery, "", request.layoutId);
   } catch (const std::exception& e) {
     qCWarning(lcLabels).noquote() << "template label not printed:" << e.what();
-    ui::Current().Message(text::Translate("CarcassLabelPrinter", "Erro ao Imprimir Etiqueta ") + e.what(), ui::Icon::Error,
-                          ui::Buttons::Ok);
+    Tell(text::Translate("CarcassLabelPrinter", "Erro ao Imprimir Etiqueta ") + e.what(), ui::Icon::Error);
     return false;
   }
 }
 
-bool CarcassLabelPrinter::PrintColumnLayout(const LabelRequest& request, const db::DataSet& header) {
+bool CarcassLabelPrinter::PrintColumnLayout(const LabelRequest& request, const db::Row& header) {
   const std::string number = Number(request.layoutId);
   std::string file;  // set once the print file is written
   bool printed = false, unicode = false;
   try {
     const std::string fileName = PrintFileName(request.boxNumber);
-    if (header.FieldByName("ATIVO").AsInteger() == 0) {
-      Warn(text::FillArgs(text::Translate("CarcassLabelPrinter", "O Layout Informado(%1) encontra-se inativo! Por favor, verifique!"),
-                          {number}));
+    if (header.Get<int>("ATIVO") == 0) {
+      Tell(text::FillArgs(text::Translate("CarcassLabelPrinter", "O Layout Informado(%1) encontra-se inativo! Por favor, verifique!"),
+                          {number}),
+           ui::Icon::Warning);
       throw ui::Abort();
     }
-    const std::string layoutQuery = header.FieldByName("SQL").AsString();
-    db::Query data(kDataBase, text::IsBlank(request.fixedQuery) ? layoutQuery : request.fixedQuery);
+    const std::string layoutQuery = header.Optional<std::string>("SQL").value_or("");
+    db::Query data(database_, text::IsBlank(request.fixedQuery) ? layoutQuery : request.fixedQuery);
     BindParameters(data, request, number);
     data.Open();
 
-    db::Query fields(kDataBase,
+    db::Query fields(database_,
                      "SELECT /*PRG #8214*/ r.ordem ordem_registro, l.ID_LAYOUT_EXP_CAMPO, l.ID_LAYOUT_EXP_REGISTRO, l.ORDEM, l.TIPO, "
                      "l.FORMATO, l.TAMANHO, l.CONTEUDO, l.NOME, l.ELIMINA_ESPACO_VAZIO, r.FIXO FROM ORVEX_VEN.LAYOUT_EXP_CAMPO l, "
                      "orvex_ven.layout_exp_registro r WHERE l.id_layout_exp_registro = r.id_layout_exp_registro AND r.id_layout_exp = "
                      ":id_layout_exp ORDER BY r.ordem, l.ordem");
-    fields.Bind("id_layout_exp", header.FieldByName("ID_LAYOUT_EXP")).Open();
     std::string expressions;
-    for (; !fields.Eof(); fields.Next()) {
-      const std::string expression = FieldExpression(fields, data, unicodeOutput_);
+    for (const db::Row& field : fields.Bind("id_layout_exp", header.Get<int64_t>("ID_LAYOUT_EXP")).All()) {
+      const std::string expression = FieldExpression(field, data, unicodeOutput_);
       if (!text::IsBlank(expression)) expressions += (expressions.empty() ? "SELECT " : ", \r") + expression;
     }
     unicode = unicodeOutput_;
 
     const std::string q = text::IsBlank(request.fixedQuery) ? text::Trim(layoutQuery) : text::Trim(request.fixedQuery);
-    db::Query output(kDataBase, (expressions.empty() ? "SELECT NULL LINHA" : expressions) + "   FROM (" + q + ") T");
+    db::Query output(database_, (expressions.empty() ? "SELECT NULL LINHA" : expressions) + "   FROM (" + q + ") T");
     for (const auto& name : data.ParamNames()) output.Bind(name, data.ParamValue(name));
     output.Open();
     if (output.IsEmpty()) {
-      Warn(text::FillArgs(
-          text::Translate("CarcassLabelPrinter", "Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: %2"),
-          {number, ParameterList(data)}));
+      Tell(text::FillArgs(
+               text::Translate("CarcassLabelPrinter", "Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: %2"),
+               {number, ParameterList(data)}),
+           ui::Icon::Warning);
     } else if (unicode) {
       try {
         SendLabel(UnicodeText(output), request.printerPort);
@@ -310,9 +316,10 @@ bool CarcassLabelPrinter::PrintColumnLayout(const LabelRequest& request, const d
     }
   } catch (const std::exception& e) {
     qCWarning(lcLabels).noquote() << "column layout" << QString::fromStdString(number) << "failed:" << e.what();
-    Warn(text::FillArgs(
-        text::Translate("CarcassLabelPrinter", "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r%1 - %2!\r\r%3"),
-        {header.FieldByName("ID_LAYOUT_EXP").AsString(), header.FieldByName("DESCRICAO").AsString(), e.what()}));
+    Tell(text::FillArgs(
+             text::Translate("CarcassLabelPrinter", "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r%1 - %2!\r\r%3"),
+             {header.Field("ID_LAYOUT_EXP").AsString(), header.Optional<std::string>("DESCRICAO").value_or(""), e.what()}),
+         ui::Icon::Warning);
     printed = false;
   }
   return Finish(request, file, unicode) && printed;
@@ -320,15 +327,16 @@ bool CarcassLabelPrinter::PrintColumnLayout(const LabelRequest& request, const d
 
 bool CarcassLabelPrinter::Finish(const LabelRequest& request, const std::string& file, bool unicode) {
   PrintEnd end{file, unicodeOutput_};
-  if (request.layoutId != 0) session::MarkLayoutUsed(kDataBase, std::llround(request.layoutId));
-  if (request.registerPrint && !text::IsBlank(request.cracha)) RegisterPrint(request);
+  if (request.layoutId != 0) session::MarkLayoutUsed(database_, std::llround(request.layoutId));
+  if (request.registerPrint && !text::IsBlank(request.cracha)) RegisterPrint(database_, request);
   return unicode || SendPrintFile(file, request.printerPort) == 1;
 }
 
 void CarcassLabelPrinter::PrintBadge(const std::string& cracha, const std::string& port, int16_t banda) {
-  db::Query layout(databaseName_, " select sql from orvex_ven.layout_exp where id_layout_exp = :id_layout_exp ");
-  layout.Bind("id_layout_exp", layoutId_).Open();
-  const std::string sql = layout.FieldByName("sql").AsString();
+  db::Query layout(database_, " select sql from orvex_ven.layout_exp where id_layout_exp = :id_layout_exp ");
+  // A missing layout or one without a query selects nothing; Print then says which.
+  const std::optional<db::Row> row = layout.Bind("id_layout_exp", layoutId_).Optional();
+  const std::string sql = row ? row->Optional<std::string>("sql").value_or("") : "";
   for (size_t i = 0; i < printers_.size(); ++i) {
     const BadgePrinter& printer = printers_[i];
     const bool selected = port.empty() ? !printer.port.empty() : printer.port == port;
@@ -342,7 +350,7 @@ void CarcassLabelPrinter::PrintBadge(const std::string& cracha, const std::strin
                          PieceList(printer.pieces) + ")           ";
     request.banda = banda;
     request.cracha = text::Trim(cracha);
-    request.companyCode = session::CurrentEmpresa();
+    request.companyCode = session::CurrentCompany(database_);
     request.registerPrint = i == 0;
     Print(request);
   }

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "labels/LabelRequest.h"
-
-namespace db {
-class DataSet;
-}
+#include "platform/db/Connection.h"
+#include "platform/db/Row.h"
+#include "platform/ui/Notice.h"
 
 namespace labels {
 
@@ -22,15 +21,16 @@ struct BadgePrinter {
 };
 
 // Flags the slaughter records of the request's badge as printed (or as second copy).
-void RegisterPrint(const LabelRequest& request);
+void RegisterPrint(db::Connection& database, const LabelRequest& request);
 
 class CarcassLabelPrinter {
  public:
-  // Two empty printers; the database name is the one the badge print reads its layout from.
-  explicit CarcassLabelPrinter(std::string databaseName);
+  // Two empty printers. Layouts are read and prints registered on `database` (the station's own
+  // connection); what the operator must be told goes to `notify`, never to a dialog of its own.
+  CarcassLabelPrinter(db::Connection& database, ui::Notify notify);
 
   // Prints the labels of one request. True when label text reached the printer without error. A
-  // missing layout ends with ui::Abort after its warning; printer-port errors of the print file
+  // missing layout ends with ui::Abort after its message; printer-port errors of the print file
   // and registration errors propagate.
   bool Print(const LabelRequest& request);
   // Prints layout LayoutId() for a badge and half on the configured printers: every printer with a
@@ -44,8 +44,9 @@ class CarcassLabelPrinter {
   std::vector<BadgePrinter>& Printers() { return printers_; }
 
  private:
-  bool PrintTemplateLayout(const LabelRequest& request, const db::DataSet& header);
-  bool PrintColumnLayout(const LabelRequest& request, const db::DataSet& header);
+  bool PrintTemplateLayout(const LabelRequest& request, const db::Row& header);
+  bool PrintColumnLayout(const LabelRequest& request, const db::Row& header);
+  void Tell(const std::string& text, ui::Icon icon) const;
   // Closing steps of a column layout, also after a reported failure: layout use, registration,
   // copy of the print file to the port (its failure propagates once the file is deleted).
   bool Finish(const LabelRequest& request, const std::string& file, bool unicode);
@@ -53,7 +54,8 @@ class CarcassLabelPrinter {
   int layoutId_ = 0;
   db::Date slaughterDate_;
   std::vector<BadgePrinter> printers_;
-  std::string databaseName_;
+  db::Connection& database_;
+  ui::Notify notify_;
   bool unicodeOutput_ = false;  // a field of the column layout holds Unicode text
 };
 

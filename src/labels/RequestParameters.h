@@ -6,6 +6,7 @@
 
 #include "labels/LabelRequest.h"
 #include "labels/LayoutParameters.h"
+#include "platform/db/Connection.h"
 
 namespace labels {
 
@@ -19,7 +20,8 @@ struct TypedValue {
 // Parameter names a request can supply, in the order template entries are listed.
 const std::vector<std::string>& RequestParameterNames();
 // The type and value of parameter `name` (any case) for a layout of kind `kind`; nullopt when the
-// request supplies none. Lookups (station, company of the line, session company) run only here.
-std::optional<TypedValue> RequestParameter(const std::string& name, const LabelRequest& request, LayoutKind kind);
+// request supplies none. Lookups (station, company of the line, session company) run only here,
+// on `db`.
+std::optional<TypedValue> RequestParameter(db::Connection& db, const std::string& name, const LabelRequest& request, LayoutKind kind);
 
 }  // namespace labels

@@ -4,28 +4,34 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "labels/LabelLookups.h"
 #include "labels/LabelOutput.h"
 #include "labels/ValueText.h"
 #include "platform/db/Query.h"
 #include "platform/text/Text.h"
+#include "session/GlobalRoutines.h"
 
 namespace labels {
 namespace {
 
 // Resolution code of this station's label printer; 203 dpi ("1") when the station has no row.
-std::string StationResolution() {
-  db::Query q(kDataBase,
+std::string StationResolution(db::Connection& database) {
+  db::Query q(database,
               "select B.RESOLUCAO_IMPRESSORA_ZEBRA from orvex_pcp.parametro_balanca b where b.codigo_empresa = :codigo_empresa and "
               "b.estacao = :estacao");
-  q.Bind("codigo_empresa", session::CurrentEmpresa()).Bind("estacao", session::WorkstationName()).Open();
-  return q.IsEmpty() ? "1" : q.FieldByName("RESOLUCAO_IMPRESSORA_ZEBRA").AsString();
+  const std::optional<db::Row> station =
+      q.Bind("codigo_empresa", session::CurrentCompany(database)).Bind("estacao", session::WorkstationName()).Optional();
+  if (!station) return "1";
+  // A station row without a resolution gives a code no template has.
+  return station->Optional<std::string>("RESOLUCAO_IMPRESSORA_ZEBRA").value_or("");
 }
 
-void RequireColumn(const db::Query& q, const char* column, const std::string& description, const std::string& number) {
-  if (text::IsBlank(q.FieldByName(column).AsString()))
+// The text of a column the layout must fill.
+std::string RequiredColumn(const db::Row& layout, const char* column, const std::string& description, const std::string& number) {
+  std::string value = layout.Optional<std::string>(column).value_or("");
+  if (text::IsBlank(value))
     throw std::runtime_error(text::FillArgs(
         text::Translate("ZplTemplate", "O campo %1 do Layout Etiqueta (%2) está vazio. Por favor verifique."), {description, number}));
+  return value;
 }
 
 // The name a placeholder is written with. PostgreSQL folds unquoted names to lower case where the
@@ -37,16 +43,16 @@ QString PlaceholderName(const std::string& column) {
 
 }  // namespace
 
-ZplTemplate ZplTemplate::Load(double layoutId, const std::string& resolution) {
+ZplTemplate ZplTemplate::Load(db::Connection& database, double layoutId, const std::string& resolution) {
   const std::string number = db::FormatFloat(layoutId);
-  db::Query q(kDataBase,
+  db::Query q(database,
               "SELECT L.SQL, L.LAYOUT_ETIQUETA, L.LAYOUT_ETIQUETA_300dpi, L.LAYOUT_ETIQUETA_600dpi FROM ORVEX_VEN.LAYOUT_EXP L "
               "WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND L.NOVO_LAYOUT = 1");
-  q.Bind("ID_LAYOUT_EXP", layoutId).Open();
-  if (q.IsEmpty())
+  const std::optional<db::Row> layout = q.Bind("ID_LAYOUT_EXP", layoutId).Optional();
+  if (!layout)
     throw std::runtime_error(
         text::FillArgs(text::Translate("ZplTemplate", "Layout Etiqueta (%1) não localizado. Por favor verifique."), {number}));
-  RequireColumn(q, "SQL", "Comando SQL", number);
+  std::string query = RequiredColumn(*layout, "SQL", "Comando SQL", number);
   static const struct {
     const char* code;
     const char* column;
@@ -55,11 +61,8 @@ ZplTemplate ZplTemplate::Load(double layoutId, const std::string& resolution) {
       {"1", "LAYOUT_ETIQUETA", "203 dpi"}, {"2", "LAYOUT_ETIQUETA_300dpi", "300 dpi"}, {"3", "LAYOUT_ETIQUETA_600dpi", "600 dpi"}};
   std::string zpl;
   for (const auto& t : kTemplates)
-    if (resolution == t.code) {
-      RequireColumn(q, t.column, text::Translate("ZplTemplate", "Código ZPL ") + t.dpi, number);
-      zpl = q.FieldByName(t.column).AsString();
-    }
-  return ZplTemplate(q.FieldByName("SQL").AsString(), std::move(zpl));
+    if (resolution == t.code) zpl = RequiredColumn(*layout, t.column, text::Translate("ZplTemplate", "Código ZPL ") + t.dpi, number);
+  return ZplTemplate(std::move(query), std::move(zpl));
 }
 
 std::string ZplTemplate::Fill(const db::DataSet& row) const {
@@ -74,11 +77,11 @@ std::string ZplTemplate::Fill(const db::DataSet& row) const {
   return label.toStdString();
 }
 
-bool PrintZplLayout(const LayoutParameters& parameters, const std::string& port, const std::string& fixedQuery,
+bool PrintZplLayout(db::Connection& database, const LayoutParameters& parameters, const std::string& port, const std::string& fixedQuery,
                     const std::string& resolution, double layoutId) {
   const std::string number = db::FormatFloat(layoutId);
-  const ZplTemplate zpl = ZplTemplate::Load(layoutId, resolution.empty() ? StationResolution() : resolution);
-  db::Query data(kDataBase, text::IsBlank(fixedQuery) ? zpl.Query() : fixedQuery);
+  const ZplTemplate zpl = ZplTemplate::Load(database, layoutId, resolution.empty() ? StationResolution(database) : resolution);
+  db::Query data(database, text::IsBlank(fixedQuery) ? zpl.Query() : fixedQuery);
   // Every parameter must have an entry before anything is bound or run.
   for (const auto& name : data.ParamNames())
     if (!parameters.Find(text::ToUpper(name)))
@@ -93,7 +96,7 @@ bool PrintZplLayout(const LayoutParameters& parameters, const std::string& port,
   data.Open();
   for (; !data.Eof(); data.Next()) {
     SendLabel(zpl.Fill(data), port);
-    session::MarkLayoutUsed(kDataBase, std::llround(layoutId));
+    session::MarkLayoutUsed(database, std::llround(layoutId));
   }
   return true;
 }

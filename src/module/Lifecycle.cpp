@@ -118,7 +118,7 @@ void SyncDatabase(void* pgconn) {
   c.Adopt(static_cast<pg_conn*>(pgconn));
   std::string lines;
   try {
-    lines = session::ReadSessionParameters();
+    lines = session::ReadSessionParameters(c);
   } catch (...) {
     c.SetParams(previous);  // stays attached with its previous parameters
     throw;
@@ -146,7 +146,7 @@ void OpenStation(bool modal) {
     throw db::Error("Database(): a conexão com o banco de dados não foi sincronizada (DBSync)", "08003");
   if (!Stations().HasFactory()) throw std::runtime_error("pesagemabate: station window not available");
   Stations().Open(modal, [modal] {
-    const db::DateTime server = session::ServerDateTime();
+    const db::DateTime server = session::ServerDateTime(Session()->Database());
     const db::DateTime local = LocalClock()();
     if (!modal) return true;  // no comparison
     const double s = db::ToSerial(server), l = db::ToSerial(local);

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
+#include "platform/db/Row.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/text/Text.h"
 
@@ -143,17 +144,19 @@ std::string ParametersQuery(bool byItem) {
   return sql;
 }
 
-// Readers of the result row, named after what the record keeps of each column.
-struct Row {
-  const db::DataSet& q;
-  std::string Text(const char* c) const { return q.FieldByName(c).AsString(); }
+// Readers of the result row, named after what the record keeps of each column. A column the row
+// leaves empty (the item-only columns of a station without items, settings never filled in) is
+// the record's empty text or 0.
+struct Fields {
+  const db::Row& row;
+  std::string Text(const char* c) const { return row.Optional<std::string>(c).value_or(""); }
   std::string Upper(const char* c) const { return text::ToUpper(Text(c)); }
   std::string FirstCharacter(const char* c) const { return QString::fromStdString(Text(c)).left(1).toStdString(); }
-  int Integer(const char* c) const { return static_cast<int>(q.FieldByName(c).AsInteger()); }
-  bool One(const char* c) const { return q.FieldByName(c).AsInteger() == 1; }
+  int Integer(const char* c) const { return row.Optional<int>(c).value_or(0); }
+  bool One(const char* c) const { return Integer(c) == 1; }
 };
 
-ScaleFrameLayout FrameLayout(const Row& r) {
+ScaleFrameLayout FrameLayout(const Fields& r) {
   ScaleFrameLayout f;
   f.startCharacter = r.Integer("INICIO_STRING");
   f.frameLength = r.Integer("TAMANHO_BUFFER");
@@ -177,19 +180,18 @@ PeripheralParameters LoadPeripheralParameters(db::Connection& connection, int co
   PeripheralParameters p;
   db::Query q(connection, ParametersQuery(scaleItem != 0));
   q.Bind("NOME_ESTACAO", station).Bind("CODIGO_EMPRESA", company).Bind("ITEM_BALANCA", scaleItem);
-  q.Open();
-  if (q.IsEmpty()) return p;
   // Without an order, several matching rows (two default items) give the first the server returns.
-  q.First();
-  const Row r{q};
+  const std::optional<db::Row> row = q.All().First();
+  if (!row) return p;
+  const Fields r{*row};
   p.configured = true;
-  p.scaleItem = q.FieldByName("ID_PARAMETRO_BALANCA_ITEM").AsInteger();
+  p.scaleItem = row->Optional<int64_t>("ID_PARAMETRO_BALANCA_ITEM").value_or(0);  // none: the station row alone
   p.scaleRoutine = r.Upper("ROTINA");
   p.communication = r.Text("COMUNICACAO");
-  p.serial = ScalePortSettings(q);
+  p.serial = ScalePortSettings(*row);
   p.serial.port = text::ToUpper(p.serial.port);
   p.host = r.Text("IP");
-  p.tcpPort = static_cast<uint16_t>(q.FieldByName("IP_PORTA").AsInteger());
+  p.tcpPort = row->Optional<uint16_t>("IP_PORTA").value_or(0);
   p.waitMs = r.Integer("SLEEP");
   p.weighingInterval = r.Integer("INTERVALO_PESO");
   p.frame = FrameLayout(r);
@@ -212,16 +214,17 @@ int BoundedWaitMs(int waitMs) {
   return bounded;
 }
 
-serial::SerialSettings ScalePortSettings(const db::DataSet& row, const serial::SerialSettings& current) {
+serial::SerialSettings ScalePortSettings(const db::Row& row, const serial::SerialSettings& current) {
   serial::SerialSettings s = current;
-  s.port = row.FieldByName("PORTA").AsString();
-  const auto rate = row.FieldByName("BITS_SEGUNDOS").AsInteger();
-  if (rate > 0 && rate <= INT32_MAX && serial::IsStandardBaudRate(static_cast<int>(rate))) s.baudRate = static_cast<int>(rate);
-  const auto bits = row.FieldByName("BITS_DADOS").AsInteger();
-  if (bits >= 5 && bits <= 8) s.dataBits = static_cast<int>(bits);
-  s.stopBits = serial::StopBitsFromValue(row.FieldByName("BITS_PARADA").AsFloat());
-  s.parity = serial::ParityFromName(row.FieldByName("PARIDADE").AsString());
-  s.flowControl = serial::FlowControlFromName(row.FieldByName("CONTROLE_FLUXO").AsString(), current.flowControl);
+  s.port = row.Optional<std::string>("PORTA").value_or("");
+  const auto rate = row.Optional<int64_t>("BITS_SEGUNDOS");
+  if (rate && *rate > 0 && *rate <= INT32_MAX && serial::IsStandardBaudRate(static_cast<int>(*rate))) s.baudRate = static_cast<int>(*rate);
+  const auto bits = row.Optional<int64_t>("BITS_DADOS");
+  if (bits && *bits >= 5 && *bits <= 8) s.dataBits = static_cast<int>(*bits);
+  // Empty stop bits, parity and flow control are words the tables do not know, as an unknown value is.
+  s.stopBits = serial::StopBitsFromValue(row.Optional<double>("BITS_PARADA").value_or(0));
+  s.parity = serial::ParityFromName(row.Optional<std::string>("PARIDADE").value_or(""));
+  s.flowControl = serial::FlowControlFromName(row.Optional<std::string>("CONTROLE_FLUXO").value_or(""), current.flowControl);
   return s;
 }
 

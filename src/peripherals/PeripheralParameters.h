@@ -9,7 +9,7 @@
 
 namespace db {
 class Connection;
-class DataSet;
+class Row;
 }  // namespace db
 
 namespace peripherals {
@@ -42,7 +42,8 @@ int BoundedWaitMs(int waitMs);  // waitMs clamped to 0..kMaxWaitMs
 
 // The serial settings of a parameter row (columns PORTA, BITS_SEGUNDOS, BITS_DADOS, BITS_PARADA,
 // PARIDADE, CONTROLE_FLUXO). A rate outside the standard ones, data bits outside 5 to 8 and an
-// unknown flow-control word keep what `current` holds; the port name is taken as written.
-serial::SerialSettings ScalePortSettings(const db::DataSet& row, const serial::SerialSettings& current = {});
+// unknown flow-control word (an empty column among them) keep what `current` holds; the port name
+// is taken as written.
+serial::SerialSettings ScalePortSettings(const db::Row& row, const serial::SerialSettings& current = {});
 
 }  // namespace peripherals

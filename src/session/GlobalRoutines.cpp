@@ -13,20 +13,19 @@
 namespace session {
 namespace {
 
-constexpr const char* kDataBase = "Data_Base";
-
 // Table and column names come from the calling code; anything but a (qualified) identifier, or
 // one wrapped in a one-argument function such as upper(ESTACAO), is refused rather than written
 // into the statement.
 const std::string& RequireName(const std::string& name) {
-  static const QRegularExpression kNome(R"(^[A-Za-z_][A-Za-z0-9_.$]*(\([A-Za-z_][A-Za-z0-9_.$]*\))?$)");
-  if (!kNome.match(QString::fromStdString(name)).hasMatch()) throw db::Error("Nome inválido: " + name);
+  static const QRegularExpression kName(R"(^[A-Za-z_][A-Za-z0-9_.$]*(\([A-Za-z_][A-Za-z0-9_.$]*\))?$)");
+  if (!kName.match(QString::fromStdString(name)).hasMatch()) throw db::Error("Nome inválido: " + name);
   return name;
 }
 
-db::Value FirstValue(db::Query& q) {
-  q.Open();
-  return q.Eof() ? db::Value() : q.Field(0);
+// The one column of the statement's first row, as it is; null when there is no row.
+db::Value FirstValue(db::Query& q, const std::string& column) {
+  const std::optional<db::Row> row = q.All().First();
+  return row ? row->Field(column) : db::Value();
 }
 
 int HexDigit(char c) {
@@ -38,60 +37,57 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::string ReadSessionParameters() {
-  db::Query q(kDataBase, "select name, c_value from orvex.orvex_session where name like '*BDE*%' order by n_value");
-  q.Open();
+std::string ReadSessionParameters(db::Connection& db) {
+  db::Query q(db, "select name, c_value from orvex.orvex_session where name like '*BDE*%' order by n_value");
   std::string out;
-  for (; !q.Eof(); q.Next()) {
-    QString name = QString::fromStdString(q.FieldByName("name").AsString());
+  for (const db::Row& row : q.All()) {
+    QString name = QString::fromStdString(row.Get<std::string>("name"));
     name.remove("*BDE*", Qt::CaseSensitive);
-    out += name.toStdString() + "=" + q.FieldByName("c_value").AsString() + "\n";
+    // A parameter the host left without a value is handed on empty.
+    out += name.toStdString() + "=" + row.Optional<std::string>("c_value").value_or("") + "\n";
   }
-  db::Query(kDataBase, "delete from orvex.orvex_session where name like '*BDE*%'").ExecSQL();
+  db::Query(db, "delete from orvex.orvex_session where name like '*BDE*%'").ExecSQL();
   return out;
 }
 
-db::DateTime ServerDateTime() {
-  db::Query q(kDataBase, "select " + db::CurrentDialect().ServerNow() + " as Data" + db::CurrentDialect().FromDual());
-  q.Open();
-  return q.FieldByName("Data").AsDateTime();
+db::DateTime ServerDateTime(db::Connection& db) {
+  db::Query q(db, "select " + db::CurrentDialect().ServerNow() + " as Data" + db::CurrentDialect().FromDual());
+  return q.One().Get<db::DateTime>("Data");
 }
 
-int CurrentEmpresa() {
-  db::Query q(kDataBase, "select orvex.pkg_orvex__get_empresa() as EMPRESA from dual");
-  q.Open();
-  return static_cast<int>(q.FieldByName("EMPRESA").AsInteger());
+int CurrentCompany(db::Connection& db) {
+  db::Query q(db, "select orvex.pkg_orvex__get_empresa() as EMPRESA from dual");
+  return q.One().Get<int>("EMPRESA");
 }
 
-int64_t NextSequenceValue(const std::string& sequence) {
+int64_t NextSequenceValue(db::Connection& db, const std::string& sequence) {
   const std::string trimmed = text::Trim(sequence);
   try {
-    db::Query q(kDataBase, "select " + db::CurrentDialect().SequenceNextValue("nome") + " as SEQUENCIAL");
-    q.Bind("nome", trimmed).Open();
-    return q.FieldByName("SEQUENCIAL").AsInteger();
+    db::Query q(db, "select " + db::CurrentDialect().SequenceNextValue("nome") + " as SEQUENCIAL");
+    return q.Bind("nome", trimmed).One().Get<int64_t>("SEQUENCIAL");
   } catch (const db::Error&) {
     throw db::Error("Sequence " + trimmed + " não existe!");
   }
 }
 
-db::Value ConfigValue(const std::string& column) {
-  db::Query q(kDataBase, "SELECT " + RequireName(column) + " FROM ORVEX.CONFIG_ORVEX");
-  return FirstValue(q);
+db::Value ConfigValue(db::Connection& db, const std::string& column) {
+  db::Query q(db, "SELECT " + RequireName(column) + " AS valor FROM ORVEX.CONFIG_ORVEX");
+  return FirstValue(q, "valor");
 }
 
-db::Value LookupValue(const std::string& table, const std::string& column, const std::string& key, const db::Value& value,
-                      const std::string& condition) {
-  db::Query q(kDataBase, "SELECT " + RequireName(column) + " FROM " + RequireName(table) + " WHERE " + RequireName(key) + " = :1");
+db::Value LookupValue(db::Connection& db, const std::string& table, const std::string& column, const std::string& key,
+                      const db::Value& value, const std::string& condition) {
+  db::Query q(db, "SELECT " + RequireName(column) + " AS valor FROM " + RequireName(table) + " WHERE " + RequireName(key) + " = :1");
   if (!condition.empty()) q.Add("AND (" + condition + ")");  // the caller's own condition, as written in code
   q.Bind("1", value.AsString());
-  return FirstValue(q);
+  return FirstValue(q, "valor");
 }
 
-std::string EmpresaName(int64_t codigo) {
-  if (codigo <= 0) return "<Todas>";
-  db::Query q(kDataBase, "select razao_social from orvex_fis.empresa where codigo_empresa = :codigo");
-  q.Bind("codigo", codigo);
-  return text::ToUpper(FirstValue(q).AsString());
+std::string CompanyName(db::Connection& db, int64_t code) {
+  if (code <= 0) return "<Todas>";
+  db::Query q(db, "select razao_social from orvex_fis.empresa where codigo_empresa = :codigo");
+  q.Bind("codigo", code);
+  return text::ToUpper(FirstValue(q, "razao_social").AsString());
 }
 
 std::string ComputerName() {
@@ -124,8 +120,8 @@ std::string HexToText(const std::string& hex) {
   return QString::fromStdU16String(chars).toStdString();
 }
 
-void MarkLayoutUsed(const std::string& connection, int64_t idLayout) {
-  db::Query q(connection, "select orvex_ven.pkg_layout_exp__setar_data_utilizacao(:id_layout_exp)");
+void MarkLayoutUsed(db::Connection& db, int64_t idLayout) {
+  db::Query q(db, "select orvex_ven.pkg_layout_exp__setar_data_utilizacao(:id_layout_exp)");
   q.Bind("ID_LAYOUT_EXP", idLayout).Open();
 }
 

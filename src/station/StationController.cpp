@@ -78,7 +78,9 @@ void StationController::Open() {
   } catch (const std::exception& e) {
     qCWarning(lcStation) << "summary panels:" << e.what();
   }
-  links_ = std::make_unique<StationLinks>(store_.Connection(), companyCode_);
+  links_ = std::make_unique<StationLinks>(store_.Connection(), companyCode_, [](const std::string& text, ui::Icon icon) {
+    ui::Current().Message(text, icon, ui::Buttons::Ok);
+  });
   traceabilityRegistered_ = store_.TraceabilityRegistered();
   links_->StartTraceability(traceabilityRegistered_);
   if (TraceabilitySender* sender = links_->Sender())

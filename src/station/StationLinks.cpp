@@ -1,7 +1,6 @@
 #include "station/StationLinks.h"
 
 #include "platform/text/Text.h"
-#include "platform/ui/Dialogs.h"
 
 namespace station {
 
@@ -9,12 +8,14 @@ namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-void Warn(const std::string& text) { ui::Current().Message(text, ui::Icon::Warning, ui::Buttons::Ok); }
-
 }  // namespace
 
-StationLinks::StationLinks(db::Connection& database, int company)
-    : database_(database), company_(company), labelPrinter_(database.Name()) {}
+StationLinks::StationLinks(db::Connection& database, int company, ui::Notify notify)
+    : database_(database), company_(company), notify_(std::move(notify)), labelPrinter_(database, notify_) {}
+
+void StationLinks::Warn(const std::string& text) const {
+  if (notify_) notify_(text, ui::Icon::Warning);
+}
 
 StationLinks::~StationLinks() = default;
 

@@ -8,6 +8,7 @@
 
 #include "labels/CarcassLabelPrinter.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Notice.h"
 #include "station/StationStore.h"
 #include "station/TraceabilitySender.h"
 
@@ -15,8 +16,10 @@ namespace station {
 
 class StationLinks {
  public:
-  // `database` is the station's connection: the sender's connection copies its parameters.
-  StationLinks(db::Connection& database, int company);
+  // `database` is the station's connection: labels are printed on it and the sender's connection
+  // copies its parameters. What the operator must be told (printer settings, label failures) goes
+  // to `notify`.
+  StationLinks(db::Connection& database, int company, ui::Notify notify);
   ~StationLinks();
   StationLinks(const StationLinks&) = delete;
   StationLinks& operator=(const StationLinks&) = delete;
@@ -46,8 +49,11 @@ class StationLinks {
   labels::CarcassLabelPrinter& LabelPrinter() { return labelPrinter_; }
 
  private:
+  void Warn(const std::string& text) const;
+
   db::Connection& database_;
   int company_;
+  ui::Notify notify_;
   std::unique_ptr<TraceabilitySender> sender_;
   labels::CarcassLabelPrinter labelPrinter_;
   Workstation workstation_;

@@ -17,34 +17,36 @@ namespace station {
 
 namespace {
 
-bool IsOne(const db::Value& v) { return v.AsInteger() == 1; }
+// A flag column of the company's parameters (never null there): set when 1.
+bool IsOne(const db::Row& row, const char* column) { return row.Get<int>(column) == 1; }
 
 // The traceability service's lot: purchase order "-" lot sequence.
-std::string LoteEcotrace(const db::Value& ordemCompra, const db::Value& sequencia) {
-  return ordemCompra.AsString() + "-" + sequencia.AsString();
+std::string ServiceLot(const db::Row& row, const char* ordemCompra, const char* sequencia) {
+  return std::to_string(row.Get<int64_t>(ordemCompra)) + "-" + std::to_string(row.Get<int64_t>(sequencia));
 }
 
 Queue QueueFrom(db::Query& q) {
   Queue queue;
-  queue.halves.reserve(static_cast<size_t>(q.RecordCount()));
-  for (int i = 0; i < q.RecordCount(); ++i) {
+  const db::RowSet rows = db::RowSet::View(q);
+  queue.halves.reserve(rows.Size());
+  for (const db::Row& row : rows) {
     QueuedHalf h;
-    auto f = [&q, i](const char* column) -> const db::Value& { return q.At(i, column); };
-    h.registroAbate = f("id_registro_abate").AsInteger();
-    h.lote = f("id_lote_abate").AsInteger();
-    h.sequenciaAbate = f("sequencia_abate").AsInteger();
-    h.banda = f("banda").AsString();
-    h.carcaca = f("id_carcaca_pesagem").AsInteger();
-    h.especie = f("id_especie_gado");
-    h.idade = f("id_idade");
-    h.tipificacaoCarcaca = f("id_tipificacao_carcaca");
-    h.enderecoAlmoxarifado = f("id_endereco_almoxarifado");
-    h.qualidade = f("id_qualidade_carcaca");
-    h.tipificacaoGado = f("id_tipificacao_gado");
-    h.grupoEspecie = f("id_grupo_especie");
-    h.sexo = f("sexo").AsString();
-    h.cracha = f("cracha").AsString();
-    h.minimumWeight = f("peso_minimo").AsFloat();
+    h.registroAbate = row.Get<int64_t>("id_registro_abate");
+    h.lote = row.Get<int64_t>("id_lote_abate");
+    h.sequenciaAbate = row.Get<int64_t>("sequencia_abate");
+    h.banda = row.Get<std::string>("banda");
+    h.carcaca = row.Optional<int64_t>("id_carcaca_pesagem").value_or(0);  // none before the animal's first half
+    h.especie = row.Field("id_especie_gado");
+    h.idade = row.Field("id_idade");
+    h.tipificacaoCarcaca = row.Field("id_tipificacao_carcaca");
+    h.enderecoAlmoxarifado = row.Field("id_endereco_almoxarifado");
+    h.qualidade = row.Field("id_qualidade_carcaca");
+    h.tipificacaoGado = row.Field("id_tipificacao_gado");
+    h.grupoEspecie = row.Field("id_grupo_especie");
+    // An animal may come without its sex or badge: the station shows and prints nothing for them.
+    h.sexo = row.Optional<std::string>("sexo").value_or("");
+    h.cracha = row.Optional<std::string>("cracha").value_or("");
+    h.minimumWeight = row.Get<double>("peso_minimo");
     queue.halves.push_back(std::move(h));
   }
   queue.table = std::move(q);
@@ -53,32 +55,34 @@ Queue QueueFrom(db::Query& q) {
 
 WeighedHalves WeighedFrom(db::Query& q) {
   WeighedHalves w;
-  w.rows.reserve(static_cast<size_t>(q.RecordCount()));
-  for (int i = 0; i < q.RecordCount(); ++i)
-    w.rows.push_back({q.At(i, "ID_LOTE_ABATE"), q.At(i, "id_grupo_especie"), q.At(i, "PESO_MINIMO").AsFloat()});
+  const db::RowSet rows = db::RowSet::View(q);
+  w.rows.reserve(rows.Size());
+  for (const db::Row& row : rows)
+    w.rows.push_back({row.Field("ID_LOTE_ABATE"), row.Field("id_grupo_especie"), row.Get<double>("PESO_MINIMO")});
   w.table = std::move(q);
   return w;
 }
 
 std::vector<OpenLot> OpenLotsFrom(db::Query& q) {
   std::vector<OpenLot> lots;
-  for (q.First(); !q.Eof(); q.Next())
-    lots.push_back(
-        {q.FieldByName("ID_LOTE_ABATE").AsInteger(), LoteEcotrace(q.FieldByName("ID_ORDEM_COMPRA_GADO"), q.FieldByName("SEQUENCIA"))});
+  for (const db::Row& row : q.TakeRows())
+    lots.push_back({row.Get<int64_t>("ID_LOTE_ABATE"), ServiceLot(row, "ID_ORDEM_COMPRA_GADO", "SEQUENCIA")});
   return lots;
 }
 
 LotHeader HeaderFrom(db::Query& q) {
   LotHeader h;
-  h.accessorEntity = q.FieldByName("id_entidade_acessor").AsInteger();
+  // 0: the lot is not found, or its purchase order names no agent.
+  if (const std::optional<db::Row> row = db::RowSet::View(q).First())
+    h.accessorEntity = row->Optional<int64_t>("id_entidade_acessor").value_or(0);
   h.table = std::move(q);
   return h;
 }
 
-CarcassRow CarcassFrom(const db::Query& q) {
-  auto f = [&q](const char* column) -> const db::Value& { return q.FieldByName(column); };
+CarcassRow CarcassFrom(const db::Row& row) {
+  auto f = [&row](const char* column) -> const db::Value& { return row.Field(column); };
   CarcassRow r;
-  r.id = f("ID_CARCACA_PESAGEM").AsInteger();
+  r.id = row.Get<int64_t>("ID_CARCACA_PESAGEM");
   r.carcaca1 = f("Número Carcaça1");
   r.carcaca2 = f("Número Carcaça2");
   r.peso1 = f("Peso");
@@ -105,7 +109,7 @@ CarcassRow CarcassFrom(const db::Query& q) {
   r.qualidadeB = f("ID_QUALIDADE_CARCACA_B");
   r.tipificacaoGadoB = f("ID_TIPIFICACAO_GADO_B");
   r.localPesagemDif = f("LOCAL_PESAGEM_DIF");
-  r.total = f("Total").AsFloat();
+  r.total = row.Get<double>("Total");
   return r;
 }
 
@@ -141,20 +145,23 @@ class LotSummaryReads {
     try {
       for (size_t i = 0; i < kCount; ++i) {
         batch.Check(at_[i]);
-        if (i == 0)
-          s.title = text::FillArgs(text::Translate("StationStore", "Resumo do Lote %1 - %2"),
-                                   {totals_.FieldByName("numero_lote").AsString(), totals_.FieldByName("pecuarista").AsString()});
+        if (i == 0) s.title = Title(db::RowSet::View(totals_).First());
         *into[i] = std::move(*Queries()[i]);
       }
     } catch (const std::exception& e) {
       qCWarning(lcStation) << "lot summary failed:" << e.what();
-      if (s.title.empty()) s.title = text::FillArgs(text::Translate("StationStore", "Resumo do Lote %1 - %2"), {"", ""});
+      if (s.title.empty()) s.title = Title(std::nullopt);
     }
     return s;
   }
 
  private:
   static constexpr size_t kCount = 7;
+  // The lot's number and owner from its totals, blank while they are not known.
+  static std::string Title(const std::optional<db::Row>& totals) {
+    auto text = [&totals](const char* column) { return totals ? totals->Optional<std::string>(column).value_or("") : std::string(); };
+    return text::FillArgs(text::Translate("StationStore", "Resumo do Lote %1 - %2"), {text("numero_lote"), text("pecuarista")});
+  }
   std::array<db::Query*, kCount> Queries() {
     return {&totals_, &byTyping_, &byClass_, &dayTotals_, &averages_, &averagesBySex_, &byNomenclature_};
   }
@@ -169,17 +176,21 @@ db::Query LotHeaderQuery(db::Connection& c, int64_t lote, bool weighingInProgres
   return q;
 }
 
-std::optional<WeighingFactors> ActiveFactorsFrom(const db::Query& q) {
-  if (q.Eof()) return std::nullopt;
-  for (const char* c : {"tipo_fator", "fator", "k", "fator_macho", "fator_femea"})
-    if (q.FieldByName(c).IsNull()) return std::nullopt;
-  return WeighingFactors{q.FieldByName("tipo_fator").AsString(), static_cast<int>(q.FieldByName("fator").AsInteger()),
-                         q.FieldByName("k").AsFloat(), q.FieldByName("fator_macho").AsFloat(), q.FieldByName("fator_femea").AsFloat()};
+// The first (highest priority) row of the factor lists; only a row with every factor filled in.
+std::optional<WeighingFactors> ActiveFactorsFrom(db::Query& q) {
+  const std::optional<db::Row> row = q.TakeRows().First();
+  if (!row) return std::nullopt;
+  const auto mode = row->Optional<std::string>("tipo_fator");
+  const auto factor = row->Optional<int>("fator");
+  const auto k = row->Optional<double>("k"), male = row->Optional<double>("fator_macho"), female = row->Optional<double>("fator_femea");
+  if (!mode || !factor || !k || !male || !female) return std::nullopt;
+  return WeighingFactors{*mode, *factor, *k, *male, *female};
 }
 
-std::optional<double> TaraFrom(const db::Query& q) {
-  if (q.IsEmpty()) return std::nullopt;
-  return q.FieldByName("tara").AsFloat();
+std::optional<double> TaraFrom(db::Query& q) {
+  const std::optional<db::Row> row = q.TakeRows().Optional();
+  if (!row) return std::nullopt;
+  return row->Get<double>("tara");
 }
 
 db::Query TareQuery(db::Connection& c, const db::Value& grupoEspecie, int company) {
@@ -205,9 +216,11 @@ db::Query WeighedQuery(db::Connection& c, const db::Date& day, int company, int 
 
 int64_t NextValue(db::Connection& c, const std::string& sequence) {
   db::Query q(c, "select " + db::CurrentDialect().SequenceNextValue("nome") + " as sequencial");
-  q.Bind("nome", sequence).Open();
-  return q.Field(0).AsInteger();
+  return q.Bind("nome", sequence).One().Get<int64_t>("sequencial");
 }
+
+// SUM over a lot without animals is null: none weighed.
+int64_t HalvesWeighedFrom(const db::Row& row) { return row.Optional<int64_t>("qtde").value_or(0); }
 
 }  // namespace
 
@@ -240,57 +253,58 @@ SummaryPanels CompanyParameters::Panels() const {
 
 int StationStore::CurrentCompany() {
   db::Query q(db_, "select orvex.pkg_orvex__get_empresa() as empresa" + db::CurrentDialect().FromDual());
-  q.Open();
-  return static_cast<int>(q.Field(0).AsInteger());
+  return q.One().Get<int>("empresa");
 }
 
 db::Date StationStore::ServerDate() {
   db::Query q(db_, "select " + db::CurrentDialect().ServerNow() + " as agora" + db::CurrentDialect().FromDual());
-  q.Open();
-  return q.Field(0).AsDateTime().date;
+  return q.One().Get<db::Date>("agora");
 }
 
 CompanyParameters StationStore::LoadCompanyParameters(int company) {
   db::Query q(db_, sql::CompanyParameters());
-  q.Bind("codigo_empresa", company).Open();
   CompanyParameters p;
-  auto f = [&q](const char* column) -> const db::Value& { return q.FieldByName(column); };
-  p.finalClassificationMode = static_cast<int>(f("modo_classificacao_final").AsInteger());
-  p.tara = f("tara_pesagem_carcaca").AsFloat();
-  p.priceDiscount = IsOne(f("utiliza_desconto_default_preco"));
-  p.priceDiscountPercent = f("perc_desconto_acerto_preco");
-  p.labelWithoutTraceability = IsOne(f("etq_abate_sem_rastreabilidade"));
-  p.traceabilityLabelHere = IsOne(f("local_imp_etq_rastreabilidade"));
-  p.simultaneousLabels = static_cast<int>(f("utiliza_etiquetas_simultaneas").AsInteger());
-  p.singleLabelLayout = f("id_layout_etq_abate").AsFloat();
-  p.singleLabelPort = f("porta_impressao_etq_abate").AsString();
-  p.classificationLayout = f("layout_etiqueta_classificacao");
-  p.classificationLayoutActive = f("layout_ativo").AsInteger() != 0;
+  // A company without its parameter row weighs with the defaults.
+  const std::optional<db::Row> row = q.Bind("codigo_empresa", company).Optional();
+  if (!row) return p;
+  const db::Row& f = *row;
+  p.finalClassificationMode = f.Get<int>("modo_classificacao_final");
+  p.tara = f.Get<double>("tara_pesagem_carcaca");
+  p.priceDiscount = IsOne(f, "utiliza_desconto_default_preco");
+  p.priceDiscountPercent = f.Field("perc_desconto_acerto_preco");
+  p.labelWithoutTraceability = IsOne(f, "etq_abate_sem_rastreabilidade");
+  p.traceabilityLabelHere = IsOne(f, "local_imp_etq_rastreabilidade");
+  p.simultaneousLabels = f.Get<int>("utiliza_etiquetas_simultaneas");
+  // No single-label layout or port chosen: nothing is printed there (layout 0 is no layout).
+  p.singleLabelLayout = f.Optional<double>("id_layout_etq_abate").value_or(0);
+  p.singleLabelPort = f.Optional<std::string>("porta_impressao_etq_abate").value_or("");
+  p.classificationLayout = f.Field("layout_etiqueta_classificacao");
+  p.classificationLayoutActive = f.Get<int>("layout_ativo") != 0;
   const char* const pieces[2][3] = {{"imprimir_p1_traseiro", "imprimir_p1_ponta_agulha", "imprimir_p1_dianteiro"},
                                     {"imprimir_p2_traseiro", "imprimir_p2_ponta_agulha", "imprimir_p2_dianteiro"}};
   for (size_t i = 0; i < 3; ++i) {
-    p.printer1Pieces[i] = f(pieces[0][i]).AsInteger() > 0;
-    p.printer2Pieces[i] = f(pieces[1][i]).AsInteger() > 0;
+    p.printer1Pieces[i] = f.Get<int>(pieces[0][i]) > 0;
+    p.printer2Pieces[i] = f.Get<int>(pieces[1][i]) > 0;
   }
-  p.showByClass = IsOne(f("exibir_resumo_abate_peso"));
-  p.showBySpecies = IsOne(f("exibir_resumo_abate_especie"));
-  p.showByNomenclature = IsOne(f("exibir_resumo_abate_classif"));
-  p.showByTyping = IsOne(f("exibir_resumo_abate_destino"));
-  p.showBySex = IsOne(f("exibir_resumo_abate_sexo"));
+  p.showByClass = IsOne(f, "exibir_resumo_abate_peso");
+  p.showBySpecies = IsOne(f, "exibir_resumo_abate_especie");
+  p.showByNomenclature = IsOne(f, "exibir_resumo_abate_classif");
+  p.showByTyping = IsOne(f, "exibir_resumo_abate_destino");
+  p.showBySex = IsOne(f, "exibir_resumo_abate_sexo");
   return p;
 }
 
 std::optional<serial::SerialSettings> StationStore::LoadStationPort(int company, const std::string& terminal) {
   db::Query q(db_, sql::StationScale());
-  q.Bind("CODIGO_EMPRESA", company).Bind("ESTACAO", terminal).Open();
-  if (q.IsEmpty()) return std::nullopt;
-  return peripherals::ScalePortSettings(q);
+  // A workstation listed twice: the first row the server returns, as the peripherals' loader takes it.
+  const std::optional<db::Row> row = q.Bind("CODIGO_EMPRESA", company).Bind("ESTACAO", terminal).All().First();
+  if (!row) return std::nullopt;
+  return peripherals::ScalePortSettings(*row);
 }
 
 bool StationStore::TraceabilityRegistered() {
   db::Query q(db_, sql::TraceabilityIntegration());
-  q.Open();
-  return !q.IsEmpty();
+  return !q.All().Empty();
 }
 
 Queue StationStore::LoadQueue(const db::Date& day, int company, int rows) {
@@ -386,10 +400,12 @@ LotShown StationStore::LoadLot(int64_t lote, bool weighingInProgress, const db::
 
 WeighingFactors StationStore::LoadFactors(int64_t accessorEntity) {
   db::Query q(db_, sql::AllWeighingFactors());
-  q.Bind("id_entidade", accessorEntity).Open();
-  if (q.IsEmpty()) return {"0", 0, 0, 0, 0};
-  return {q.FieldByName("tipo_fator").AsString(), static_cast<int>(q.FieldByName("fator").AsInteger()), q.FieldByName("k").AsFloat(),
-          q.FieldByName("fator_macho").AsFloat(), q.FieldByName("fator_femea").AsFloat()};
+  // The first (highest priority) row; without one, or for a factor it leaves empty, nothing is deducted.
+  const std::optional<db::Row> row = q.Bind("id_entidade", accessorEntity).All().First();
+  if (!row) return {"0", 0, 0, 0, 0};
+  return {row->Optional<std::string>("tipo_fator").value_or(""), row->Optional<int>("fator").value_or(0),
+          row->Optional<double>("k").value_or(0), row->Optional<double>("fator_macho").value_or(0),
+          row->Optional<double>("fator_femea").value_or(0)};
 }
 
 std::optional<WeighingFactors> StationStore::LoadActiveFactors(int64_t accessorEntity) {
@@ -413,17 +429,17 @@ RecordingStart StationStore::LoadRecordingStart(int64_t carcaca, const db::Value
   batch.Run();
   for (size_t i = 0; i < batch.Size(); ++i) batch.Check(i);
   RecordingStart start;
-  if (!carcass.IsEmpty()) start.carcass = CarcassFrom(carcass);
-  start.halvesWeighedInLot = weighed.FieldByName("qtde").AsInteger();
-  if (newId) start.newCarcassId = next.Field(0).AsInteger();
+  if (const std::optional<db::Row> row = carcass.TakeRows().Optional()) start.carcass = CarcassFrom(*row);
+  start.halvesWeighedInLot = HalvesWeighedFrom(weighed.TakeRows().One());
+  if (newId) start.newCarcassId = next.TakeRows().One().Get<int64_t>("sequencial");
   return start;
 }
 
 std::optional<CarcassRow> StationStore::LoadCarcass(int64_t id) {
   db::Query q(db_, sql::Carcass());
-  q.Bind("ID_CARCACA_PESAGEM", id).Open();
-  if (q.IsEmpty()) return std::nullopt;
-  return CarcassFrom(q);
+  const std::optional<db::Row> row = q.Bind("ID_CARCACA_PESAGEM", id).Optional();
+  if (!row) return std::nullopt;
+  return CarcassFrom(*row);
 }
 
 int64_t StationStore::NextCarcassId() { return NextValue(db_, "ORVEX_PEC.SQ_CARCACA_PESAGEM"); }
@@ -431,15 +447,16 @@ int64_t StationStore::NextScaleLogId() { return NextValue(db_, "orvex_pec.sq_car
 
 int64_t StationStore::HalvesWeighedInLot(const db::Value& lote) {
   db::Query q(db_, sql::HalvesWeighedInLot());
-  q.Bind("id_lote_abate", lote).Open();
-  return q.FieldByName("qtde").AsInteger();
+  return HalvesWeighedFrom(q.Bind("id_lote_abate", lote).One());
 }
 
 std::optional<db::Value> StationStore::WeightClass(double total, const db::Value& especie, int company) {
   db::Query q(db_, sql::WeightClass());
-  q.Bind("PESO_TOTAL", total).Bind("ID_ESPECIE_GADO", especie).Bind("CODIGO_EMPRESA", company).Open();
-  if (q.IsEmpty()) return std::nullopt;
-  return q.FieldByName("id_classificacao_pesagem");
+  // Overlapping classes: the first in the statement's order.
+  const std::optional<db::Row> row =
+      q.Bind("PESO_TOTAL", total).Bind("ID_ESPECIE_GADO", especie).Bind("CODIGO_EMPRESA", company).All().First();
+  if (!row) return std::nullopt;
+  return row->Field("id_classificacao_pesagem");
 }
 
 std::string HalfWeighedElsewhereText() {
@@ -517,15 +534,15 @@ Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previ
   Recorded done;
   if (scaleLog) done.scaleLogError = finish.Error(logAt);
   done.linkCheckError = finish.Error(linkedAt);
-  done.linkedOnDay = !done.linkCheckError && !linked.IsEmpty();
+  done.linkedOnDay = !done.linkCheckError && !linked.TakeRows().Empty();
   return done;
 }
 
 std::optional<int64_t> StationStore::WeighedHalfOfAnimal(int64_t registroAbate, const std::string& banda) {
   db::Query q(db_, banda == "A" ? sql::WeighedHalfOfAnimalA() : sql::WeighedHalfOfAnimalB());
-  q.Bind("ID_REGISTRO_ABATE", registroAbate).Open();
-  if (q.IsEmpty()) return std::nullopt;
-  return q.FieldByName("id_carcaca_pesagem").AsInteger();
+  const std::optional<db::Row> row = q.Bind("ID_REGISTRO_ABATE", registroAbate).Optional();
+  if (!row) return std::nullopt;
+  return row->Get<int64_t>("id_carcaca_pesagem");
 }
 
 HalfState StationStore::LoadHalfState(const std::string& token, int64_t registroAbate, const std::string& banda) {
@@ -536,11 +553,10 @@ HalfState StationStore::LoadHalfState(const std::string& token, int64_t registro
   batch.Run();
   for (size_t i = 0; i < batch.Size(); ++i) batch.Check(i);
   HalfState state;
-  if (!ours.IsEmpty()) state.recordedAs = ours.FieldByName("id_carcaca_pesagem").AsInteger();
-  if (!animal.IsEmpty()) {
-    state.animalCarcass = animal.FieldByName("id_carcaca_pesagem").AsInteger();
-    if (!animal.FieldByName(banda == "A" ? "data_pesagem_banda_a" : "data_pesagem_banda_b").IsNull())
-      state.halfCarcass = state.animalCarcass;
+  if (const std::optional<db::Row> row = ours.TakeRows().Optional()) state.recordedAs = row->Get<int64_t>("id_carcaca_pesagem");
+  if (const std::optional<db::Row> row = animal.TakeRows().Optional()) {
+    state.animalCarcass = row->Optional<int64_t>("id_carcaca_pesagem").value_or(0);
+    if (!row->IsNull(banda == "A" ? "data_pesagem_banda_a" : "data_pesagem_banda_b")) state.halfCarcass = state.animalCarcass;
   }
   return state;
 }
@@ -551,9 +567,8 @@ std::vector<std::string> StationStore::MissingTokens(const std::vector<std::stri
   for (const std::string& t : tokens) array += (array.size() > 1 ? "," : "") + t;  // tokens are hex and dashes
   array += "}";
   db::Query q(db_, sql::RecordedTokens());
-  q.Bind("tokens", array).Open();
   std::set<std::string> present;
-  for (q.First(); !q.Eof(); q.Next()) present.insert(q.FieldByName("token").AsString());
+  for (const db::Row& row : q.Bind("tokens", array).All()) present.insert(row.Get<std::string>("token"));
   std::vector<std::string> missing;
   for (const std::string& t : tokens)
     if (!present.count(t)) missing.push_back(t);
@@ -562,8 +577,7 @@ std::vector<std::string> StationStore::MissingTokens(const std::vector<std::stri
 
 bool StationStore::CarcassLinkedOnDay(int64_t carcaca, const db::Date& day) {
   db::Query q(db_, sql::CarcassLinkOfDay());
-  q.Bind("ID_CARCACA_PESAGEM", carcaca).Bind("DATA_ABATE", day).Open();
-  return !q.IsEmpty();
+  return !q.Bind("ID_CARCACA_PESAGEM", carcaca).Bind("DATA_ABATE", day).All().Empty();
 }
 
 void StationStore::DeleteCarcass(int64_t carcaca) { db::Query(db_, sql::DeleteCarcass()).Bind("ID_CARCACA_PESAGEM", carcaca).ExecSQL(); }
@@ -580,24 +594,26 @@ void StationStore::InsertScaleLog(const std::string& text, int64_t carcaca, int 
 
 std::optional<LastWeighing> StationStore::LoadLastWeighing(const db::Date& day, int company) {
   db::Query q(db_, sql::LastWeighings());
-  q.Bind("data_abate", day).Bind("codigo_empresa", company).Open();
-  if (q.IsEmpty()) return std::nullopt;
+  // The most recent first.
+  const std::optional<db::Row> row = q.Bind("data_abate", day).Bind("codigo_empresa", company).All().First();
+  if (!row) return std::nullopt;
   LastWeighing w;
-  w.loteEcotrace = LoteEcotrace(q.FieldByName("id_ordem_compra_gado"), q.FieldByName("sequencia_lote"));
-  w.banda = q.FieldByName("banda").AsString();
-  w.carcaca = q.FieldByName("id_carcaca_pesagem").AsInteger();
-  w.bothHalves = q.FieldByName("possui_duas_bandas").AsInteger() == 2;
-  w.peso = q.FieldByName("peso").AsFloat();
-  w.pesoTotal = q.FieldByName("peso_total").AsFloat();
-  w.especie = q.FieldByName("id_especie_gado");
-  w.sequenciaAbate = q.FieldByName("sequencia_abate").AsInteger();
+  w.loteEcotrace = ServiceLot(*row, "id_ordem_compra_gado", "sequencia_lote");
+  w.banda = row->Get<std::string>("banda");
+  w.carcaca = row->Get<int64_t>("id_carcaca_pesagem");
+  w.bothHalves = row->Get<int>("possui_duas_bandas") == 2;
+  w.peso = row->Get<double>("peso");
+  w.pesoTotal = row->Get<double>("peso_total");
+  w.especie = row->Field("id_especie_gado");
+  w.sequenciaAbate = row->Get<int64_t>("sequencia_abate");
   return w;
 }
 
 int64_t StationStore::CurrentAccountOfCarcass(int64_t carcaca) {
   db::Query q(db_, sql::CurrentAccountOfCarcass());
-  q.Bind("id_carcaca_pesagem", carcaca).Open();
-  return q.Eof() ? 0 : q.FieldByName("sequencial_conta_corrente").AsInteger();
+  // The first entry; 0: the carcass has none.
+  const std::optional<db::Row> row = q.Bind("id_carcaca_pesagem", carcaca).All().First();
+  return row ? row->Get<int64_t>("sequencial_conta_corrente") : 0;
 }
 
 void StationStore::ReverseHalf(int64_t carcaca, int half, bool bothHalves, const db::Value& classOfRemainingHalf, int64_t currentAccount,
@@ -617,8 +633,7 @@ void StationStore::ReverseHalf(int64_t carcaca, int half, bool bothHalves, const
 
 bool StationStore::HalfStillWeighed(int64_t carcaca, int half) {
   db::Query q(db_, half == 1 ? sql::WeighedHalfOfCarcassA() : sql::WeighedHalfOfCarcassB());
-  q.Bind("ID_CARCACA_PESAGEM", carcaca).Open();
-  return !q.IsEmpty();
+  return !q.Bind("ID_CARCACA_PESAGEM", carcaca).All().Empty();
 }
 
 }  // namespace station

@@ -58,7 +58,7 @@ SELECT count(*) FILTER (WHERE situacao = 'PENDENTE') AS pendentes,
 }  // namespace
 
 std::string OutboxIdentifier(const WeightMessage& m) {
-  return "Lote " + m.loteEcotrace + " - Banda " + std::to_string(m.banda) + " - Sequência " + std::to_string(m.sequenciaAbate);
+  return "Lote " + m.lot + " - Banda " + std::to_string(m.banda) + " - Sequência " + std::to_string(m.slaughterSequence);
 }
 
 void TraceabilityOutbox::Add(OutboxOperation operation, const WeightMessage& m, const db::Value& carcaca, const std::string& terminal) {
@@ -71,11 +71,11 @@ db::Query TraceabilityOutbox::Message(OutboxOperation operation, const WeightMes
   db::Query q(db_, kAdd);
   q.Bind("empresa", company_)
       .Bind("operacao", weight ? "PESO" : "CANCELAMENTO")
-      .Bind("lote", m.loteEcotrace)
+      .Bind("lote", m.lot)
       .Bind("banda", m.banda)
-      .Bind("sequencia", m.sequenciaAbate)
-      .Bind("data_abate", m.dataAbate)
-      .Bind("peso", weight ? db::Value(m.peso) : db::Value())
+      .Bind("sequencia", m.slaughterSequence)
+      .Bind("data_abate", m.slaughterDate)
+      .Bind("peso", weight ? db::Value(m.weight) : db::Value())
       .Bind("identificador", OutboxIdentifier(m))
       .Bind("carcaca", carcaca)
       .Bind("terminal", terminal);
@@ -84,28 +84,28 @@ db::Query TraceabilityOutbox::Message(OutboxOperation operation, const WeightMes
 
 TraceabilityOutbox::Next TraceabilityOutbox::TakeNext() {
   db::Query q(db_, kTakeNext);
-  q.Bind("empresa", company_).Open();
+  const std::optional<db::Row> row = q.Bind("empresa", company_).Optional();
   Next next;
-  if (q.IsEmpty()) return next;
-  next.wait = std::chrono::milliseconds(q.FieldByName("espera_ms").AsInteger());
+  if (!row) return next;
+  next.wait = std::chrono::milliseconds(row->Get<int64_t>("espera_ms"));
   OutboxEntry e;
-  e.id = q.FieldByName("id_integracao_saida").AsInteger();
-  e.operation = q.FieldByName("operacao").AsString() == "PESO" ? OutboxOperation::Weight : OutboxOperation::Cancel;
-  e.message.loteEcotrace = q.FieldByName("id_lote_ecotrace").AsString();
-  e.message.banda = static_cast<int>(q.FieldByName("banda").AsInteger());
-  e.message.sequenciaAbate = q.FieldByName("sequencia").AsInteger();
-  e.message.dataAbate = q.FieldByName("data_abate").AsDate();
-  e.message.peso = q.FieldByName("peso").AsFloat();
-  e.identifier = q.FieldByName("identificador").AsString();
-  e.attempts = static_cast<int>(q.FieldByName("tentativas").AsInteger());
+  e.id = row->Get<int64_t>("id_integracao_saida");
+  e.operation = row->Get<std::string>("operacao") == "PESO" ? OutboxOperation::Weight : OutboxOperation::Cancel;
+  e.message.lot = row->Get<std::string>("id_lote_ecotrace");
+  e.message.banda = row->Get<int>("banda");
+  e.message.slaughterSequence = row->Get<int64_t>("sequencia");
+  e.message.slaughterDate = row->Get<db::Date>("data_abate");
+  // A cancel carries no weight; a weight message without one is an error, never a zero sent.
+  if (e.operation == OutboxOperation::Weight) e.message.weight = row->Get<double>("peso");
+  e.identifier = row->Get<std::string>("identificador");
+  e.attempts = row->Get<int>("tentativas");
   next.entry = std::move(e);
   return next;
 }
 
 bool TraceabilityOutbox::HoldsTurn() {
   db::Query q(db_, kHoldsTurn);
-  q.Bind("empresa", company_).Open();
-  return q.FieldByName("minha").AsInteger() > 0;
+  return q.Bind("empresa", company_).One().Get<int64_t>("minha") > 0;
 }
 
 void TraceabilityOutbox::Finish(int64_t id, const char* situacao, const std::string& answer) {
@@ -125,9 +125,8 @@ void TraceabilityOutbox::Postpone(int64_t id, std::chrono::milliseconds wait, co
 
 OutboxBacklog TraceabilityOutbox::Backlog() {
   db::Query q(db_, kBacklog);
-  q.Bind("empresa", company_).Open();
-  return {q.FieldByName("pendentes").AsInteger(), std::chrono::seconds(q.FieldByName("idade").AsInteger()),
-          q.FieldByName("recusadas").AsInteger()};
+  const db::Row row = q.Bind("empresa", company_).One();
+  return {row.Get<int64_t>("pendentes"), std::chrono::seconds(row.Get<int64_t>("idade")), row.Get<int64_t>("recusadas")};
 }
 
 }  // namespace station

@@ -10,17 +10,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Value.h"
+#include "traceability/WeightMessage.h"
 
 namespace station {
 
-// The weight message of one half (or its cancel when there is no weight).
-struct WeightMessage {
-  std::string loteEcotrace;  // purchase order "-" lot sequence
-  int banda = 1;             // 1 half A, 2 half B
-  int64_t sequenciaAbate = 0;
-  db::Date dataAbate;
-  double peso = 0;
-};
+// The weight message of one half (or its cancel), as the outbox keeps it and the client sends it.
+using WeightMessage = traceability::WeightMessage;
 
 enum class OutboxOperation { Weight, Cancel };
 

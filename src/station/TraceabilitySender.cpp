@@ -5,7 +5,6 @@
 
 #include "platform/Log.h"
 #include "platform/config/Settings.h"
-#include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/text/Text.h"
@@ -18,25 +17,6 @@ namespace station {
 namespace {
 
 using std::chrono::milliseconds;
-
-// The message as the client's operations take it: one record with the fields of the JSON body.
-db::DataSet MessageRecord(const WeightMessage& m, bool withWeight) {
-  std::vector<db::FieldDef> fields;
-  if (withWeight) fields.push_back({"PESO", db::FieldKind::Float});
-  fields.push_back({"CARCACA", db::FieldKind::Integer});
-  fields.push_back({"DATA_ABATE", db::FieldKind::Date});
-  fields.push_back({"SEQUENCIA", db::FieldKind::Integer});
-  fields.push_back({"ID_LOTE_ECOTRACE", db::FieldKind::String, 40});
-  db::DataSet record(fields);
-  record.Append();
-  record.SetField("SEQUENCIA", m.sequenciaAbate);
-  record.SetField("ID_LOTE_ECOTRACE", m.loteEcotrace);
-  record.SetField("CARCACA", m.banda);
-  record.SetField("DATA_ABATE", m.dataAbate);
-  if (withWeight) record.SetField("PESO", m.peso);
-  record.Post();
-  return record;
-}
 
 // An answer that says the message itself is wrong, which the service will give again however often
 // it is asked: the message is not retried. 409 is one too: the message clashes with what the service
@@ -60,14 +40,14 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
   db_.SetAfterConnect([this](db::Connection& c) {
     session::PrepareSession(c, company_);
     db::Query q(c, "select orvex.pkg_orvex__get_empresa() as empresa, current_user as papel");
-    q.Open();
-    const SessionIdentity session{static_cast<int>(q.FieldByName("empresa").AsInteger()), q.FieldByName("papel").AsString()};
+    const db::Row row = q.One();
+    const SessionIdentity session{row.Get<int>("empresa"), row.Get<std::string>("papel")};
     qCInfo(lcTrace).noquote() << "traceability sender connected for company" << session.company << "as" << session.role.c_str();
     std::lock_guard lock(mutex_);
     session_ = session;
   });
   db_.Open();
-  const traceability::IntegrationCredentials credentials(&db_, company_, "ECOTRACE", 0);
+  const traceability::IntegrationCredentials credentials(db_, company_, "ECOTRACE", 0);
   const QString port = QString::fromStdString(credentials.Port()).trimmed();
   bool numeric = false;
   port.toInt(&numeric);
@@ -79,7 +59,7 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
                        {port.toStdString()}));
   client_ = std::make_unique<traceability::EcoTraceClient>();
   client_->SetLoginCompany(company_);
-  client_->SetConnection(&db_);
+  client_->SetDatabase(db_, traceability::DatabaseMode::CallerConnection);
   client_->SetAbortFlag(&stopping_);
   // No screen waits on this thread: bounds for a service far away on the internet, not the
   // operator's one second.
@@ -171,10 +151,9 @@ void TraceabilitySender::EnsureTurn(TraceabilityOutbox& outbox, uint64_t generat
 
 bool TraceabilitySender::Deliver(TraceabilityOutbox& outbox, const OutboxEntry& entry, uint64_t generation) {
   const bool weight = entry.operation == OutboxOperation::Weight;
-  db::DataSet record = MessageRecord(entry.message, weight);
   client_->SetIdentifier(entry.identifier);
   EnsureTurn(outbox, generation);
-  const bool answered = weight ? client_->SendWeight(&record) : client_->CancelWeight(&record);
+  const bool answered = weight ? client_->SendWeight(entry.message) : client_->CancelWeight(entry.message);
   EnsureTurn(outbox, generation);
   if (answered) {
     outbox.MarkSent(entry.id, client_->LastResponse());

@@ -9,6 +9,7 @@
 #include "platform/db/Batch.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/Row.h"
 #include "platform/json/Json.h"
 #include "platform/text/Text.h"
 #include "traceability/IntegrationCredentials.h"
@@ -105,17 +106,10 @@ EcoTraceClient::EcoTraceClient() : caFile_(ConfiguredCaFile()) {}
 
 EcoTraceClient::~EcoTraceClient() = default;
 
-void EcoTraceClient::SetDatabaseName(const std::string& name) {
-  if (name == databaseName_) return;
-  databaseName_ = name;
-  registry_ = std::make_unique<ResourceRegistry>(name, kApiName, apiId_);
-  connection_ = nullptr;
-}
-
-void EcoTraceClient::SetConnection(db::Connection* connection) {
-  if (connection == connection_) return;
-  databaseName_.clear();
-  connection_ = connection;
+void EcoTraceClient::SetDatabase(db::Connection& connection, DatabaseMode mode) {
+  if (&connection == connection_ && mode == mode_ && registry_) return;
+  connection_ = &connection;
+  mode_ = mode;
   registry_ = std::make_unique<ResourceRegistry>(connection, kApiName, apiId_);
 }
 
@@ -125,8 +119,8 @@ ResourceRegistry& EcoTraceClient::Registry() {
 }
 
 std::unique_ptr<IntegrationCredentials> EcoTraceClient::Credentials(int apiId) const {
-  if (!databaseName_.empty()) return std::make_unique<IntegrationCredentials>(databaseName_, loginCompany_, kApiName, apiId);
-  return std::make_unique<IntegrationCredentials>(connection_, loginCompany_, kApiName, apiId);
+  if (!connection_) throw db::Error("Banco de dados da integração não informado");
+  return std::make_unique<IntegrationCredentials>(*connection_, loginCompany_, kApiName, apiId);
 }
 
 http::Response EcoTraceClient::Send(const std::string& method, const std::string& url, const std::string& body) const {
@@ -242,23 +236,17 @@ std::string EcoTraceClient::FailureJson(const std::string& message) { return "{\
 
 void EcoTraceClient::WriteLog(const std::string& request, const std::string& answer) {
   try {
-    if (text::IsBlank(answer)) return;
-    db::Connection* connection = nullptr;
-    const bool named = !databaseName_.empty();
-    if (named)
-      connection = &ResolveConnection(databaseName_, nullptr);
-    else if (connection_)
-      connection = connection_;
-    else
-      return;
+    if (text::IsBlank(answer) || !connection_) return;
+    db::Connection* connection = connection_;
+    const bool session = mode_ == DatabaseMode::SessionDatabase;
 
     // The server takes UTF-8 only; an answer in another encoding is kept with its odd bytes marked.
     const std::string response = text::ValidUtf8(answer);
     std::string responseJson, message = response, success = "false";
     if (auto object = json::ParseObject(response)) {
       responseJson = response;
-      // Without "msg" (nor "error" on the named database) the whole answer is the message.
-      message = (named ? FirstMember(object, {"msg", "error"}) : FirstMember(object, {"msg"})).value_or(response);
+      // Without "msg" (nor "error" on the session's database) the whole answer is the message.
+      message = (session ? FirstMember(object, {"msg", "error"}) : FirstMember(object, {"msg"})).value_or(response);
       success = json::MemberText(*object, "success").value_or("");
       if (success.empty()) success = "false";
     }
@@ -325,28 +313,28 @@ bool EcoTraceClient::TrySend(EcoTraceCall call, const char* resource, const std:
   return false;
 }
 
-bool EcoTraceClient::RunOperation(EcoTraceCall call, const char* resource, const std::string& name, db::DataSet* dataSet,
-                                  const JsonMap& map) {
+bool EcoTraceClient::RunOperation(EcoTraceCall call, const char* resource, const std::string& name,
+                                  const std::function<std::string()>& body) {
   Registry().Endpoint(resource);
-  const std::string body = RecordToJson(dataSet, map);
-  if (body.empty()) {
+  const std::string text = body();
+  if (text.empty()) {
     WriteJsonFailure(name);
     return false;
   }
-  return TrySend(call, resource, body);
+  return TrySend(call, resource, text);
 }
 
-bool EcoTraceClient::SendWeight(db::DataSet* dataSet) {
-  return RunOperation(EcoTraceCall::WeightUpdate, kAtualizaPeso, "AtualizaPesoEcotraceMETODO", dataSet, kWeightUpdateMap);
+bool EcoTraceClient::SendWeight(const WeightMessage& message) {
+  return RunOperation(EcoTraceCall::WeightUpdate, kAtualizaPeso, "AtualizaPesoEcotraceMETODO", [&] { return WeightUpdateJson(message); });
 }
 
 bool EcoTraceClient::SendResgateWeight(db::DataSet* dataSet) {
-  return RunOperation(EcoTraceCall::ResgateWeight, kAtualizaPesoResgate, "AtualizaPesoResgateMETODO", dataSet, kResgateWeightUpdateMap);
+  return RunOperation(EcoTraceCall::ResgateWeight, kAtualizaPesoResgate, "AtualizaPesoResgateMETODO",
+                      [&] { return RecordToJson(dataSet, kResgateWeightUpdateMap); });
 }
 
-bool EcoTraceClient::CancelWeight(db::DataSet* dataSet) {
-  if (dataSet) dataSet->Last();
-  return RunOperation(EcoTraceCall::WeightCancel, kCancelaPeso, "CancelaPesoEcotraceMETODO", dataSet, kWeightCancelMap);
+bool EcoTraceClient::CancelWeight(const WeightMessage& message) {
+  return RunOperation(EcoTraceCall::WeightCancel, kCancelaPeso, "CancelaPesoEcotraceMETODO", [&] { return WeightCancelJson(message); });
 }
 
 bool EcoTraceClient::CancelDeadWeight() {
@@ -428,13 +416,13 @@ std::string EcoTraceClient::BarcodeQuery(const std::string& body) {
 }
 
 void EcoTraceClient::StoreBarcode(const std::string& response, int64_t carcassWeighingId) {
-  if (databaseName_.empty()) return;
+  if (mode_ != DatabaseMode::SessionDatabase) return;
   const auto answer = json::ParseObject(response);
   if (!answer) throw std::runtime_error("Retorno do serviço não é um objeto JSON");
   const auto barcode = json::ParseObject(RequiredMember(*answer, "msg"));
   if (!barcode) throw std::runtime_error("Código de barras inválido no retorno do serviço");
   // Weights may come back in the quoted two-decimal text form; the quotes are stripped here.
-  db::Query q(ResolveConnection(databaseName_, nullptr),
+  db::Query q(*connection_,
               "INSERT /*ECOTRACECODBARRAS*/ INTO ORVEX_PEC.CARCACA_PESAGEM_ECOTRACE (ID_CARCACA_PESAGEM, CODIGO_BARRA, DATA_ABATE,"
               " SEQUENCIAL, NUMERO_LOTE_ABATE, TIPO_SELO, PESO_VIVO, PESO_CARCACA, PESO_PAGADORIA, NUMERO_LADO)"
               " VALUES (:ID_CARCACA_PESAGEM, :CODIGO_BARRA, TO_DATE(:DATA_ABATE, 'DD/MM/YYYY'), CAST(:SEQUENCIAL AS INTEGER),"
@@ -456,6 +444,7 @@ bool EcoTraceClient::RequestBarcodes(db::DataSet* dataSet) {
   for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
     try {
       const std::string body = RecordToJson(dataSet, kBarcodeRequestMap);
+      const db::Row request = db::RowSet::View(*dataSet)[static_cast<size_t>(dataSet->RecNo())];
       for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         std::string reply;
         try {
@@ -466,7 +455,7 @@ bool EcoTraceClient::RequestBarcodes(db::DataSet* dataSet) {
           endpoint_ = Registry().Endpoint(kSolicitaCodigoBarras);
           SendHttp(token, query);
           reply = lastResponse_;
-          StoreBarcode(reply, dataSet->FieldByName("ID_CARCACA_PESAGEM").AsInteger());
+          StoreBarcode(reply, request.Get<int64_t>("ID_CARCACA_PESAGEM"));
           query = BarcodeQuery(body);
           WriteLog(query, lastResponse_);
           result = true;

@@ -6,6 +6,7 @@
 // caller held on it is gone, and what it guarded (a turn to send) with it.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/http/HttpClient.h"
 #include "traceability/DataSetJson.h"
+#include "traceability/WeightMessage.h"
 
 namespace traceability {
 
@@ -21,6 +23,11 @@ class IntegrationCredentials;
 class ResourceRegistry;
 
 // Kind of the call in progress; read by the call log and by the HTTP transport.
+// How the caller reaches the client's database, which decides two details of the plant's
+// original client: on the session's database a call log row without "msg" takes "error" as its
+// message, and requested barcodes are stored; on a caller's own connection neither.
+enum class DatabaseMode { SessionDatabase, CallerConnection };
+
 enum class EcoTraceCall {
   SlaughterCorrelation,
   SlaughterClassification,
@@ -46,14 +53,13 @@ class EcoTraceClient {
   // HTTP status the service answered the last attempt's operation with; 0 when it did not answer
   // (unreachable, timed out, or the login before it failed).
   long LastAnswerStatus() const { return answerStatus_; }
-  // The database of the registry, credentials and call log: a connection known by name, or a
-  // borrowed connection. Either one replaces the other and makes a new registry.
-  void SetDatabaseName(const std::string& name);
-  void SetConnection(db::Connection* connection);
+  // The database of the registry, credentials and call log (borrowed). Another connection or mode
+  // makes a new registry.
+  void SetDatabase(db::Connection& connection, DatabaseMode mode);
   // Company whose CNPJ is sent at login.
   void SetLoginCompany(int company) { loginCompany_ = company; }
   // API row id; 0 selects the row named ECOTRACE. Read by the registry only when it is created:
-  // set it before SetDatabaseName or SetConnection.
+  // set it before SetDatabase.
   void SetApiId(int id) { apiId_ = id; }
   // The caller's text for the log column IDENTIFICADOR.
   const std::string& Identifier() const { return identifier_; }
@@ -76,10 +82,9 @@ class EcoTraceClient {
   std::string LoginLogged();
   std::string LoginSequenceService();
 
-  bool SendWeight(db::DataSet* dataSet);
+  bool SendWeight(const WeightMessage& message);
   bool SendResgateWeight(db::DataSet* dataSet);
-  // Sends the dataset's last record.
-  bool CancelWeight(db::DataSet* dataSet);
+  bool CancelWeight(const WeightMessage& message);
   bool CancelDeadWeight();
   // From the current record to the end, one request per record.
   bool SendSlaughterClassification(db::DataSet* dataSet);
@@ -107,8 +112,8 @@ class EcoTraceClient {
   static std::string FailureJson(const std::string& message);
   void WriteLog(const std::string& request, const std::string& response);
 
-  // Operation skeleton: lookup, body, up to three attempts.
-  bool RunOperation(EcoTraceCall call, const char* resource, const std::string& name, db::DataSet* dataSet, const JsonMap& map);
+  // Operation skeleton: lookup, body (an empty one is logged as not generated), up to three attempts.
+  bool RunOperation(EcoTraceCall call, const char* resource, const std::string& name, const std::function<std::string()>& body);
   bool TrySend(EcoTraceCall call, const char* resource, const std::string& body, bool reraiseLastFailure = false);
   void WriteJsonFailure(const std::string& name, const std::string& success = "false");
   std::string BarcodeQuery(const std::string& body);
@@ -126,12 +131,12 @@ class EcoTraceClient {
   std::chrono::milliseconds readTimeout_{1000};
   std::string lastResponse_;
   std::string endpoint_;  // of the send in progress
-  std::string databaseName_;
   std::unique_ptr<ResourceRegistry> registry_;
   int loginCompany_ = 0;
   long answerStatus_ = 0;
   int apiId_ = 0;
   db::Connection* connection_ = nullptr;
+  DatabaseMode mode_ = DatabaseMode::SessionDatabase;
   EcoTraceCall call_ = EcoTraceCall::SlaughterCorrelation;
 };
 

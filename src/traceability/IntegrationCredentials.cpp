@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "platform/db/Query.h"
-#include "platform/db/Session.h"
 #include "platform/text/Text.h"
 
 namespace traceability {
@@ -18,37 +17,25 @@ std::string WithoutPunctuation(const std::string& cgc) {
 
 }  // namespace
 
-db::Connection& ResolveConnection(const std::string& databaseName, db::Connection* connection) {
-  if (!databaseName.empty()) return db::Session::Default().Get(databaseName);
-  if (connection) return *connection;
-  throw db::Error("Banco de dados da integração não informado");
-}
-
-IntegrationCredentials::IntegrationCredentials(const std::string& databaseName, int company, const std::string& apiName, int apiId) {
-  Load(ResolveConnection(databaseName, nullptr), company, apiName, apiId);
-}
-
-IntegrationCredentials::IntegrationCredentials(db::Connection* connection, int company, const std::string& apiName, int apiId) {
-  Load(ResolveConnection({}, connection), company, apiName, apiId);
-  usesConnection_ = true;
-}
-
-void IntegrationCredentials::Load(db::Connection& connection, int company, const std::string& apiName, int apiId) {
-  db::Query q(connection, "SELECT /*FMXAUTENTICACAO*/ CGC FROM ORVEX_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
-  q.Bind("CODIGO_EMPRESA", company).Open();
-  cnpj_ = WithoutPunctuation(q.FieldByName("CGC").AsString());
+IntegrationCredentials::IntegrationCredentials(db::Connection& connection, int company, const std::string& apiName, int apiId) {
+  // A company without a row, or without a CNPJ, logs in with an empty one.
+  db::Query cgc(connection, "SELECT /*FMXAUTENTICACAO*/ CGC FROM ORVEX_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
+  const std::optional<db::Row> companyRow = cgc.Bind("CODIGO_EMPRESA", company).Optional();
+  cnpj_ = WithoutPunctuation(companyRow ? companyRow->Optional<std::string>("CGC").value_or("") : "");
 
   // By name when no id is given, else by id; the name is compared upper-cased on the column side.
-  q.SetSQL(
-      "SELECT /*FMXAUTENTICACAO*/ USUARIO, SENHA, URL FROM ORVEX_MAT.INTEGRACAO_API"
-      " WHERE UPPER(NOME) = :NOME AND :ID_INTEGRACAO_API = 0"
-      " UNION"
-      " SELECT USUARIO, SENHA, URL FROM ORVEX_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = :ID_INTEGRACAO_API");
-  q.Bind("NOME", apiName).Bind("ID_INTEGRACAO_API", apiId).Open();
-  email_ = q.FieldByName("USUARIO").AsString();
-  password_ = q.FieldByName("SENHA").AsString();
-  const std::string url = q.FieldByName("URL").AsString();
+  db::Query api(connection,
+                "SELECT /*FMXAUTENTICACAO*/ USUARIO, SENHA, URL FROM ORVEX_MAT.INTEGRACAO_API"
+                " WHERE UPPER(NOME) = :NOME AND :ID_INTEGRACAO_API = 0"
+                " UNION"
+                " SELECT USUARIO, SENHA, URL FROM ORVEX_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = :ID_INTEGRACAO_API");
+  const db::RowSet rows = api.Bind("NOME", apiName).Bind("ID_INTEGRACAO_API", apiId).All();
+  // The first row when a name and an id both match; no row is a blank URL.
+  const std::optional<db::Row> row = rows.First();
+  const std::string url = row ? row->Optional<std::string>("URL").value_or("") : "";
   if (text::IsBlank(url)) throw std::runtime_error("Atenção! URL não informada na API ECOTRACE");
+  email_ = row->Optional<std::string>("USUARIO").value_or("");
+  password_ = row->Optional<std::string>("SENHA").value_or("");
   HostPort split = SplitUrl(url);
   host_ = std::move(split.host);
   port_ = std::move(split.port);

@@ -1,23 +1,17 @@
 #pragma once
-// Credentials and endpoint of one integrated API, read from the registry at construction.
-// Two database modes, one abstraction: a connection known by name ("DBEcotrace", resolved
-// through the session) or a connection object handed in by the caller (borrowed).
+// Credentials and endpoint of one integrated API, read from the registry at construction on the
+// connection the caller works on.
 #include <string>
 
 #include "platform/db/Connection.h"
 
 namespace traceability {
 
-// The connection of a mode: the named one when `databaseName` is set, else `connection`. Throws
-// db::Error when neither is available.
-db::Connection& ResolveConnection(const std::string& databaseName, db::Connection* connection);
-
 class IntegrationCredentials {
  public:
   // The API row named `apiName` (compared upper-cased on the column side) when `apiId` is 0, else
   // the row with that id; the CNPJ of `company`. Raises when the row's URL is blank.
-  IntegrationCredentials(const std::string& databaseName, int company, const std::string& apiName, int apiId);
-  IntegrationCredentials(db::Connection* connection, int company, const std::string& apiName, int apiId);
+  IntegrationCredentials(db::Connection& connection, int company, const std::string& apiName, int apiId);
 
   const std::string& Cnpj() const { return cnpj_; }
   const std::string& Email() const { return email_; }
@@ -25,8 +19,6 @@ class IntegrationCredentials {
   const std::string& Host() const { return host_; }
   const std::string& Port() const { return port_; }
   const std::string& BaseUrl() const { return baseUrl_; }
-  // True when read through a connection handed in by the caller rather than a named database.
-  bool UsesConnection() const { return usesConnection_; }
 
   struct HostPort {
     std::string host, port;
@@ -35,15 +27,12 @@ class IntegrationCredentials {
   static HostPort SplitUrl(const std::string& url);
 
  private:
-  void Load(db::Connection& connection, int company, const std::string& apiName, int apiId);
-
   std::string email_;
   std::string password_;
   std::string cnpj_;
   std::string port_;
   std::string host_;
   std::string baseUrl_;
-  bool usesConnection_ = false;
 };
 
 }  // namespace traceability

@@ -4,7 +4,6 @@
 
 #include "platform/db/SqlText.h"
 #include "platform/text/Text.h"
-#include "traceability/IntegrationCredentials.h"
 
 namespace traceability {
 namespace {
@@ -25,21 +24,18 @@ std::string LookupSql(const std::string& apiName, int apiId) {
 
 }  // namespace
 
-ResourceRegistry::ResourceRegistry(const std::string& databaseName, const std::string& apiName, int apiId)
-    : databaseName_(databaseName), sql_(LookupSql(apiName, apiId)) {}
-
-ResourceRegistry::ResourceRegistry(db::Connection* connection, const std::string& apiName, int apiId)
+ResourceRegistry::ResourceRegistry(db::Connection& connection, const std::string& apiName, int apiId)
     : connection_(connection), sql_(LookupSql(apiName, apiId)) {}
 
 std::string ResourceRegistry::Endpoint(const std::string& name) {
-  if (!query_) query_ = std::make_unique<db::Query>(ResolveConnection(databaseName_, connection_), sql_);
-  db::Query& q = *query_;
-  q.Close();
+  if (!query_) query_ = std::make_unique<db::Query>(connection_, sql_);
   lastResourceId_ = 0;
-  q.Bind("NOME_RECURSO", name).Open();
-  lastResourceId_ = static_cast<int>(q.FieldByName("ID_INTEGRACAO_RECURSO").AsInteger());
-  const std::string endpoint = text::Trim(q.FieldByName("STORED_PROCEDURE").AsString());
-  q.Close();
+  const db::RowSet rows = query_->Bind("NOME_RECURSO", name).All();
+  // The first row when the API has the resource twice; without a row, or with a blank endpoint,
+  // the resource is not registered.
+  const std::optional<db::Row> row = rows.First();
+  if (row) lastResourceId_ = row->Get<int>("ID_INTEGRACAO_RECURSO");
+  const std::string endpoint = row ? text::Trim(row->Optional<std::string>("STORED_PROCEDURE").value_or("")) : "";
   if (endpoint.empty()) throw std::runtime_error(name + " , Recurso não encontrado/não cadastrado");
   return endpoint;
 }

@@ -11,8 +11,7 @@ namespace traceability {
 class ResourceRegistry {
  public:
   // The API is chosen by name when `apiId` is 0, else by id; both are fixed in the lookup.
-  ResourceRegistry(const std::string& databaseName, const std::string& apiName, int apiId);
-  ResourceRegistry(db::Connection* connection, const std::string& apiName, int apiId);
+  ResourceRegistry(db::Connection& connection, const std::string& apiName, int apiId);
 
   // The trimmed endpoint of resource `name` ("AtualizaPeso", "ConsultaSequencial", ...); raises
   // "<name> , Recurso não encontrado/não cadastrado" when there is no row or the endpoint is blank.
@@ -21,11 +20,10 @@ class ResourceRegistry {
   int LastResourceId() const { return lastResourceId_; }
 
  private:
-  db::Connection* connection_ = nullptr;
-  std::string databaseName_;
+  db::Connection& connection_;
   int lastResourceId_ = 0;
   std::string sql_;                   // the lookup, API name and id fixed at construction
-  std::unique_ptr<db::Query> query_;  // made on first use, on the mode's connection
+  std::unique_ptr<db::Query> query_;  // made on first use
 };
 
 }  // namespace traceability

@@ -60,10 +60,11 @@ AccountingInconsistencyReport::AccountingInconsistencyReport(QWidget* parent) : 
   query_.SetSQL(
       "select i.*, substr(i.descricao_erro, 1, 250) as descricao from orvex_fis.inconsistencia_contabilizacao i "
       "where i.sessao = (select orvex_fis.pkg_inconsistencia_contabil__sessao()) order by i.data, i.especie");
-  empresaCaption_ = session::EmpresaName(session::CurrentEmpresa());
-  const QString from = ShortDate(session::ServerDateTime());
+  db::Connection& database = query_.GetConnection();
+  empresaCaption_ = session::CompanyName(database, session::CurrentCompany(database));
+  const QString from = ShortDate(session::ServerDateTime(database));
   periodCaption_ =
-      Translated(Source("AccountingInconsistencyReport", "%1 a %2")).arg(from, ShortDate(session::ServerDateTime())).toStdString();
+      Translated(Source("AccountingInconsistencyReport", "%1 a %2")).arg(from, ShortDate(session::ServerDateTime(database))).toStdString();
 }
 
 int AccountingInconsistencyReport::Load() {

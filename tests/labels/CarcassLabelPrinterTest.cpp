@@ -227,12 +227,12 @@ TEST_F(Labels, SecondCopyMarksPrintedRecordsOrElseFlagsThemPrinted) {
   const std::string usuario = Scalar("SELECT session_user").AsString();
   labels::LabelRequest e = Request(9, "");
   e.secondCopy = true;
-  labels::RegisterPrint(e);
+  labels::RegisterPrint(*conn, e);
   EXPECT_EQ(Flags(1), "1/1/" + usuario);
   EXPECT_EQ(Flags(2), "//");
 
   e.cracha = "0002Z";  // no printed record of that badge yet
-  labels::RegisterPrint(e);
+  labels::RegisterPrint(*conn, e);
   EXPECT_EQ(Flags(3), "1//");
 }
 

@@ -6,9 +6,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-#include "labels/LabelLookups.h"
 #include "labels/LabelOutput.h"
 #include "platform/printing/PrinterPort.h"
+#include "session/GlobalRoutines.h"
 
 namespace {
 

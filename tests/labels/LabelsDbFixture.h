@@ -11,7 +11,6 @@
 #include "PrinterSink.h"
 #include "labels/CarcassLabelPrinter.h"
 #include "platform/db/Query.h"
-#include "platform/db/Session.h"
 #include "platform/files/WorkFolder.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -61,16 +60,9 @@ class Labels : public ::testing::Test {
     qputenv("ClientName", "Balanca01");
     qputenv("CUPS_SERVER", (tmp.path() + "/no-cups.sock").toUtf8());
     PgTestDb::Instance().Truncate();
-    conn = PgTestDb::Instance().Connect("Data_Base");
-    db::Session::Default().Register(*conn);
     Exec("TRUNCATE public.uso_layout");
     Exec("SELECT orvex.pkg_orvex__set_empresa(1)");
     Exec("INSERT INTO orvex_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico'), (2, 'Outra')");
-    ui::SetCurrent(&dialogs);
-  }
-  void TearDown() override {
-    ui::SetCurrent(nullptr);
-    db::Session::Default().Unregister(*conn);
   }
 
   void Exec(const std::string& sql) { conn->ExecuteSimple(sql); }
@@ -164,9 +156,11 @@ class Labels : public ::testing::Test {
 
   static inline PrinterSink* sink = nullptr;
   QTemporaryDir tmp;
-  std::unique_ptr<db::Connection> conn;
+  // No named connection anywhere: the printer works on the one it is given.
+  std::unique_ptr<db::Connection> conn = PgTestDb::Instance().Connect("labels");
   ui::RecordingDialogs dialogs;
-  labels::CarcassLabelPrinter printer{"Data_Base"};
+  labels::CarcassLabelPrinter printer{*conn,
+                                      [this](const std::string& text, ui::Icon icon) { dialogs.Message(text, icon, ui::Buttons::Ok, {}); }};
 };
 
 }  // namespace labelstest

@@ -57,7 +57,7 @@ TEST_F(Labels, PlaceholdersPrintTheModulesTextOfEachValue) {
   for (const auto& c : cases) {
     Layout(7, std::string("select ") + c.column + " as valor", 1, "^XA^FD[<<VALOR>>]^FS^XZ");
     QFile::remove(QString::fromStdString(File("lp0")));
-    EXPECT_TRUE(labels::PrintZplLayout(labels::LayoutParameters(), File("lp0"), "", "1", 7)) << c.what;
+    EXPECT_TRUE(labels::PrintZplLayout(*conn, labels::LayoutParameters(), File("lp0"), "", "1", 7)) << c.what;
     EXPECT_EQ(Read(File("lp0")), std::string("^XA^FD[") + c.text + "]^FS^XZ\r\n") << c.what;
   }
 }
@@ -94,7 +94,7 @@ TEST_F(Labels, TemplateLayoutErrorsAreRaisedWithTheirTexts) {
     lista.Add({"peso", 132.7, labels::ParameterType::Float});
     lista.Add({"cracha", "0001A", labels::ParameterType::Integer});
     try {
-      labels::PrintZplLayout(lista, File("lp0"), "", c.resolucao, 7);
+      labels::PrintZplLayout(*conn, lista, File("lp0"), "", c.resolucao, 7);
       ADD_FAILURE() << c.what << ": no error";
     } catch (const std::exception& e) {
       EXPECT_EQ(std::string(e.what()), c.erro) << c.what;
@@ -115,7 +115,7 @@ TEST_F(Labels, TemplateErrorIsShownByTheLabelPrinter) {
 TEST_F(Labels, UnknownResolutionSendsNothingButMarksTheUsePerRow) {
   Layout(7, "select n from (values (1), (2), (3)) v(n)", 1, "^XA^FD<<N>>^FS^XZ");
   labels::LayoutParameters lista;
-  EXPECT_TRUE(labels::PrintZplLayout(lista, File("lp0"), "", "4", 7));
+  EXPECT_TRUE(labels::PrintZplLayout(*conn, lista, File("lp0"), "", "4", 7));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(File("lp0"))));
   EXPECT_EQ(Scalar("SELECT count(*) FROM public.uso_layout WHERE id = 7").AsInteger(), 3);
 }

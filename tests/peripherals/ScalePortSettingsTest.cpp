@@ -9,6 +9,7 @@
 #include "peripherals/ReplayScaleLink.h"
 #include "peripherals/ScaleLinks.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Row.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/SerialSettings.h"
 
@@ -53,12 +54,11 @@ TEST(ScalePortSettings, DevicePaths) {
 }
 
 // One parameter row with the serial columns, as the station row and the loader's row carry them.
-db::DataSet Linha(const db::Value& porta, const db::Value& bitsSegundos, const db::Value& bitsDados, const db::Value& bitsParada,
-                  const db::Value& paridade, const db::Value& fluxo) {
+db::Row Linha(const db::Value& porta, const db::Value& bitsSegundos, const db::Value& bitsDados, const db::Value& bitsParada,
+              const db::Value& paridade, const db::Value& fluxo) {
   db::DataSet d({{"Porta"}, {"Bits_Segundos"}, {"Bits_Dados"}, {"Bits_Parada"}, {"Paridade"}, {"Controle_Fluxo"}});
   d.AddRow({porta, bitsSegundos, bitsDados, bitsParada, paridade, fluxo});
-  d.First();
-  return d;
+  return db::RowSet(std::move(d)).One();
 }
 
 TEST(ScalePortSettings, ValueTablesKeepWhatTheyDoNotKnow) {

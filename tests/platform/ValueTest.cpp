@@ -58,7 +58,6 @@ TEST(DataSet, FieldsByNameIgnoreCaseAndInMemoryEditing) {
   cds.Append();
   cds.SetField("peso", 132.75);
   cds.SetField("Id_Lote_Ecotrace", "512-7");
-  cds.Post();
   cds.First();
   EXPECT_EQ(cds.RecordCount(), 1);
   EXPECT_EQ(cds.FieldByName("PESO").AsFloat(), 132.75);

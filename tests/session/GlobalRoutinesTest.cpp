@@ -17,6 +17,7 @@ class GlobalRoutines : public ::testing::Test {
     dm = std::make_unique<session::SharedSession>();
     dm->Database().OpenConnInfo(testsupport::PgTestDb::Instance().ConnInfo());
   }
+  db::Connection& Db() { return dm->Database(); }
   std::unique_ptr<session::SharedSession> dm;
 };
 
@@ -26,7 +27,7 @@ TEST_F(GlobalRoutines, SessionRowsAreReadInOrderAndDeleted) {
   ins.Bind("n", "*BDE*LANGUAGE").Bind("v", "2").Bind("o", 1).ExecSQL();
   ins.Bind("n", "*BDE*X*BDE*Y").Bind("v", "z").Bind("o", 3).ExecSQL();
   ins.Bind("n", "xBDE*OUTRO").Bind("v", "fica").Bind("o", 0).ExecSQL();
-  EXPECT_EQ(session::ReadSessionParameters(), "LANGUAGE=2\nUSER NAME=operador\nXY=z\n");
+  EXPECT_EQ(session::ReadSessionParameters(Db()), "LANGUAGE=2\nUSER NAME=operador\nXY=z\n");
   db::Query q("Data_Base", "select name from orvex.orvex_session");
   q.Open();
   ASSERT_EQ(q.RecordCount(), 1);
@@ -35,37 +36,37 @@ TEST_F(GlobalRoutines, SessionRowsAreReadInOrderAndDeleted) {
 
 TEST_F(GlobalRoutines, SequenceErrorNamesTheTrimmedSequence) {
   try {
-    session::NextSequenceValue("  orvex_pec.sq_x ");
+    session::NextSequenceValue(Db(), "  orvex_pec.sq_x ");
     FAIL();
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Sequence orvex_pec.sq_x não existe!");
   }
-  const auto a = session::NextSequenceValue(" orvex_pec.sq_carcaca_pesagem ");
-  EXPECT_EQ(session::NextSequenceValue("ORVEX_PEC.SQ_CARCACA_PESAGEM"), a + 1);
-  EXPECT_THROW(session::NextSequenceValue("x'); drop table orvex.dual; --"), std::exception);
+  const auto a = session::NextSequenceValue(Db(), " orvex_pec.sq_carcaca_pesagem ");
+  EXPECT_EQ(session::NextSequenceValue(Db(), "ORVEX_PEC.SQ_CARCACA_PESAGEM"), a + 1);
+  EXPECT_THROW(session::NextSequenceValue(Db(), "x'); drop table orvex.dual; --"), std::exception);
 }
 
 TEST_F(GlobalRoutines, LookupsAndCompanyName) {
   db::Query("Data_Base",
             "insert into orvex_fis.empresa(codigo_empresa, razao_social, cgc) values (1, 'Frigorífico São João', '12.345.678/0001-90')")
       .ExecSQL();
-  EXPECT_EQ(session::EmpresaName(0), "<Todas>");
-  EXPECT_EQ(session::EmpresaName(-3), "<Todas>");
-  EXPECT_EQ(session::EmpresaName(1), "FRIGORÍFICO SÃO JOÃO");
-  EXPECT_EQ(session::EmpresaName(2), "");
-  EXPECT_EQ(session::LookupValue("orvex_fis.empresa", "cgc", "codigo_empresa", 1).AsString(), "12.345.678/0001-90");
-  EXPECT_TRUE(session::LookupValue("orvex_fis.empresa", "cgc", "codigo_empresa", 1, "razao_social like 'X%'").IsNull());
+  EXPECT_EQ(session::CompanyName(Db(), 0), "<Todas>");
+  EXPECT_EQ(session::CompanyName(Db(), -3), "<Todas>");
+  EXPECT_EQ(session::CompanyName(Db(), 1), "FRIGORÍFICO SÃO JOÃO");
+  EXPECT_EQ(session::CompanyName(Db(), 2), "");
+  EXPECT_EQ(session::LookupValue(Db(), "orvex_fis.empresa", "cgc", "codigo_empresa", 1).AsString(), "12.345.678/0001-90");
+  EXPECT_TRUE(session::LookupValue(Db(), "orvex_fis.empresa", "cgc", "codigo_empresa", 1, "razao_social like 'X%'").IsNull());
   // The key value is a bound parameter: quotes in it are data.
-  EXPECT_TRUE(session::LookupValue("orvex_fis.empresa", "cgc", "razao_social", "x' or '1'='1").IsNull());
-  EXPECT_THROW(session::LookupValue("orvex_fis.empresa; delete from x", "cgc", "codigo_empresa", 1), std::exception);
-  EXPECT_THROW(session::LookupValue("orvex_fis.empresa", "cgc", "upper(x) or 1=1 or upper(y)", 1), std::exception);
-  EXPECT_EQ(session::LookupValue("orvex_fis.empresa", "codigo_empresa", "lower(cgc)", "12.345.678/0001-90").AsInteger(), 1);
-  EXPECT_TRUE(session::ConfigValue("versao").IsNull());
+  EXPECT_TRUE(session::LookupValue(Db(), "orvex_fis.empresa", "cgc", "razao_social", "x' or '1'='1").IsNull());
+  EXPECT_THROW(session::LookupValue(Db(), "orvex_fis.empresa; delete from x", "cgc", "codigo_empresa", 1), std::exception);
+  EXPECT_THROW(session::LookupValue(Db(), "orvex_fis.empresa", "cgc", "upper(x) or 1=1 or upper(y)", 1), std::exception);
+  EXPECT_EQ(session::LookupValue(Db(), "orvex_fis.empresa", "codigo_empresa", "lower(cgc)", "12.345.678/0001-90").AsInteger(), 1);
+  EXPECT_TRUE(session::ConfigValue(Db(), "versao").IsNull());
   db::Query("Data_Base", "insert into orvex.config_orvex(versao) values ('2.1')").ExecSQL();
-  EXPECT_EQ(session::ConfigValue("VERSAO").AsString(), "2.1");
-  EXPECT_GT(session::ServerDateTime().date.year, 2000);
+  EXPECT_EQ(session::ConfigValue(Db(), "VERSAO").AsString(), "2.1");
+  EXPECT_GT(session::ServerDateTime(Db()).date.year, 2000);
   dm->SetEmpresa(9);
-  EXPECT_EQ(session::CurrentEmpresa(), 9);
+  EXPECT_EQ(session::CurrentCompany(Db()), 9);
 }
 
 TEST(WorkstationName, ClientNameRules) {

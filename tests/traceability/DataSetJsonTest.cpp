@@ -20,7 +20,6 @@ db::DataSet Pesagem(db::Value peso, FieldKind kindPeso = FieldKind::Float) {
   ds.SetField("CARCACA", 1);
   ds.SetField("PESO", std::move(peso));
   ds.SetField("ID_LOTE_ECOTRACE", "");
-  ds.Post();
   return ds;
 }
 

@@ -10,7 +10,6 @@
 
 #include "EcoTraceSim.h"
 #include "platform/db/Query.h"
-#include "platform/db/Session.h"
 #include "platform/json/Json.h"
 #include "support/PgTestDb.h"
 #include "traceability/EcoTraceClient.h"
@@ -50,7 +49,6 @@ class EcoTrace : public ::testing::Test {
     auto& pg = testsupport::PgTestDb::Instance();
     pg.Truncate();
     conn_ = pg.Connect("DBEcotrace");
-    db::Session::Default().Register(*conn_);
     sim_.Start();
     Exec("INSERT INTO orvex_fis.empresa (codigo_empresa, razao_social, cgc) VALUES (1, 'Frigorífico Boa Vista', '12.345.678/0001-95')");
     db::Query(*conn_, "INSERT INTO orvex_mat.integracao_api VALUES (10, 'Ecotrace', :u, :s, :url)")
@@ -64,12 +62,9 @@ class EcoTrace : public ::testing::Test {
       Recurso(id++, nome, sim_.BaseUrl() + "/Ecotrace/" + nome);
     Recurso(id, "ConsultaSequencial", "/ia/consulta-sequencial");
     cliente_.SetLoginCompany(1);
-    cliente_.SetDatabaseName("DBEcotrace");
+    cliente_.SetDatabase(*conn_, DatabaseMode::SessionDatabase);
   }
-  void TearDown() override {
-    sim_.Stop();
-    db::Session::Default().Unregister(*conn_);
-  }
+  void TearDown() override { sim_.Stop(); }
 
   void Exec(const std::string& sql) { db::Query(*conn_, sql).ExecSQL(); }
   void Recurso(int id, const std::string& nome, const std::string& endpoint, int api = 10) {
@@ -115,23 +110,7 @@ class EcoTrace : public ::testing::Test {
         .ExecSQL();
   }
 
-  static db::DataSet Pesagens(std::initializer_list<std::tuple<int, int, double>> linhas) {
-    db::DataSet ds({{"PESO", FieldKind::Float},
-                    {"CARCACA", FieldKind::Integer},
-                    {"DATA_ABATE", FieldKind::Date},
-                    {"SEQUENCIA", FieldKind::Integer},
-                    {"ID_LOTE_ECOTRACE", FieldKind::String, 40}});
-    for (const auto& [seq, banda, peso] : linhas) {
-      ds.Append();
-      ds.SetField("PESO", peso);
-      ds.SetField("CARCACA", banda);
-      ds.SetField("DATA_ABATE", db::Date{2024, 5, 2});
-      ds.SetField("SEQUENCIA", seq);
-      ds.SetField("ID_LOTE_ECOTRACE", "4512-" + std::to_string(seq));
-    }
-    ds.First();
-    return ds;
-  }
+  static WeightMessage Pesagem(int seq, int banda, double peso) { return {"4512-" + std::to_string(seq), banda, seq, {2024, 5, 2}, peso}; }
 
   static db::DataSet PedidoCodigoBarras() {
     db::DataSet ds({{"ID_CARCACA_PESAGEM", FieldKind::Integer},
@@ -156,9 +135,9 @@ class EcoTrace : public ::testing::Test {
 const char* kCorpoPeso = R"({"in_dt_abate":"2024-05-02","in_nr_sequencial":37,"in_nr_banda":2,"in_peso":"132.75"})";
 
 TEST_F(EcoTrace, WeightUpdateSendsTheExactBodyAndLogsOneRow) {
-  db::DataSet ds = Pesagens({{37, 2, 132.75}});
+  const WeightMessage mensagem = Pesagem(37, 2, 132.75);
   cliente_.SetIdentifier("Lote 4512-37 - Banda B - Sequência 37");
-  EXPECT_TRUE(cliente_.SendWeight(&ds));
+  EXPECT_TRUE(cliente_.SendWeight(mensagem));
 
   const auto recebidos = sim_.Received();
   ASSERT_EQ(recebidos.size(), 2u);
@@ -182,10 +161,10 @@ TEST_F(EcoTrace, WeightUpdateSendsTheExactBodyAndLogsOneRow) {
 }
 
 TEST_F(EcoTrace, ThreeFailedAttemptsLogThreeRowsAndReturnFalse) {
-  db::DataSet ds = Pesagens({{37, 2, 132.75}});
+  const WeightMessage mensagem = Pesagem(37, 2, 132.75);
   sim_.FailNext(3, 500, R"({"error":"Serviço indisponível"})");
   bool resultado = true;
-  EXPECT_NO_THROW(resultado = cliente_.SendWeight(&ds));
+  EXPECT_NO_THROW(resultado = cliente_.SendWeight(mensagem));
   EXPECT_FALSE(resultado);
   EXPECT_TRUE(Operacoes().empty()) << "every login failed";
   const auto log = Log();
@@ -199,9 +178,9 @@ TEST_F(EcoTrace, ThreeFailedAttemptsLogThreeRowsAndReturnFalse) {
 }
 
 TEST_F(EcoTrace, FailedSendIsRetriedWithANewLogin) {
-  db::DataSet ds = Pesagens({{37, 2, 132.75}});
+  const WeightMessage mensagem = Pesagem(37, 2, 132.75);
   sim_.FailNext(1, 400, R"({"code":"E42"})", "/Ecotrace/AtualizaPeso");
-  EXPECT_TRUE(cliente_.SendWeight(&ds));
+  EXPECT_TRUE(cliente_.SendWeight(mensagem));
   EXPECT_EQ(sim_.ReceivedCount(), 4u);
   const auto log = Log();
   ASSERT_EQ(log.size(), 2u);
@@ -211,10 +190,10 @@ TEST_F(EcoTrace, FailedSendIsRetriedWithANewLogin) {
 }
 
 TEST_F(EcoTrace, MissingOrBlankResourceRaisesBeforeAnythingIsSent) {
-  db::DataSet ds = Pesagens({{37, 2, 132.75}});
+  const WeightMessage mensagem = Pesagem(37, 2, 132.75);
   Exec("DELETE FROM orvex_mat.integracao_recurso WHERE nome_recurso = 'AtualizaPeso'");
   try {
-    cliente_.SendWeight(&ds);
+    cliente_.SendWeight(mensagem);
     ADD_FAILURE() << "no exception";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "AtualizaPeso , Recurso não encontrado/não cadastrado");
@@ -222,7 +201,7 @@ TEST_F(EcoTrace, MissingOrBlankResourceRaisesBeforeAnythingIsSent) {
   EXPECT_EQ(sim_.ReceivedCount(), 0u);
   EXPECT_TRUE(Log().empty());
 
-  ResourceRegistry registro("DBEcotrace", "ECOTRACE", 0);
+  ResourceRegistry registro(*conn_, "ECOTRACE", 0);
   EXPECT_THROW(registro.Endpoint("AtualizaPeso"), std::runtime_error);
   EXPECT_EQ(registro.LastResourceId(), 0);
   Exec("UPDATE orvex_mat.integracao_recurso SET stored_procedure = '   ' WHERE nome_recurso = 'CancelaPeso'");
@@ -235,36 +214,32 @@ TEST_F(EcoTrace, MissingOrBlankResourceRaisesBeforeAnythingIsSent) {
 TEST_F(EcoTrace, RegistryChoosesTheApiByNameOrById) {
   Exec("INSERT INTO orvex_mat.integracao_api VALUES (11, 'O''Brien API', 'x', 'y', 'http://outra:1')");
   Recurso(200, "AtualizaPeso", "http://outra:1/peso", 11);
-  EXPECT_EQ(ResourceRegistry("DBEcotrace", "ECOTRACE", 0).Endpoint("AtualizaPeso"), sim_.BaseUrl() + "/Ecotrace/AtualizaPeso");
-  EXPECT_EQ(ResourceRegistry("DBEcotrace", "ECOTRACE", 11).Endpoint("AtualizaPeso"), "http://outra:1/peso");
-  EXPECT_EQ(ResourceRegistry(conn_.get(), "O'Brien API", 0).Endpoint("AtualizaPeso"), "http://outra:1/peso")
-      << "the name is a quoted literal";
-  EXPECT_THROW(ResourceRegistry(conn_.get(), "x' OR ''='", 0).Endpoint("AtualizaPeso"), std::runtime_error);
+  EXPECT_EQ(ResourceRegistry(*conn_, "ECOTRACE", 0).Endpoint("AtualizaPeso"), sim_.BaseUrl() + "/Ecotrace/AtualizaPeso");
+  EXPECT_EQ(ResourceRegistry(*conn_, "ECOTRACE", 11).Endpoint("AtualizaPeso"), "http://outra:1/peso");
+  EXPECT_EQ(ResourceRegistry(*conn_, "O'Brien API", 0).Endpoint("AtualizaPeso"), "http://outra:1/peso") << "the name is a quoted literal";
+  EXPECT_THROW(ResourceRegistry(*conn_, "x' OR ''='", 0).Endpoint("AtualizaPeso"), std::runtime_error);
 
-  IntegrationCredentials aut(conn_.get(), 1, "ECOTRACE", 0);
+  IntegrationCredentials aut(*conn_, 1, "ECOTRACE", 0);
   EXPECT_EQ(aut.Cnpj(), "12345678000195");
   EXPECT_EQ(aut.Email(), kCred.email);
   EXPECT_EQ(aut.Host(), "127.0.0.1");
-  EXPECT_TRUE(aut.UsesConnection());
-  EXPECT_EQ(IntegrationCredentials("DBEcotrace", 1, "ECOTRACE", 11).Host(), "outra");
-  EXPECT_EQ(IntegrationCredentials("DBEcotrace", 99, "ECOTRACE", 0).Cnpj(), "") << "no company row";
+  EXPECT_EQ(IntegrationCredentials(*conn_, 1, "ECOTRACE", 11).Host(), "outra");
+  EXPECT_EQ(IntegrationCredentials(*conn_, 99, "ECOTRACE", 0).Cnpj(), "") << "no company row";
   Exec("UPDATE orvex_mat.integracao_api SET url = ' ' WHERE id_integracao_api = 10");
   try {
-    IntegrationCredentials("DBEcotrace", 1, "ECOTRACE", 0);
+    IntegrationCredentials(*conn_, 1, "ECOTRACE", 0);
     ADD_FAILURE() << "no exception";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Atenção! URL não informada na API ECOTRACE");
   }
 }
 
-TEST_F(EcoTrace, CancellationSendsOnlyTheLastRecord) {
-  db::DataSet ds = Pesagens({{35, 1, 0}, {36, 2, 0}, {37, 1, 0}});
-  EXPECT_TRUE(cliente_.CancelWeight(&ds));
+TEST_F(EcoTrace, CancellationSendsTheMessageWithoutItsWeight) {
+  EXPECT_TRUE(cliente_.CancelWeight(Pesagem(37, 1, 0)));
   const auto ops = Operacoes();
   ASSERT_EQ(ops.size(), 1u);
   EXPECT_EQ(ops[0].path, "/Ecotrace/CancelaPeso");
   EXPECT_EQ(ops[0].body, R"({"in_dt_abate":"2024-05-02","in_nr_sequencial":37,"in_nr_banda":1,"in_nr_lote_abate":"4512-37"})");
-  EXPECT_EQ(ds.RecNo(), 2);
 }
 
 TEST_F(EcoTrace, ClassificationSendsFromTheCurrentRecordToTheEnd) {
@@ -323,14 +298,14 @@ TEST_F(EcoTrace, ScheduleSendsOneArrayWithInvoicesAndNoEscapes) {
 TEST_F(EcoTrace, EmptyScheduleOrMissingDataSetWritesTheGenerationFailureRow) {
   db::DataSet vazia({{"NUMERO_ORDEM_PRODUCAO", FieldKind::String}});
   EXPECT_FALSE(cliente_.SendSlaughterSchedule(&vazia, nullptr));
-  EXPECT_FALSE(cliente_.SendWeight(nullptr));
+  EXPECT_FALSE(cliente_.SendResgateWeight(nullptr));
   EXPECT_FALSE(cliente_.SendSlaughterCorrelation(nullptr));
   EXPECT_EQ(sim_.ReceivedCount(), 0u);
   const auto log = Log();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].envio, "Problema com a geração do JSON em EscalaAbateEcotraceMETODO");
   EXPECT_EQ(log[0].mensagem, "Não foi possível gerar o JSON em EscalaAbateEcotraceMETODO.");
-  EXPECT_EQ(log[1].envio, "Problema com a geração do JSON em AtualizaPesoEcotraceMETODO");
+  EXPECT_EQ(log[1].envio, "Problema com a geração do JSON em AtualizaPesoResgateMETODO");
   EXPECT_EQ(log[2].retorno, R"({"msg":"Não foi possível gerar o JSON em EnviaCorrelacionamentoAbateMETODO.","success":"false"})");
   for (const auto& l : log) EXPECT_EQ(l.situacao, "Falha na Execução");
 }
@@ -450,9 +425,9 @@ TEST_F(EcoTrace, LoginFailuresRaiseTheServiceWording) {
 }
 
 TEST_F(EcoTrace, EmptyLoginAnswerSendsAnEmptyToken) {
-  db::DataSet ds = Pesagens({{37, 2, 132.75}});
+  const WeightMessage mensagem = Pesagem(37, 2, 132.75);
   sim_.FailNext(1, 200, "", "/Ecotrace/Autenticacao");
-  EXPECT_TRUE(cliente_.SendWeight(&ds));
+  EXPECT_TRUE(cliente_.SendWeight(mensagem));
   const auto ops = Operacoes();
   ASSERT_EQ(ops.size(), 2u);
   // The empty header is sent as "x-access-token:"; the simulator's parser drops empty values.
@@ -480,12 +455,12 @@ TEST_F(EcoTrace, LogRowRules) {
       {"array", "[]", "Falha na Execução", "[]", false},
       {"not json", "OK - recebido", "Falha na Execução", "OK - recebido", false},
   };
-  db::DataSet ds = Pesagens({{37, 2, 132.75}});
+  const WeightMessage mensagem = Pesagem(37, 2, 132.75);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     Exec("TRUNCATE orvex_mat.integracao_log");
     sim_.FailNext(1, 200, c.resposta, "/Ecotrace/AtualizaPeso");
-    EXPECT_TRUE(cliente_.SendWeight(&ds));
+    EXPECT_TRUE(cliente_.SendWeight(mensagem));
     const auto log = Log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].situacao, c.situacao);
@@ -498,12 +473,12 @@ TEST_F(EcoTrace, LogRowRules) {
   // An empty answer writes no row.
   Exec("TRUNCATE orvex_mat.integracao_log");
   sim_.FailNext(1, 200, "", "/Ecotrace/AtualizaPeso");
-  EXPECT_TRUE(cliente_.SendWeight(&ds));
+  EXPECT_TRUE(cliente_.SendWeight(mensagem));
   EXPECT_TRUE(Log().empty());
   // Connection mode: without "msg" the whole answer is the message, even with "error".
-  cliente_.SetConnection(conn_.get());
+  cliente_.SetDatabase(*conn_, DatabaseMode::CallerConnection);
   sim_.FailNext(1, 200, R"({"error":"Lote fechado","success":true})", "/Ecotrace/AtualizaPeso");
-  EXPECT_TRUE(cliente_.SendWeight(&ds));
+  EXPECT_TRUE(cliente_.SendWeight(mensagem));
   ASSERT_EQ(Log().size(), 1u);
   EXPECT_EQ(Log()[0].mensagem, R"({"error":"Lote fechado","success":true})");
 }
@@ -541,10 +516,10 @@ TEST_F(EcoTrace, DeadWeightCancellationUsesTheLoggingLogin) {
 
 // How long one weight update holds the station: service answering, refusing, silent.
 TEST_F(EcoTrace, WeightUpdateHoldsTheCallerForBoundedTime) {
-  db::DataSet ds = Pesagens({{37, 2, 132.75}});
+  const WeightMessage mensagem = Pesagem(37, 2, 132.75);
   auto mede = [&] {
     const auto inicio = Clock::now();
-    const bool ok = cliente_.SendWeight(&ds);
+    const bool ok = cliente_.SendWeight(mensagem);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
     return std::make_pair(ok, ms);
   };

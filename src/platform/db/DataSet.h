@@ -61,10 +61,9 @@ class DataSet {
   const Value& Field(int index) const;
   const Value& At(int row, std::string_view name) const { return rows_.at(row).at(FieldIndex(name)); }
 
-  // In-memory record set editing: Append starts a record of nulls, SetField fills it, Post keeps it.
+  // In-memory record set editing: Append starts a record of nulls, SetField fills it.
   void Append();
   void SetField(std::string_view name, Value v);
-  void Post() {}
   void Empty() {
     rows_.clear();
     pos_ = 0;

@@ -109,6 +109,21 @@ void Query::ExecSQL() {
   active_ = false;
 }
 
+Row Query::One() { return All().One(); }
+
+std::optional<Row> Query::Optional() { return All().Optional(); }
+
+RowSet Query::All() {
+  Open();
+  return TakeRows();
+}
+
+RowSet Query::TakeRows() {
+  RowSet rows(std::move(static_cast<DataSet&>(*this)), sql_);
+  Close();
+  return rows;
+}
+
 void Query::Close() {
   active_ = false;
   rowsAffected_ = 0;

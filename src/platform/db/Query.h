@@ -7,6 +7,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Row.h"
 #include "platform/db/SqlText.h"
 
 namespace db {
@@ -35,6 +36,14 @@ class Query : public DataSet {
   void Open();     // runs a row-returning statement; the cursor is on the first row
   void ExecSQL();  // runs a statement; RowsAffected tells how many rows it touched
   void Close();
+
+  // Runs a row-returning statement and reads its rows typed: exactly one, none or one, or any
+  // number. A count other than the one asked for throws db::RowCountError.
+  Row One();
+  std::optional<Row> Optional();
+  RowSet All();
+  // The rows of the last run (a batch's), taken out of the query.
+  RowSet TakeRows();
   bool Active() const { return active_; }
   int64_t RowsAffected() const { return rowsAffected_; }
 
