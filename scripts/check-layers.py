@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the include directions of src/ against cmake/layers.txt and that only the folders it
-names include QtWidgets headers. Prints each violation as file:line and fails when there is any.
+"""Checks the include directions of src/ against cmake/layers.txt, that only the folders it
+names include QtWidgets headers, and that only the folders it names open a modal dialog (a message
+or a question to the operator): a dialog's event loop opened inside the logic's work would run that
+work again inside it. Prints each violation as file:line and fails when there is any.
 
 usage: check-layers.py <source dir> <QtWidgets include dir>
 """
@@ -9,10 +11,11 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+MODAL = re.compile(r'\b(?:ui::)?Current\(\)\s*\.\s*(?:Message|Confirm)\s*\(|\bQMessageBox\b|\bQInputDialog\b|->exec\(\)|\.exec\(\)')
 
 
 def read_layers(path):
-    levels, widgets, allowed = {}, set(), set()
+    levels, widgets, dialogs, allowed = {}, set(), set(), set()
     level = 0
     for raw in path.read_text().splitlines():
         words = raw.split('#', 1)[0].split()
@@ -20,6 +23,8 @@ def read_layers(path):
             continue
         if words[0] == 'widgets':
             widgets.update(words[1:])
+        elif words[0] == 'dialogs':
+            dialogs.update(words[1:])
         elif words[0] == 'allow':
             if len(words) != 3:
                 sys.exit(f'{path}: "allow" takes two folders: {raw}')
@@ -28,7 +33,7 @@ def read_layers(path):
             for folder in words:
                 levels[folder] = level
             level += 1
-    return levels, widgets, allowed
+    return levels, widgets, dialogs, allowed
 
 
 def main():
@@ -36,7 +41,7 @@ def main():
         sys.exit(__doc__)
     root = pathlib.Path(sys.argv[1])
     widget_headers = {p.name for p in pathlib.Path(sys.argv[2]).iterdir() if p.is_file()}
-    levels, widgets, allowed = read_layers(root / 'cmake' / 'layers.txt')
+    levels, widgets, dialogs, allowed = read_layers(root / 'cmake' / 'layers.txt')
     violations = []
     src = root / 'src'
     for file in sorted(p for p in src.rglob('*') if p.suffix in ('.h', '.hpp', '.cpp', '.cc')):
@@ -45,6 +50,10 @@ def main():
             violations.append(f'{file.relative_to(root)}: folder "{folder}" is not in cmake/layers.txt')
             continue
         for number, line in enumerate(file.read_text(errors='replace').splitlines(), 1):
+            code = line.split('//', 1)[0]
+            if folder not in dialogs and MODAL.search(code):
+                violations.append(f'{file.relative_to(root)}:{number}: {folder} opens a modal dialog (only {", ".join(sorted(dialogs))}): '
+                                  'report to the caller or the view instead')
             m = INCLUDE.match(line)
             if not m:
                 continue

@@ -78,9 +78,8 @@ void StationController::Open() {
   } catch (const std::exception& e) {
     qCWarning(lcStation) << "summary panels:" << e.what();
   }
-  links_ = std::make_unique<StationLinks>(store_.Connection(), companyCode_, [](const std::string& text, ui::Icon icon) {
-    ui::Current().Message(text, icon, ui::Buttons::Ok);
-  });
+  links_ = std::make_unique<StationLinks>(store_.Connection(), companyCode_,
+                                          [this](const std::string& text, ui::Icon icon) { view_.Tell(text, icon); });
   traceabilityRegistered_ = store_.TraceabilityRegistered();
   links_->StartTraceability(traceabilityRegistered_);
   if (TraceabilitySender* sender = links_->Sender())
