@@ -94,12 +94,21 @@ void KeepToolkitLoaded() {
       nullptr);
 }
 
-// The module's objects go at the latest when the library is unloaded, even when the host never
-// called LibExit: nothing of the module may stay among the application object's children,
-// filters or translators.
-struct ReleaseAtUnload {
-  ~ReleaseAtUnload() { Release(); }
-};
+// The module's objects go at the latest when the library is unloaded (or the process exits), even
+// when the host never called LibExit: nothing of the module may stay among the application
+// object's children, filters or translators. Statics go in the reverse order of their making, at
+// exit as at unload: the release is made after every static it uses, so it runs before any of
+// them is gone.
+void ReleaseAtUnload() {
+  struct Release {
+    ~Release() { module::Release(); }
+  };
+  (void)Stations();
+  (void)ModuleDialogs();
+  (void)ReleaseWithApplication();
+  ui::SetExceptionHandler({});  // the module's own; set again at DBSync
+  static Release release;
+}
 
 }  // namespace
 
@@ -131,7 +140,7 @@ void Load() {
   // Module objects must go before the application object does.
   ReleaseWithApplication() =
       QObject::connect(QCoreApplication::instance(), &QObject::destroyed, QCoreApplication::instance(), [] { Release(); });
-  static ReleaseAtUnload releaseAtUnload;  // made after the objects it releases, so it goes before them
+  ReleaseAtUnload();
 }
 
 void SyncDatabase(void* pgconn) {
