@@ -100,12 +100,19 @@ hidden=$(nm -DC --defined-only "$api/$lib.$version" | cut -d' ' -f3- | grep -v "
 [ -z "$hidden" ] || fail "the library exports more than its API: $hidden"
 
 export LD_LIBRARY_PATH="$api/usr/lib"
-cmake -S "$src/examples" -B "$api/examples" -G Ninja -DCMAKE_PREFIX_PATH="$api/usr" >"$api/examples.log" 2>&1 &&
+# The library of a sanitizer build (./test's Debug tree) wants programs built with the same
+# sanitizers, and the tree's list of the toolkit's lifelong allocations.
+sanitize=""
+if objdump -p "$api/$lib.$version" | grep -q "NEEDED.*libasan"; then
+  sanitize="-fsanitize=address,undefined"
+  export LSAN_OPTIONS="suppressions=$src/tests/lsan.supp:print_suppressions=0"
+fi
+cmake -S "$src/examples" -B "$api/examples" -G Ninja -DCMAKE_PREFIX_PATH="$api/usr" -DCMAKE_CXX_FLAGS="$sanitize" >"$api/examples.log" 2>&1 &&
   cmake --build "$api/examples" >>"$api/examples.log" 2>&1 || { cat "$api/examples.log" >&2; fail "examples with find_package"; }
-PKG_CONFIG_PATH="$api/usr/lib/pkgconfig" bash -c 'c++ "$1" -o "$2" $(pkg-config --cflags --libs pesagemabate-services)' _ \
-  "$src/examples/pix-brcode.cpp" "$api/pix-brcode-pc" || fail "example with pkg-config"
+PKG_CONFIG_PATH="$api/usr/lib/pkgconfig" bash -c 'c++ $3 "$1" -o "$2" $(pkg-config --cflags --libs pesagemabate-services)' _ \
+  "$src/examples/pix-brcode.cpp" "$api/pix-brcode-pc" "$sanitize" || fail "example with pkg-config"
 for program in "$api/examples/pix-brcode" "$api/pix-brcode-pc"; do
-  code=$("$program" "https://pix.example.com/qr/v2/cobv/9d36b84f" TX42) || fail "$program: $code"
+  code=$("$program" "https://pix.example.com/qr/v2/cobv/9d36b84f" TX42 2>&1) || fail "$program: $code"
   grep -q "pix.example.com/qr/v2/cobv/9d36b84f" <<<"$code" && grep -q "0504TX42" <<<"$code" || fail "$program: $code"
 done
 exec 3< <(python3 "$src/scripts/soap-loopback.py" 1)
