@@ -8,7 +8,27 @@ set(PA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/pesagem-abate)
 # the module finds its sounds at ../../share/pesagem-abate/sounds from itself.
 install(TARGETS pesagemabate LIBRARY DESTINATION lib/pesagem-abate)
 install(TARGETS pesagem-host scale-sim ecotrace-sim printer-sink RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES include/pesagemabate.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The public library (src/api) the way Debian splits a library: the run-time package holds the
+# versioned library, the -dev package the link, the headers (the station's C header for hosts
+# too), the CMake package and the pkg-config file.
+include(CMakePackageConfigHelpers)
+install(TARGETS pesagemabate_services EXPORT PesagemAbateTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
+install(DIRECTORY include/pesagemabate DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+install(FILES include/pesagemabate.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+set(PA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/PesagemAbate)
+install(EXPORT PesagemAbateTargets NAMESPACE PesagemAbate:: DESTINATION ${PA_CMAKE_DIR} COMPONENT dev)
+configure_package_config_file(packaging/PesagemAbateConfig.cmake.in ${CMAKE_BINARY_DIR}/packaging/PesagemAbateConfig.cmake
+                              INSTALL_DESTINATION ${PA_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/packaging/PesagemAbateConfigVersion.cmake COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/PesagemAbateConfig.cmake ${CMAKE_BINARY_DIR}/packaging/PesagemAbateConfigVersion.cmake
+        DESTINATION ${PA_CMAKE_DIR} COMPONENT dev)
+# Relocatable: the prefix is found from the file's own folder.
+file(RELATIVE_PATH PA_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix/)
+string(REGEX REPLACE "/$" "" PA_PC_TO_PREFIX "${PA_PC_TO_PREFIX}")
+configure_file(packaging/pesagemabate-services.pc.in ${CMAKE_BINARY_DIR}/packaging/pesagemabate-services.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/pesagemabate-services.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 install(DIRECTORY sounds/ DESTINATION ${PA_DATA_DIR}/sounds FILES_MATCHING PATTERN "*.wav")
 
 # The schema and its migration script, called as pesagem-db-migrate CONNINFO (a link: the script
@@ -24,6 +44,8 @@ install(FILES packaging/pesagem-abate.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/i
 install(FILES README.md docs/ARCHITECTURE.md docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pesagem-abate)
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL station runtime dev)
 set(CPACK_PACKAGE_NAME pesagem-abate)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Slaughter-line carcass weighing station (module, host and simulators)")
@@ -31,7 +53,8 @@ set(CPACK_PACKAGE_CONTACT "Pesagem Abate <pesagem-abate@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+set(CPACK_DEBIAN_STATION_PACKAGE_NAME pesagem-abate)
+set(CPACK_DEBIAN_STATION_DESCRIPTION
     "The carcass weighing station of a slaughter line: reads the rail scale, records the weight of\n\
 each half carcass in the plant's PostgreSQL database, reports it to the traceability service and\n\
 prints the carcass labels. Holds the module library, the reference host pesagem-host, the scale,\n\
@@ -39,6 +62,20 @@ traceability-service and label-printer simulators, and the database schema with 
 # The libraries the programs link (dpkg-shlibdeps), and what they load or run without linking it:
 # the X11 platform plugin, the audio back ends, psql for pesagem-db-migrate.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, postgresql-client")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_STATION_PACKAGE_DEPENDS "qt6-qpa-plugins, postgresql-client")
+set(CPACK_DEBIAN_STATION_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libpesagemabate-services${PA_API_SOVERSION})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+    "Public API of the carcass weighing station's services (run-time library)\n\
+The SOAP clients of the outside services with their registry, and the Pix charges with their\n\
+dynamic BR Code, for the enterprise system's other programs.")
+set(CPACK_DEBIAN_DEV_PACKAGE_NAME libpesagemabate-services-dev)
+set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libpesagemabate-services${PA_API_SOVERSION} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEV_DESCRIPTION
+    "Public API of the carcass weighing station's services (development files)\n\
+Headers under pesagemabate/, the CMake package (find_package(PesagemAbate), target\n\
+PesagemAbate::Services), the pkg-config file pesagemabate-services, and pesagemabate.h, the\n\
+C interface a host program loads the station module through.")
 include(CPack)

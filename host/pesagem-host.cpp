@@ -40,7 +40,9 @@ QString DefaultModule() {
   return QFileInfo::exists(installed) ? installed : QStringLiteral(PA_DEFAULT_MODULE);
 }
 
-Options ParseOptions(QApplication& app) {
+// Parsed on a plain application object: --help, --version and a wrong option answer on the
+// terminal without a display.
+Options ParseOptions(QCoreApplication& app) {
   QCommandLineParser p;
   p.setApplicationDescription("Abre a estação de Pesagem Abate sobre a sessão do banco de dados da planta.");
   p.addHelpOption();
@@ -134,16 +136,18 @@ struct LoadedModule {
 }  // namespace
 
 int main(int argc, char** argv) {
-  LoadedModule module;
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("pesagem-host");
   Options o;
   try {
-    o = ParseOptions(app);
+    QCoreApplication parsing(argc, argv);
+    QCoreApplication::setApplicationName("pesagem-host");
+    o = ParseOptions(parsing);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pesagem-host: %s\n", e.what());
     return 2;
   }
+  LoadedModule module;
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("pesagem-host");
   PGconn* conn = PQconnectdb(o.conninfo.c_str());
   if (PQstatus(conn) != CONNECTION_OK) {
     std::fprintf(stderr, "pesagem-host: não foi possível conectar ao banco de dados: %s", PQerrorMessage(conn));

@@ -19,7 +19,8 @@
  * station may use it. The module never closes it, and from the moment the host replaces it (the
  * next DBSync) or releases the module (LibExit) the module never touches it again, so the host may
  * PQfinish its old session before handing over a new one or before unloading. Statements the
- * module prepared in a session (named pa_<n>) stay in it until that session ends.
+ * module prepared in a session (named pa_<n>_<load>, unique across loads of the module in one
+ * process) stay in it until that session ends.
  */
 #ifndef PESAGEMABATE_H
 #define PESAGEMABATE_H

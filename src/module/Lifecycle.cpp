@@ -1,12 +1,15 @@
 #include "module/Lifecycle.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
+#include <cstring>
 
 #include "platform/db/Query.h"
-#include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "session/GlobalRoutines.h"
@@ -71,10 +74,41 @@ void CreateMultiSelectLookup(ModuleObjects& m) {
   if (m.multiSelectLookup) return;  // outlives Release: a new load reuses it
   m.multiSelectLookup = std::make_unique<ui::MultiSelectLookupDialog>();
   MultiSelectLookupOwner().connection = QObject::connect(QCoreApplication::instance(), &QObject::destroyed, QCoreApplication::instance(),
-                                                         [] { MutableObjects().multiSelectLookup.reset(); });
+                                                         [] { (void)MutableObjects().multiSelectLookup.release(); });
 }
 
 constexpr double kClockTolerance = 0.125;  // three hours, in days
+
+// The Qt libraries the module brought into the host (Network, Multimedia, SerialPort,
+// PrintSupport) tie state of theirs to the host's application object once used: Qt Network's
+// host-name lookup manager, for one, is reset from the application object's destroyed signal, and
+// none of it is undone when the library goes. Unloaded with the module, they leave the
+// application object calling into unmapped code. They stay loaded for the life of the process
+// (as in any Qt program); the module itself still unloads.
+void KeepToolkitLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "/libQt6")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+// The module's objects go at the latest when the library is unloaded (or the process exits), even
+// when the host never called LibExit: nothing of the module may stay among the application
+// object's children, filters or translators. Statics go in the reverse order of their making, at
+// exit as at unload: the release is made after every static it uses, so it runs before any of
+// them is gone.
+void ReleaseAtUnload() {
+  struct Release {
+    ~Release() { module::Release(); }
+  };
+  (void)Stations();
+  (void)ModuleDialogs();
+  (void)ReleaseWithApplication();
+  ui::SetExceptionHandler({});  // the module's own; set again at DBSync
+  static Release release;
+}
 
 }  // namespace
 
@@ -91,6 +125,7 @@ void Load() {
   if (m.session) return;
   if (!QCoreApplication::instance() || !QCoreApplication::instance()->inherits("QApplication"))
     throw std::runtime_error("pesagemabate: the host must create its QApplication before loading the module");
+  KeepToolkitLoaded();
   if (!ui::HasCurrent()) {  // tests install their recording dialogs first
     ui::SetCurrent(&ModuleDialogs());
     ModuleDialogs().LoadSounds();
@@ -105,6 +140,7 @@ void Load() {
   // Module objects must go before the application object does.
   ReleaseWithApplication() =
       QObject::connect(QCoreApplication::instance(), &QObject::destroyed, QCoreApplication::instance(), [] { Release(); });
+  ReleaseAtUnload();
 }
 
 void SyncDatabase(void* pgconn) {
@@ -153,8 +189,7 @@ void OpenStation(bool modal) {
     // Compare in whole milliseconds so that exactly three hours is accepted.
     const auto ms = [](double days) { return std::llround(days * 86400000.0); };
     if (ms(l) >= ms(s - kClockTolerance) && ms(l) <= ms(s + kClockTolerance)) return true;
-    ui::Current().Message(text::Translate("Lifecycle", "Data/hora do servidor é muito diferente do computador local."), ui::Icon::Warning,
-                          ui::Buttons::Ok);
+    ui::WarnClockDiffers();
     return false;
   });
 }
@@ -164,15 +199,16 @@ void Release() {
   Stations().Release();
   auto& m = MutableObjects();
   ui::SetExceptionHandler({});
-  // Each reference is null before its object goes, so a second call frees nothing twice.
-  auto statementLookup = std::move(m.statementLookup);
-  statementLookup.reset();
-  auto columnLookup = std::move(m.columnLookup);
-  columnLookup.reset();
-  auto sortedLookup = std::move(m.sortedLookup);
-  sortedLookup.reset();
-  auto errorDialog = std::move(m.errorDialog);
-  errorDialog.reset();
+  // Each reference is null before its object goes, so a second call frees nothing twice. Once the
+  // application object is going, widgets can no longer be deleted: they are left to the process.
+  const auto free = [widgetsGone = QCoreApplication::closingDown()](auto& reference) {
+    auto widget = std::move(reference);
+    if (widgetsGone) (void)widget.release();
+  };
+  free(m.statementLookup);
+  free(m.columnLookup);
+  free(m.sortedLookup);
+  free(m.errorDialog);
   auto sharedSession = std::move(m.session);
   sharedSession.reset();
   ModuleDialogs().ReleaseSounds();  // their code goes when the host unloads the module

@@ -1,7 +1,11 @@
 #include "ui/StationWindows.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <memory>
+
+#include "platform/text/Text.h"
+#include "platform/ui/Dialogs.h"
 
 namespace ui {
 
@@ -19,8 +23,16 @@ void StationWindows::Open(bool modal, const std::function<bool()>& check) {
 }
 
 void StationWindows::Release() {
-  for (auto& w : modeless_) delete w.data();
+  // Once the application object is going, its windows are torn down and none can be deleted any
+  // more: they are left to the process, as Qt leaves the host's own.
+  if (!QCoreApplication::closingDown())
+    for (auto& w : modeless_) delete w.data();
   modeless_.clear();
+}
+
+void WarnClockDiffers() {
+  Current().Message(text::Translate("Lifecycle", "Data/hora do servidor é muito diferente do computador local."), Icon::Warning,
+                    Buttons::Ok);
 }
 
 }  // namespace ui

@@ -21,7 +21,7 @@ class StationWindows {
   void Open(bool modal, const std::function<bool()>& check);
   // The newest window; null once it is gone.
   QDialog* Newest() const { return newest_.data(); }
-  // Frees the modeless windows still open.
+  // Frees the modeless windows still open (forgets them once the application object is going).
   void Release();
 
  private:
@@ -29,5 +29,9 @@ class StationWindows {
   QPointer<QDialog> newest_;
   std::vector<QPointer<QDialog>> modeless_;
 };
+
+// The operator's warning that this computer's clock is too far from the server's: the station
+// does not open.
+void WarnClockDiffers();
 
 }  // namespace ui

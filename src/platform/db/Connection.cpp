@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -14,6 +15,15 @@
 
 namespace db {
 namespace {
+
+// A new name for a prepared statement, "pa_<n>_<load>": unique in the process. A host session
+// handed over again still holds the statements of its earlier hand-over under their names, and
+// those may come from an earlier load of the module, whose count started at the same 1.
+std::string NewStatementName() {
+  static const std::string load = std::to_string(std::random_device()());
+  static std::atomic<uint64_t> statements{0};
+  return "pa_" + std::to_string(++statements) + "_" + load;
+}
 
 constexpr size_t kMaxPreparedStatements = 512;
 constexpr std::chrono::seconds kQuietAfterFailure{1};
@@ -382,10 +392,7 @@ std::unique_ptr<Connection::Result> Connection::Run(const std::string& sql, cons
   PGresult* r = nullptr;
   auto it = prepared_.find(sql);
   if (it == prepared_.end() && prepared_.size() < kMaxPreparedStatements) {
-    // Unique in the process: a host session handed over again still holds the statements of
-    // its earlier hand-over under their names.
-    static std::atomic<uint64_t> statements{0};
-    std::string stmt = "pa_" + std::to_string(++statements);
+    std::string stmt = NewStatementName();
     ++roundTrips_;
     ResultGuard prep{PQprepare(conn_, stmt.c_str(), sql.c_str(), n, nullptr)};
     if (PQresultStatus(prep.r) != PGRES_COMMAND_OK) {
@@ -428,7 +435,6 @@ bool Connection::RunBatch(const std::vector<Statement>& statements, std::vector<
     pg_conn* c;
     ~LeavePipeline() { PQexitPipelineMode(c); }
   } leave{conn_};
-  static std::atomic<uint64_t> names{0};
   // Statements prepared by this batch: their names are kept only once the server accepted them.
   std::vector<std::string> fresh(statements.size());
   ++roundTrips_;
@@ -440,7 +446,7 @@ bool Connection::RunBatch(const std::vector<Statement>& statements, std::vector<
     auto it = prepared_.find(s.sql);
     std::string name = it != prepared_.end() ? it->second : std::string();
     if (name.empty() && prepared_.size() + i < kMaxPreparedStatements) {
-      name = fresh[i] = "pa_" + std::to_string(++names) + "b";
+      name = fresh[i] = NewStatementName();
       if (!PQsendPrepare(conn_, name.c_str(), s.sql.c_str(), n, nullptr)) return false;
     }
     const int sent = name.empty() ? PQsendQueryParams(conn_, s.sql.c_str(), n, nullptr, values.data(), nullptr, nullptr, 0)

@@ -1,0 +1,55 @@
+#pragma once
+// Pix charges with the plant's provider (Itaú, bank 341): an immediate charge or a bare charge
+// location, each with its dynamic BR Code. The provider's addresses per environment come from the
+// installation settings, section [pix_itau] (url_token_<environment>, url_api_<environment>,
+// ca_file, key_password), as for the rest of the system; the account below from the caller.
+#include <pesagemabate/Export.h>
+
+#include <chrono>
+#include <string>
+
+namespace pesagemabate {
+
+enum class PixEnvironment { Test = 0, Production = 1, PreProduction = 2 };
+
+struct PixAccount {
+  std::string pixKey;  // the receiver's Pix key
+  std::string receiverName, receiverPostalCode, receiverCity, receiverState;
+  PixEnvironment environment = PixEnvironment::Test;
+  std::chrono::milliseconds timeout{90000};  // connect and read
+  // OAuth2 client credentials, over mutual TLS with the certificate and its private key.
+  std::string clientId, clientSecret;
+  std::string certificateFile, privateKeyFile;
+};
+
+struct PixChargeRequest {
+  double amount = 0;
+  int expirationSeconds = 0;               // 0: the provider's default
+  std::string debtorDocument, debtorName;  // CPF or CNPJ; a name requires a document
+  bool amountChangeable = false;
+  // An earlier charge: while the provider still holds it active, its code is given again.
+  std::string txid;
+};
+
+// What a charge or location gives the payer. Empty when the provider refused the call (its
+// answer is written to the log).
+struct PixChargeCode {
+  std::string txid, locationId, location;
+  std::string brCode;  // the "copy and paste" payload
+  bool Empty() const { return location.empty() && brCode.empty(); }
+};
+
+class PESAGEMABATE_EXPORT PixCharges {
+ public:
+  explicit PixCharges(PixAccount account);
+
+  // Throws pesagemabate::Error when the provider cannot be reached, refuses the login or the
+  // request is incomplete (a debtor's name without a document).
+  PixChargeCode CreateImmediateCharge(const PixChargeRequest& request) const;
+  PixChargeCode CreateLocation() const;
+
+ private:
+  PixAccount account_;
+};
+
+}  // namespace pesagemabate
