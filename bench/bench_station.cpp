@@ -29,8 +29,8 @@ namespace {
 
 constexpr const char* kEstacao = "BENCH01";
 
-using Relogio = std::chrono::steady_clock;
-double Segundos(Relogio::time_point desde, Relogio::time_point ate = Relogio::now()) {
+using Clock = std::chrono::steady_clock;
+double Segundos(Clock::time_point desde, Clock::time_point ate = Clock::now()) {
   return std::chrono::duration<double>(ate - desde).count();
 }
 
@@ -55,10 +55,10 @@ struct Amostras {
 struct BenchView : station::StationView {
   std::string status;
   int queueRows = 0;
-  Relogio::time_point confirmado;
+  Clock::time_point confirmedAt;
   void ShowStatus(const std::string& t, bool) override {
     status = t;
-    if (t == "Peso Confirmado!") confirmado = Relogio::now();
+    if (t == "Peso Confirmado!") confirmedAt = Clock::now();
   }
   void Tell(const std::string& t, ui::Icon) override { status = t; }
   void Ask(const std::string&, std::function<void(bool)> answer) override { answer(false); }
@@ -220,7 +220,7 @@ void BM_Gravacao(benchmark::State& state) {
   auto& c = b.Conexao();
   FilaCurta fila(b, state.range(0));
   uint64_t viagens = 0, viagensVazia = 0;
-  Amostras total, confirmado;
+  Amostras total, confirmedAt;
   for (auto _ : state) {
     if (b.visao.queueRows == 0) b.RefazFila();
     const auto antesVazia = c.RoundTrips();
@@ -228,11 +228,11 @@ void BM_Gravacao(benchmark::State& state) {
     viagensVazia += c.RoundTrips() - antesVazia;
     const int beeps = b.dialogos.beeps;
     const auto antes = c.RoundTrips();
-    const auto inicio = Relogio::now();
+    const auto inicio = Clock::now();
     b.Pesa(253.0, true);
     state.SetIterationTime(Segundos(inicio));
     total.Junta(Segundos(inicio));
-    confirmado.Junta(Segundos(inicio, b.visao.confirmado));
+    confirmedAt.Junta(Segundos(inicio, b.visao.confirmedAt));
     viagens += c.RoundTrips() - antes;
     if (b.dialogos.beeps != beeps + 1 || !b.dialogos.shown.empty()) {
       state.SkipWithError(("not recorded: " + (b.dialogos.shown.empty() ? b.visao.status : b.dialogos.shown.back().text)).c_str());
@@ -242,7 +242,7 @@ void BM_Gravacao(benchmark::State& state) {
   state.counters["round_trips"] = PorIteracao(viagens, state);
   state.counters["empty_text_round_trips"] = PorIteracao(viagensVazia, state);
   total.Conta(state, "recording");
-  confirmado.Conta(state, "confirmed");
+  confirmedAt.Conta(state, "confirmed");
   state.counters["queue_halves"] = b.visao.queueRows;
 }
 BENCHMARK(BM_Gravacao)->ArgName("queue_animals")->Arg(0)->Arg(25)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
@@ -255,7 +255,7 @@ void BM_AtualizaProximaCarcaca(benchmark::State& state) {
   const auto antes = c.RoundTrips();
   Amostras vezes;
   for (auto _ : state) {
-    const auto inicio = Relogio::now();
+    const auto inicio = Clock::now();
     e.RefreshQueue();
     vezes.Junta(Segundos(inicio));
   }
@@ -280,7 +280,7 @@ void BM_TimerAposGravacao(benchmark::State& state) {
     b.Pesa(253.0, true);
     const auto antes = c.RoundTrips();
     state.ResumeTiming();
-    const auto inicio = Relogio::now();
+    const auto inicio = Clock::now();
     b.estacao->RefreshQueue();
     vezes.Junta(Segundos(inicio));
     viagens += c.RoundTrips() - antes;
@@ -312,7 +312,7 @@ std::map<std::string, double> msPorInstrucao;
 void BM_Instrucao(benchmark::State& state, const benchbase::Statement& s) {
   db::Query q(bancada->Conexao(), s.sql);
   for (const auto& n : q.ParamNames()) q.Bind(n, s.Value(n));
-  const auto inicio = Relogio::now();
+  const auto inicio = Clock::now();
   for (auto _ : state) q.Open();
   msPorInstrucao[s.name] = Segundos(inicio) * 1000 / static_cast<double>(state.iterations());
   state.counters["rows"] = q.RecordCount();

@@ -206,7 +206,7 @@ void RegisterPrint(db::Connection& database, const LabelRequest& request) {
                               " WHERE SUBSTR(CRACHA,1,4) = SUBSTR(:CRACHA,1,4) AND DATA_ABATE = :DATA_ABATE AND CODIGO_EMPRESA = "
                               ":CODIGO_EMPRESA" +
                               condition);
-    q.Bind("CRACHA", request.cracha)
+    q.Bind("CRACHA", request.badge)
         .Bind("DATA_ABATE", request.slaughterDate.IsNull() ? db::Value() : db::Value(request.slaughterDate.AsDate()))
         .Bind("CODIGO_EMPRESA", BoundValue("CODIGO_EMPRESA", request.companyCode, ParameterType::Float));
     q.ExecSQL();
@@ -328,11 +328,11 @@ bool CarcassLabelPrinter::PrintColumnLayout(const LabelRequest& request, const d
 bool CarcassLabelPrinter::Finish(const LabelRequest& request, const std::string& file, bool unicode) {
   PrintEnd end{file, unicodeOutput_};
   if (request.layoutId != 0) session::MarkLayoutUsed(database_, std::llround(request.layoutId));
-  if (request.registerPrint && !text::IsBlank(request.cracha)) RegisterPrint(database_, request);
+  if (request.registerPrint && !text::IsBlank(request.badge)) RegisterPrint(database_, request);
   return unicode || SendPrintFile(file, request.printerPort) == 1;
 }
 
-void CarcassLabelPrinter::PrintBadge(const std::string& cracha, const std::string& port, int16_t banda) {
+void CarcassLabelPrinter::PrintBadge(const std::string& badge, const std::string& port, int16_t banda) {
   db::Query layout(database_, " select sql from orvex_ven.layout_exp where id_layout_exp = :id_layout_exp ");
   // A missing layout or one without a query selects nothing; Print then says which.
   const std::optional<db::Row> row = layout.Bind("id_layout_exp", layoutId_).Optional();
@@ -349,7 +349,7 @@ void CarcassLabelPrinter::PrintBadge(const std::string& cracha, const std::strin
     request.fixedQuery = "SELECT T.*                                          FROM (" + sql + " ) T           " + " WHERE ORIGEM IN (" +
                          PieceList(printer.pieces) + ")           ";
     request.banda = banda;
-    request.cracha = text::Trim(cracha);
+    request.badge = text::Trim(badge);
     request.companyCode = session::CurrentCompany(database_);
     request.registerPrint = i == 0;
     Print(request);

@@ -36,7 +36,7 @@ class CarcassLabelPrinter {
   // Prints layout LayoutId() for a badge and half on the configured printers: every printer with a
   // port when `port` is empty, else the printer whose port is `port`. Only the request of the first
   // printer registers the print.
-  void PrintBadge(const std::string& cracha, const std::string& port, int16_t banda);
+  void PrintBadge(const std::string& badge, const std::string& port, int16_t banda);
 
   int LayoutId() const { return layoutId_; }
   void SetLayoutId(int id) { layoutId_ = id; }

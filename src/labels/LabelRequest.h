@@ -16,7 +16,7 @@ struct LabelRequest {
   std::string printerPort;
   std::string fixedQuery;  // replaces the layout's query when not blank
   std::string boxNumber;   // also part of the print file's name
-  std::string cracha;
+  std::string badge;
   db::Value slaughterDate;
   db::Value companyCode;
   int banda = 0;  // 1 (A) or 2 (B)

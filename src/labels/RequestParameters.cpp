@@ -63,7 +63,7 @@ const Entry kRules[] = {
   {"PRODUTO_SIMILAR", [](db::Connection&, const LabelRequest& r, LayoutKind) { return Text(r.similarProductCode); }},
   {"SEQUENCIAL_PRODUTO_SIMILAR", [](db::Connection&, const LabelRequest& r, LayoutKind) { return Real(r.similarProductSequence); }},
   {"ID_CARCACA_PESAGEM", [](db::Connection&, const LabelRequest& r, LayoutKind) { return Real(r.carcassWeighingId); }},
-  {"CRACHA", [](db::Connection&, const LabelRequest& r, LayoutKind) { return Text(r.cracha); }},
+  {"CRACHA", [](db::Connection&, const LabelRequest& r, LayoutKind) { return Text(r.badge); }},
   {"DATA_ABATE", [](db::Connection&, const LabelRequest& r, LayoutKind) { return DateTime(r.slaughterDate); }},
   {"EMPRESA_CONECTADA", [](db::Connection& db, const LabelRequest&, LayoutKind) { return Real(session::CurrentCompany(db)); }},
   {"ID_PALLET", [](db::Connection&, const LabelRequest& r, LayoutKind) { return Real(r.palletId); }},

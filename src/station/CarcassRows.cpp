@@ -10,24 +10,24 @@ CarcassRow CarcassRowWithHalf(std::optional<CarcassRow> existing, const NewCarca
   } else {
     row.id = fresh.id;
     row.lote = fresh.lote;
-    row.impresso = 0;
-    row.especie = half.especie;
-    row.idade = half.idade;
-    row.tipificacaoCarcaca = half.tipificacaoCarcaca;
-    row.nomeTerminal = fresh.terminal;
+    row.printed = 0;
+    row.species = half.species;
+    row.age = half.age;
+    row.carcassTyping = half.carcassTyping;
+    row.terminalName = fresh.terminal;
     row.tara = fresh.tara;
-    row.carcaca1 = row.carcaca2 = row.peso1 = row.peso2 = row.sequencia1 = row.sequencia2 = 0;
-    row.localPesagemDif = "B";
+    row.lotPlaceA = row.lotPlaceB = row.weightA = row.weightB = row.factorA = row.factorB = 0;
+    row.difWeighingPlace = "B";
   }
   // Half A fills the first of each pair of columns, half B the second; the "sequencia" pair holds
   // the deduction factor the weight was taken with, the "carcaca" pair the half's place in its lot.
   const bool halfA = half.banda == "A";
-  (halfA ? row.peso1 : row.peso2) = weight;
-  (halfA ? row.sequencia1 : row.sequencia2) = factor;
-  (halfA ? row.enderecoAlmoxarifado : row.enderecoAlmoxarifadoB) = half.enderecoAlmoxarifado;
-  (halfA ? row.qualidade : row.qualidadeB) = half.qualidade;
-  (halfA ? row.tipificacaoGado : row.tipificacaoGadoB) = half.tipificacaoGado;
-  (halfA ? row.carcaca1 : row.carcaca2) = halvesWeighedInLot + 1;
+  (halfA ? row.weightA : row.weightB) = weight;
+  (halfA ? row.factorA : row.factorB) = factor;
+  (halfA ? row.storeAddress : row.storeAddressB) = half.storeAddress;
+  (halfA ? row.quality : row.qualityB) = half.quality;
+  (halfA ? row.cattleTyping : row.cattleTypingB) = half.cattleTyping;
+  (halfA ? row.lotPlaceA : row.lotPlaceB) = halvesWeighedInLot + 1;
   row.total += weight;
   return row;
 }

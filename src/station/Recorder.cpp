@@ -23,7 +23,7 @@ constexpr std::chrono::minutes kRecentWindow{10};
 constexpr size_t kMostRecentChecked = 1000;
 
 bool Holds(const BoundWeight& weight, const QueuedHalf& half) {
-  return weight.half.registroAbate == half.registroAbate && weight.half.banda == half.banda;
+  return weight.half.slaughterRecord == half.slaughterRecord && weight.half.banda == half.banda;
 }
 
 }  // namespace
@@ -81,11 +81,11 @@ CommittedHalf Recorder::Write(const BoundWeight& weight, const std::optional<Ope
 
   const CompanyParameters& company = station_.parameters;
   const double classified = TotalForClass(row.total, company.priceDiscount, company.priceDiscountPercent.AsFloat());
-  const std::optional<db::Value> weightClass = store_.WeightClass(classified, half.especie, station_.company);
+  const std::optional<db::Value> weightClass = store_.WeightClass(classified, half.species, station_.company);
   if (!weightClass)
     throw RecordingAbandoned(text::Translate("StationController", "Classificação Pesagem não cadastrada para a empresa selecionada."));
-  row.classificacao = *weightClass;
-  row.percentualDesconto = company.priceDiscountPercent;
+  row.classification = *weightClass;
+  row.discountPercent = company.priceDiscountPercent;
 
   if (weight.weight > 0 && weight.weight <= MinimumWeightOrDefault(half.minimumWeight))
     throw std::runtime_error(text::Translate("StationController", "Peso miníno inválido para está espécie!"));
@@ -94,13 +94,13 @@ CommittedHalf Recorder::Write(const BoundWeight& weight, const std::optional<Ope
   // reported that was not recorded, and nothing recorded goes unreported.
   std::optional<TraceabilityReport> report;
   if (station_.reportsTraceability && company.finalClassificationMode == 0)
-    report =
-        TraceabilityReport{station_.company,
-                           station_.terminal,
-                           {lot ? lot->loteEcotrace : "-", half.banda == "A" ? 1 : 2, half.sequenciaAbate, station_.day, weight.weight}};
+    report = TraceabilityReport{
+        station_.company,
+        station_.terminal,
+        {lot ? lot->traceabilityLot : "-", half.banda == "A" ? 1 : 2, half.slaughterSequence, station_.day, weight.weight}};
   const std::optional<std::string> log = weight.scaleLog.empty() ? std::nullopt : std::optional(weight.scaleLog);
   return {row.id, isNew,
-          store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.registroAbate, {weight.token, weight.weight, station_.terminal},
+          store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.slaughterRecord, {weight.token, weight.weight, station_.terminal},
                             report, log, station_.day)};
 }
 
@@ -108,7 +108,7 @@ CommittedHalf Recorder::CommitAfterLoss(BoundWeight& weight, const std::optional
   // Whether our commit happened is told by our token alone: the half may since have been weighed
   // by another station, or reversed, and neither makes it ours.
   const QueuedHalf& half = weight.half;
-  const HalfState state = store_.LoadHalfState(weight.token, half.registroAbate, half.banda);
+  const HalfState state = store_.LoadHalfState(weight.token, half.slaughterRecord, half.banda);
   if (state.recordedAs) {
     if (state.halfCarcass != state.recordedAs)  // reversed meanwhile by another station
       throw std::runtime_error(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"));
@@ -194,14 +194,15 @@ Reversal Recorder::ReverseLast() {
   db::Value remainingClass;
   if (last->bothHalves) {
     const std::optional<db::Value> weightClass =
-        store_.WeightClass(RemainingAfterReversal(last->pesoTotal, last->peso), last->especie, station_.company);
+        store_.WeightClass(RemainingAfterReversal(last->totalWeight, last->weight), last->species, station_.company);
     if (!weightClass) return {text::Translate("StationController", "Atenção! Não foi Localizado a Classificação de Pesagem!")};
     remainingClass = *weightClass;
   }
 
   std::optional<TraceabilityReport> cancel;
   if (station_.reportsTraceability)
-    cancel = TraceabilityReport{station_.company, station_.terminal, {last->loteEcotrace, half, last->sequenciaAbate, station_.day, 0}};
+    cancel =
+        TraceabilityReport{station_.company, station_.terminal, {last->traceabilityLot, half, last->slaughterSequence, station_.day, 0}};
   try {
     store_.ReverseHalf(last->carcaca, half, last->bothHalves, remainingClass, currentAccount, cancel);
   } catch (const db::ConnectionLost& e) {
@@ -215,7 +216,7 @@ Reversal Recorder::ReverseLast() {
 
 std::string Recorder::Describe(const BoundWeight& weight) {
   return text::FillArgs(text::Translate("StationController", "sequência %1 banda %2 (%3 kg)"),
-                        {std::to_string(weight.half.sequenciaAbate), weight.half.banda, FormatNumber(weight.weight, "0.0")});
+                        {std::to_string(weight.half.slaughterSequence), weight.half.banda, FormatNumber(weight.weight, "0.0")});
 }
 
 }  // namespace station

@@ -29,8 +29,8 @@ void ScreenState::LoadAllFactors() {
 
 std::pair<int64_t, db::Value> ScreenState::FactorsSource() const {
   const WeighedHalf* weighed = SelectedWeighed();
-  return {header_ ? header_->accessorEntity : 0, queue_.Next() ? queue_.Next()->grupoEspecie
-                                                 : weighed     ? weighed->grupoEspecie
+  return {header_ ? header_->accessorEntity : 0, queue_.Next() ? queue_.Next()->speciesGroup
+                                                 : weighed     ? weighed->speciesGroup
                                                                : db::Value()};
 }
 

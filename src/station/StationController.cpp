@@ -205,7 +205,7 @@ void StationController::ProcessText(const peripherals::ScaleText& text) {
     const WeighingRules rules{screen_.Tara(),
                               screen_.MinimumWeight(),
                               screen_.Factors(),
-                              next ? next->sexo : std::string(),
+                              next ? next->sex : std::string(),
                               peripherals_.frame.decimals,
                               peripherals_.weighingInterval,
                               sameHalfTolerance_};
@@ -232,7 +232,7 @@ void StationController::AskNewHalf(double weight) {
   // operator can see whether that half still hangs there.
   const QueuedHalf* next = screen_.Next();
   const std::string half = next ? text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"),
-                                                 {std::to_string(next->sequenciaAbate), next->banda})
+                                                 {std::to_string(next->slaughterSequence), next->banda})
                                 : std::string("-");
   SetPaused(true);  // no scale text is handled while the operator answers
   view_.Ask(text::FillArgs(text::Translate("StationController",
@@ -348,7 +348,7 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Committ
     screen_.LoadFactorsAndTara();
     ShowStatus(text::Translate("StationController", "Peso Confirmado!"));
     if (recorded.store.scaleLogError) recorder_.WriteScaleLogFailure(recorded.store.scaleLogError, recorded.carcaca);
-    links_->PrintLabels(company_, recorded.carcaca, half.banda, half.cracha);
+    links_->PrintLabels(company_, recorded.carcaca, half.banda, half.badge);
     labelled = true;
     if (recorded.store.linkCheckError) std::rethrow_exception(recorded.store.linkCheckError);
     if (!recorded.store.linkedOnDay) {
@@ -361,7 +361,7 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Committ
     }
   } catch (const db::ConnectionLost& e) {
     // The half is recorded; the rest of its follow-up waits for the database to come back.
-    if (!labelled) labelsOwed_.push_back({recorded.carcaca, half.banda, half.cracha});
+    if (!labelled) labelsOwed_.push_back({recorded.carcaca, half.banda, half.badge});
     DatabaseLost(e.what());
   }
   return true;
@@ -546,14 +546,14 @@ size_t StationController::RecordKeptWeighings() {
 void StationController::PrintOwedLabels() {
   while (!labelsOwed_.empty()) {
     const OwedLabel& owed = labelsOwed_.front();
-    links_->PrintLabels(company_, owed.carcaca, owed.banda, owed.cracha);
+    links_->PrintLabels(company_, owed.carcaca, owed.banda, owed.badge);
     labelsOwed_.erase(labelsOwed_.begin());
   }
 }
 
 void StationController::ShowKept() {
   std::vector<HalfKey> halves;
-  for (const BoundWeight& w : recorder_.Kept()) halves.push_back({w.half.registroAbate, w.half.banda});
+  for (const BoundWeight& w : recorder_.Kept()) halves.push_back({w.half.slaughterRecord, w.half.banda});
   std::string line;
   if (databaseAway_)
     line =

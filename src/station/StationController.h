@@ -149,7 +149,7 @@ class StationController : public QObject {
   std::chrono::milliseconds unseenEmptyAfter_{0};
   struct OwedLabel {
     int64_t carcaca = 0;
-    std::string banda, cracha;
+    std::string banda, badge;
   };
   std::vector<OwedLabel> labelsOwed_;  // of halves committed while the database went away
   OutboxBacklog backlog_;

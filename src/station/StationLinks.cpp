@@ -66,12 +66,12 @@ void StationLinks::ConfigurePrinters(const CompanyParameters& company) {
   printers[1].pieces = pieces(company.printer2Pieces);
 }
 
-void StationLinks::PrintBadgeLabels(const std::string& cracha, const std::string& banda) {
-  if (cracha.empty()) return;
-  labelPrinter_.PrintBadge(cracha, "", banda == "A" ? 1 : 2);
+void StationLinks::PrintBadgeLabels(const std::string& badge, const std::string& banda) {
+  if (badge.empty()) return;
+  labelPrinter_.PrintBadge(badge, "", banda == "A" ? 1 : 2);
 }
 
-void StationLinks::PrintLabels(const CompanyParameters& company, int64_t carcaca, const std::string& banda, const std::string& cracha) {
+void StationLinks::PrintLabels(const CompanyParameters& company, int64_t carcaca, const std::string& banda, const std::string& badge) {
   if (company.SingleLabel()) {
     labels::LabelRequest label;
     label.carcassWeighingId = carcaca;
@@ -81,9 +81,9 @@ void StationLinks::PrintLabels(const CompanyParameters& company, int64_t carcaca
     label.banda = banda == "A" ? 1 : 2;
     label.boxNumber = "ISENTO";
     labelPrinter_.Print(label);
-  } else if (company.SimultaneousLabels() && !cracha.empty()) {
+  } else if (company.SimultaneousLabels() && !badge.empty()) {
     ConfigurePrinters(company);
-    PrintBadgeLabels(cracha, banda);
+    PrintBadgeLabels(badge, banda);
   }
 }
 

@@ -44,8 +44,8 @@ class StationLinks {
 
   // Label printing of a recorded half, in the mode the company parameters choose.
   void ConfigurePrinters(const CompanyParameters& company);
-  void PrintLabels(const CompanyParameters& company, int64_t carcaca, const std::string& banda, const std::string& cracha);
-  void PrintBadgeLabels(const std::string& cracha, const std::string& banda);
+  void PrintLabels(const CompanyParameters& company, int64_t carcaca, const std::string& banda, const std::string& badge);
+  void PrintBadgeLabels(const std::string& badge, const std::string& banda);
   labels::CarcassLabelPrinter& LabelPrinter() { return labelPrinter_; }
 
  private:

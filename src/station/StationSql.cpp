@@ -152,17 +152,17 @@ std::string ClearWeightOfHalf(char h) {
 }
 
 // Rows of the lot's weighed halves for the lot total: quantity, weight and rendering share.
-std::string LotHalves(char h, const char* tipificacao) {
+std::string LotHalves(char h, const char* typing) {
   const std::string peso = std::string("c.peso") + h;
   return "SELECT c.id_lote_abate, CASE WHEN COALESCE(t.graxaria, 0) = 1 THEN 0 ELSE 0.5 END AS quantidade, " + peso +
          " AS peso, CASE WHEN t.graxaria = 1 THEN 0.5 ELSE 0 END AS graxaria"
          "\n  FROM orvex_pec.carcaca_pesagem c"
          "\n  LEFT JOIN orvex_pec.tipificacao_gado t ON t.id_tipificacao_gado = " +
-         tipificacao + "\n WHERE c.id_lote_abate = :id_lote_abate AND (" + peso + " > 0 OR t.pesagem_carcaca_dif = 1)";
+         typing + "\n WHERE c.id_lote_abate = :id_lote_abate AND (" + peso + " > 0 OR t.pesagem_carcaca_dif = 1)";
 }
 
-std::string HalvesByTyping(char h, const char* tipificacao, const char* data) {
-  return std::string("SELECT ") + tipificacao + " AS id_tipificacao, c.peso" + h +
+std::string HalvesByTyping(char h, const char* typing, const char* data) {
+  return std::string("SELECT ") + typing + " AS id_tipificacao, c.peso" + h +
          " AS peso FROM orvex_pec.carcaca_pesagem c"
          " JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = c.id_especie_gado"
          " JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = c.id_carcaca_pesagem"

@@ -31,21 +31,21 @@ Queue QueueFrom(db::Query& q) {
   queue.halves.reserve(rows.Size());
   for (const db::Row& row : rows) {
     QueuedHalf h;
-    h.registroAbate = row.Get<int64_t>("id_registro_abate");
+    h.slaughterRecord = row.Get<int64_t>("id_registro_abate");
     h.lote = row.Get<int64_t>("id_lote_abate");
-    h.sequenciaAbate = row.Get<int64_t>("sequencia_abate");
+    h.slaughterSequence = row.Get<int64_t>("sequencia_abate");
     h.banda = row.Get<std::string>("banda");
     h.carcaca = row.Optional<int64_t>("id_carcaca_pesagem").value_or(0);  // none before the animal's first half
-    h.especie = row.Field("id_especie_gado");
-    h.idade = row.Field("id_idade");
-    h.tipificacaoCarcaca = row.Field("id_tipificacao_carcaca");
-    h.enderecoAlmoxarifado = row.Field("id_endereco_almoxarifado");
-    h.qualidade = row.Field("id_qualidade_carcaca");
-    h.tipificacaoGado = row.Field("id_tipificacao_gado");
-    h.grupoEspecie = row.Field("id_grupo_especie");
+    h.species = row.Field("id_especie_gado");
+    h.age = row.Field("id_idade");
+    h.carcassTyping = row.Field("id_tipificacao_carcaca");
+    h.storeAddress = row.Field("id_endereco_almoxarifado");
+    h.quality = row.Field("id_qualidade_carcaca");
+    h.cattleTyping = row.Field("id_tipificacao_gado");
+    h.speciesGroup = row.Field("id_grupo_especie");
     // An animal may come without its sex or badge: the station shows and prints nothing for them.
-    h.sexo = row.Optional<std::string>("sexo").value_or("");
-    h.cracha = row.Optional<std::string>("cracha").value_or("");
+    h.sex = row.Optional<std::string>("sexo").value_or("");
+    h.badge = row.Optional<std::string>("cracha").value_or("");
     h.minimumWeight = row.Get<double>("peso_minimo");
     queue.halves.push_back(std::move(h));
   }
@@ -83,32 +83,32 @@ CarcassRow CarcassFrom(const db::Row& row) {
   auto f = [&row](const char* column) -> const db::Value& { return row.Field(column); };
   CarcassRow r;
   r.id = row.Get<int64_t>("ID_CARCACA_PESAGEM");
-  r.carcaca1 = f("Número Carcaça1");
-  r.carcaca2 = f("Número Carcaça2");
-  r.peso1 = f("Peso");
-  r.peso2 = f("PESO2");
-  r.sequencia1 = f("SEQUENCIA1");
-  r.sequencia2 = f("SEQUENCIA2");
-  r.classificacao = f("ID_CLASSIFICACAO_PESAGEM");
-  r.qualidade = f("ID_QUALIDADE_CARCACA");
-  r.tipificacaoGado = f("ID_TIPIFICACAO_GADO");
-  r.tipificacaoCarcaca = f("ID_TIPIFICACAO_CARCACA");
+  r.lotPlaceA = f("Número Carcaça1");
+  r.lotPlaceB = f("Número Carcaça2");
+  r.weightA = f("Peso");
+  r.weightB = f("PESO2");
+  r.factorA = f("SEQUENCIA1");
+  r.factorB = f("SEQUENCIA2");
+  r.classification = f("ID_CLASSIFICACAO_PESAGEM");
+  r.quality = f("ID_QUALIDADE_CARCACA");
+  r.cattleTyping = f("ID_TIPIFICACAO_GADO");
+  r.carcassTyping = f("ID_TIPIFICACAO_CARCACA");
   r.lote = f("ID_LOTE_ABATE");
-  r.especie = f("ID_ESPECIE_GADO");
-  r.impresso = f("IMPRESSO");
-  r.codigoAlmoxarifado = f("CODIGO_ALMOXARIFADO");
-  r.enderecoAlmoxarifado = f("ID_ENDERECO_ALMOXARIFADO");
+  r.species = f("ID_ESPECIE_GADO");
+  r.printed = f("IMPRESSO");
+  r.storeCode = f("CODIGO_ALMOXARIFADO");
+  r.storeAddress = f("ID_ENDERECO_ALMOXARIFADO");
   r.tara = f("TARA");
-  r.nomeTerminal = f("NOME_TERMINAL");
-  r.percentualDesconto = f("PERCENTUAL_DESCONTO_PESO");
-  r.raca = f("ID_RACA");
-  r.idade = f("ID_IDADE");
-  r.destinoAbate = f("ID_DESTINO_ABATE");
-  r.ocorrenciaAbate = f("ID_OCORRENCIA_ABATE");
-  r.enderecoAlmoxarifadoB = f("ID_ENDERECO_ALMOXARIFADO_B");
-  r.qualidadeB = f("ID_QUALIDADE_CARCACA_B");
-  r.tipificacaoGadoB = f("ID_TIPIFICACAO_GADO_B");
-  r.localPesagemDif = f("LOCAL_PESAGEM_DIF");
+  r.terminalName = f("NOME_TERMINAL");
+  r.discountPercent = f("PERCENTUAL_DESCONTO_PESO");
+  r.breed = f("ID_RACA");
+  r.age = f("ID_IDADE");
+  r.slaughterDestination = f("ID_DESTINO_ABATE");
+  r.slaughterOccurrence = f("ID_OCORRENCIA_ABATE");
+  r.storeAddressB = f("ID_ENDERECO_ALMOXARIFADO_B");
+  r.qualityB = f("ID_QUALIDADE_CARCACA_B");
+  r.cattleTypingB = f("ID_TIPIFICACAO_GADO_B");
+  r.difWeighingPlace = f("LOCAL_PESAGEM_DIF");
   r.total = row.Get<double>("Total");
   return r;
 }
@@ -193,9 +193,9 @@ std::optional<double> TaraFrom(db::Query& q) {
   return row->Get<double>("tara");
 }
 
-db::Query TareQuery(db::Connection& c, const db::Value& grupoEspecie, int company) {
+db::Query TareQuery(db::Connection& c, const db::Value& speciesGroup, int company) {
   db::Query q(c, sql::SpeciesGroupTare());
-  q.Bind("id_grupo_especie", grupoEspecie).Bind("codigo_empresa", company);
+  q.Bind("id_grupo_especie", speciesGroup).Bind("codigo_empresa", company);
   return q;
 }
 
@@ -234,20 +234,20 @@ bool CompanyParameters::SimultaneousLabels() const {
 
 SummaryPanels CompanyParameters::Panels() const {
   SummaryPanels p;
-  p.classificacao = showByClass;
-  p.especie = showBySpecies;
-  p.nomenclatura = showByNomenclature;
-  p.tipificacao = showByTyping;
-  p.sexo = showBySex;
+  p.classification = showByClass;
+  p.species = showBySpecies;
+  p.nomenclature = showByNomenclature;
+  p.typing = showByTyping;
+  p.sex = showBySex;
   // The last visible panel of the row takes the remaining width.
-  const std::pair<bool, const char*> order[] = {{p.classificacao, "pnlClassificacao"},
-                                                {p.especie, "pnlEspecie"},
-                                                {p.nomenclatura, "pnlNomenclatura"},
-                                                {p.tipificacao, "pnlTipificacao"},
-                                                {p.sexo, "pnlSexo"}};
+  const std::pair<bool, const char*> order[] = {{p.classification, "pnlClassificacao"},
+                                                {p.species, "pnlEspecie"},
+                                                {p.nomenclature, "pnlNomenclatura"},
+                                                {p.typing, "pnlTipificacao"},
+                                                {p.sex, "pnlSexo"}};
   for (const auto& [visible, name] : order)
     if (visible) p.filling = name;
-  p.sexoFixedWidth = p.sexo && p.filling != "pnlSexo";
+  p.sexFixedWidth = p.sex && p.filling != "pnlSexo";
   return p;
 }
 
@@ -414,8 +414,8 @@ std::optional<WeighingFactors> StationStore::LoadActiveFactors(int64_t accessorE
   return ActiveFactorsFrom(q);
 }
 
-std::optional<double> StationStore::SpeciesGroupTara(const db::Value& grupoEspecie, int company) {
-  db::Query q = TareQuery(db_, grupoEspecie, company);
+std::optional<double> StationStore::SpeciesGroupTara(const db::Value& speciesGroup, int company) {
+  db::Query q = TareQuery(db_, speciesGroup, company);
   q.Open();
   return TaraFrom(q);
 }
@@ -450,11 +450,11 @@ int64_t StationStore::HalvesWeighedInLot(const db::Value& lote) {
   return HalvesWeighedFrom(q.Bind("id_lote_abate", lote).One());
 }
 
-std::optional<db::Value> StationStore::WeightClass(double total, const db::Value& especie, int company) {
+std::optional<db::Value> StationStore::WeightClass(double total, const db::Value& species, int company) {
   db::Query q(db_, sql::WeightClass());
   // Overlapping classes: the first in the statement's order.
   const std::optional<db::Row> row =
-      q.Bind("PESO_TOTAL", total).Bind("ID_ESPECIE_GADO", especie).Bind("CODIGO_EMPRESA", company).All().First();
+      q.Bind("PESO_TOTAL", total).Bind("ID_ESPECIE_GADO", species).Bind("CODIGO_EMPRESA", company).All().First();
   if (!row) return std::nullopt;
   return row->Field("id_classificacao_pesagem");
 }
@@ -463,7 +463,7 @@ std::string HalfWeighedElsewhereText() {
   return text::Translate("StationStore", "Atenção! Esta banda já foi pesada por outra estação de trabalho.");
 }
 
-Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate,
+Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previousId, const std::string& banda, int64_t slaughterRecord,
                                   const WeighingToken& token, const std::optional<TraceabilityReport>& report,
                                   const std::optional<std::string>& scaleLog, const db::Date& day) {
   // The transaction's statements go in one round trip: a statement added to `work` is one more
@@ -472,43 +472,43 @@ Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previ
   db::Transaction tx(db_, work);
   db::Query write(db_, isNew ? sql::InsertCarcass() : sql::UpdateCarcass());
   const std::pair<const char*, db::Value> columns[] = {
-      {"CARCACA1", r.carcaca1},
-      {"PESO1", r.peso1},
-      {"CARCACA2", r.carcaca2},
-      {"PESO2", r.peso2},
+      {"CARCACA1", r.lotPlaceA},
+      {"PESO1", r.weightA},
+      {"CARCACA2", r.lotPlaceB},
+      {"PESO2", r.weightB},
       {"ID_CARCACA_PESAGEM", r.id},
-      {"ID_CLASSIFICACAO_PESAGEM", r.classificacao},
-      {"ID_QUALIDADE_CARCACA", r.qualidade},
-      {"ID_TIPIFICACAO_GADO", r.tipificacaoGado},
-      {"ID_TIPIFICACAO_CARCACA", r.tipificacaoCarcaca},
+      {"ID_CLASSIFICACAO_PESAGEM", r.classification},
+      {"ID_QUALIDADE_CARCACA", r.quality},
+      {"ID_TIPIFICACAO_GADO", r.cattleTyping},
+      {"ID_TIPIFICACAO_CARCACA", r.carcassTyping},
       {"ID_LOTE_ABATE", r.lote},
-      {"ID_ESPECIE_GADO", r.especie},
-      {"SEQUENCIA1", r.sequencia1},
-      {"SEQUENCIA2", r.sequencia2},
-      {"IMPRESSO", r.impresso},
-      {"CODIGO_ALMOXARIFADO", r.codigoAlmoxarifado},
-      {"ID_ENDERECO_ALMOXARIFADO", r.enderecoAlmoxarifado},
+      {"ID_ESPECIE_GADO", r.species},
+      {"SEQUENCIA1", r.factorA},
+      {"SEQUENCIA2", r.factorB},
+      {"IMPRESSO", r.printed},
+      {"CODIGO_ALMOXARIFADO", r.storeCode},
+      {"ID_ENDERECO_ALMOXARIFADO", r.storeAddress},
       {"TARA", r.tara},
-      {"NOME_TERMINAL", r.nomeTerminal},
-      {"PERCENTUAL_DESCONTO_PESO", r.percentualDesconto},
-      {"ID_RACA", r.raca},
-      {"ID_IDADE", r.idade},
-      {"ID_DESTINO_ABATE", r.destinoAbate},
-      {"ID_OCORRENCIA_ABATE", r.ocorrenciaAbate},
-      {"ID_ENDERECO_ALMOXARIFADO_B", r.enderecoAlmoxarifadoB},
-      {"ID_QUALIDADE_CARCACA_B", r.qualidadeB},
-      {"ID_TIPIFICACAO_GADO_B", r.tipificacaoGadoB},
-      {"LOCAL_PESAGEM_DIF", r.localPesagemDif},
+      {"NOME_TERMINAL", r.terminalName},
+      {"PERCENTUAL_DESCONTO_PESO", r.discountPercent},
+      {"ID_RACA", r.breed},
+      {"ID_IDADE", r.age},
+      {"ID_DESTINO_ABATE", r.slaughterDestination},
+      {"ID_OCORRENCIA_ABATE", r.slaughterOccurrence},
+      {"ID_ENDERECO_ALMOXARIFADO_B", r.storeAddressB},
+      {"ID_QUALIDADE_CARCACA_B", r.qualityB},
+      {"ID_TIPIFICACAO_GADO_B", r.cattleTypingB},
+      {"LOCAL_PESAGEM_DIF", r.difWeighingPlace},
       {"OLD_ID_CARCACA_PESAGEM", previousId},
   };
   for (const auto& [name, value] : columns)
     if (write.HasParam(name)) write.Bind(name, value);
   work.Add(write);
   db::Query link(db_, banda == "A" ? sql::LinkHalfA() : sql::LinkHalfB());
-  work.Add(link.Bind("ID_CARCACA_PESAGEM", r.id).Bind("ID_REGISTRO_ABATE", registroAbate));
+  work.Add(link.Bind("ID_CARCACA_PESAGEM", r.id).Bind("ID_REGISTRO_ABATE", slaughterRecord));
   db::Query recordedBy(db_, sql::InsertWeighingToken());
   work.Add(recordedBy.Bind("token", token.token)
-               .Bind("ID_REGISTRO_ABATE", registroAbate)
+               .Bind("ID_REGISTRO_ABATE", slaughterRecord)
                .Bind("banda", banda)
                .Bind("ID_CARCACA_PESAGEM", r.id)
                .Bind("peso", token.weight)
@@ -538,18 +538,18 @@ Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previ
   return done;
 }
 
-std::optional<int64_t> StationStore::WeighedHalfOfAnimal(int64_t registroAbate, const std::string& banda) {
+std::optional<int64_t> StationStore::WeighedHalfOfAnimal(int64_t slaughterRecord, const std::string& banda) {
   db::Query q(db_, banda == "A" ? sql::WeighedHalfOfAnimalA() : sql::WeighedHalfOfAnimalB());
-  const std::optional<db::Row> row = q.Bind("ID_REGISTRO_ABATE", registroAbate).Optional();
+  const std::optional<db::Row> row = q.Bind("ID_REGISTRO_ABATE", slaughterRecord).Optional();
   if (!row) return std::nullopt;
   return row->Get<int64_t>("id_carcaca_pesagem");
 }
 
-HalfState StationStore::LoadHalfState(const std::string& token, int64_t registroAbate, const std::string& banda) {
+HalfState StationStore::LoadHalfState(const std::string& token, int64_t slaughterRecord, const std::string& banda) {
   db::Batch batch(db_);
   db::Query ours(db_, sql::WeighingOfToken()), animal(db_, sql::AnimalHalves());
   batch.Add(ours.Bind("token", token));
-  batch.Add(animal.Bind("ID_REGISTRO_ABATE", registroAbate));
+  batch.Add(animal.Bind("ID_REGISTRO_ABATE", slaughterRecord));
   batch.Run();
   for (size_t i = 0; i < batch.Size(); ++i) batch.Check(i);
   HalfState state;
@@ -598,14 +598,14 @@ std::optional<LastWeighing> StationStore::LoadLastWeighing(const db::Date& day, 
   const std::optional<db::Row> row = q.Bind("data_abate", day).Bind("codigo_empresa", company).All().First();
   if (!row) return std::nullopt;
   LastWeighing w;
-  w.loteEcotrace = ServiceLot(*row, "id_ordem_compra_gado", "sequencia_lote");
+  w.traceabilityLot = ServiceLot(*row, "id_ordem_compra_gado", "sequencia_lote");
   w.banda = row->Get<std::string>("banda");
   w.carcaca = row->Get<int64_t>("id_carcaca_pesagem");
   w.bothHalves = row->Get<int>("possui_duas_bandas") == 2;
-  w.peso = row->Get<double>("peso");
-  w.pesoTotal = row->Get<double>("peso_total");
-  w.especie = row->Field("id_especie_gado");
-  w.sequenciaAbate = row->Get<int64_t>("sequencia_abate");
+  w.weight = row->Get<double>("peso");
+  w.totalWeight = row->Get<double>("peso_total");
+  w.species = row->Field("id_especie_gado");
+  w.slaughterSequence = row->Get<int64_t>("sequencia_abate");
   return w;
 }
 

@@ -50,13 +50,13 @@ struct CompanyParameters {
 
 // The next halves to weigh, oldest classification first.
 struct QueuedHalf {
-  int64_t registroAbate = 0;
+  int64_t slaughterRecord = 0;
   int64_t lote = 0;
-  int64_t sequenciaAbate = 0;
+  int64_t slaughterSequence = 0;
   std::string banda;    // "A" or "B"
   int64_t carcaca = 0;  // the animal's carcass row, 0 before its first half
-  db::Value especie, idade, tipificacaoCarcaca, enderecoAlmoxarifado, qualidade, tipificacaoGado, grupoEspecie;
-  std::string sexo, cracha;
+  db::Value species, age, carcassTyping, storeAddress, quality, cattleTyping, speciesGroup;
+  std::string sex, badge;
   double minimumWeight = 0;
 };
 
@@ -67,7 +67,7 @@ struct Queue {
 };
 
 struct WeighedHalf {
-  db::Value lote, grupoEspecie;
+  db::Value lote, speciesGroup;
   double minimumWeight = 0;
 };
 
@@ -79,7 +79,7 @@ struct WeighedHalves {
 
 struct OpenLot {
   int64_t id = 0;
-  std::string loteEcotrace;  // the lot as the traceability service knows it
+  std::string traceabilityLot;  // the lot as the traceability service knows it
 };
 
 struct LotHeader {
@@ -90,10 +90,9 @@ struct LotHeader {
 // A carcass row as the recording writes it (both halves' columns).
 struct CarcassRow {
   int64_t id = 0;
-  db::Value carcaca1, carcaca2, peso1, peso2, sequencia1, sequencia2;
-  db::Value classificacao, qualidade, tipificacaoGado, tipificacaoCarcaca, lote, especie, impresso, codigoAlmoxarifado,
-      enderecoAlmoxarifado, tara, nomeTerminal, percentualDesconto, raca, idade, destinoAbate, ocorrenciaAbate, enderecoAlmoxarifadoB,
-      qualidadeB, tipificacaoGadoB, localPesagemDif;
+  db::Value lotPlaceA, lotPlaceB, weightA, weightB, factorA, factorB;
+  db::Value classification, quality, cattleTyping, carcassTyping, lote, species, printed, storeCode, storeAddress, tara, terminalName,
+      discountPercent, breed, age, slaughterDestination, slaughterOccurrence, storeAddressB, qualityB, cattleTypingB, difWeighingPlace;
   double total = 0;  // both halves
 };
 
@@ -167,13 +166,13 @@ struct HalfState {
 
 // The most recent weighing of the company's day, for the reversal.
 struct LastWeighing {
-  std::string loteEcotrace;  // the half's own lot: purchase order "-" lot sequence
+  std::string traceabilityLot;  // the half's own lot: purchase order "-" lot sequence
   std::string banda;
   int64_t carcaca = 0;
   bool bothHalves = false;
-  double peso = 0, pesoTotal = 0;
-  db::Value especie;
-  int64_t sequenciaAbate = 0;
+  double weight = 0, totalWeight = 0;
+  db::Value species;
+  int64_t slaughterSequence = 0;
 };
 
 // What a recording or a reversal owes the traceability service, written to its outbox in the
@@ -215,7 +214,7 @@ class StationStore {
   // enabled for the process (nullopt when there is none or one of its factors is empty).
   WeighingFactors LoadFactors(int64_t accessorEntity);
   std::optional<WeighingFactors> LoadActiveFactors(int64_t accessorEntity);
-  std::optional<double> SpeciesGroupTara(const db::Value& grupoEspecie, int company);
+  std::optional<double> SpeciesGroupTara(const db::Value& speciesGroup, int company);
 
   // Recording
   // The carcass row, the lot's weighed halves and, when `newId`, a new carcass key together.
@@ -224,21 +223,21 @@ class StationStore {
   int64_t NextCarcassId();
   int64_t NextScaleLogId();
   int64_t HalvesWeighedInLot(const db::Value& lote);
-  std::optional<db::Value> WeightClass(double total, const db::Value& especie, int company);
+  std::optional<db::Value> WeightClass(double total, const db::Value& species, int company);
   // The carcass row, the animal's weighing time and link and the message to the traceability
   // service, in one transaction; throws when another workstation weighed the half meanwhile. Two
   // round trips: the transaction's statements, then the commit with the scale log (`scaleLog`,
   // when there is one, written only once committed) and the check that the row is linked to an
   // animal of `day`.
-  Recorded RecordHalf(const CarcassRow& row, bool isNew, int64_t previousId, const std::string& banda, int64_t registroAbate,
+  Recorded RecordHalf(const CarcassRow& row, bool isNew, int64_t previousId, const std::string& banda, int64_t slaughterRecord,
                       const WeighingToken& token, const std::optional<TraceabilityReport>& report,
                       const std::optional<std::string>& scaleLog, const db::Date& day);
   // Whether the recording of `token` happened and how the animal's half stands, in one round trip.
-  HalfState LoadHalfState(const std::string& token, int64_t registroAbate, const std::string& banda);
+  HalfState LoadHalfState(const std::string& token, int64_t slaughterRecord, const std::string& banda);
   // The tokens of `tokens` the server does not have.
   std::vector<std::string> MissingTokens(const std::vector<std::string>& tokens);
   // The carcass row holding the animal's half when that half is weighed.
-  std::optional<int64_t> WeighedHalfOfAnimal(int64_t registroAbate, const std::string& banda);
+  std::optional<int64_t> WeighedHalfOfAnimal(int64_t slaughterRecord, const std::string& banda);
   bool CarcassLinkedOnDay(int64_t carcaca, const db::Date& day);
   void DeleteCarcass(int64_t carcaca);
   void AppendScaleLog(const std::string& text, int64_t logId, int64_t carcaca, int banda);

@@ -16,9 +16,9 @@ namespace station {
 
 // Which lot summary panels are shown; `filling` names the panel that takes the remaining width.
 struct SummaryPanels {
-  bool classificacao = false, especie = false, nomenclatura = false, tipificacao = false, sexo = false;
+  bool classification = false, species = false, nomenclature = false, typing = false, sex = false;
   std::string filling;
-  bool sexoFixedWidth = false;  // the sex panel keeps 370 pixels when another panel fills
+  bool sexFixedWidth = false;  // the sex panel keeps 370 pixels when another panel fills
 };
 
 // The tables of one lot's summary and of the day, as the grids show them.
@@ -29,7 +29,7 @@ struct LotSummary {
 
 // One half of an animal: the slaughter record and "A" or "B".
 struct HalfKey {
-  int64_t registroAbate = 0;
+  int64_t slaughterRecord = 0;
   std::string banda;
   bool operator==(const HalfKey&) const = default;
 };

@@ -12,7 +12,7 @@ namespace {
 constexpr double kDefaultMinimumWeight = 10;
 }
 
-Deduction Deduct(double weight, const WeighingFactors& f, std::string_view sexo) {
+Deduction Deduct(double weight, const WeighingFactors& f, std::string_view sex) {
   // long double: the plant's reference arithmetic is extended precision, and a deduction that
   // lands on a rounding boundary must land on the same side.
   long double w = weight;
@@ -23,7 +23,7 @@ Deduction Deduct(double weight, const WeighingFactors& f, std::string_view sexo)
     return {static_cast<double>(w), static_cast<double>(factor)};
   }
   if (f.mode == "A" && w > (factor / 100.0L) * w * 3) {
-    const double percent = sexo == "M" ? f.male : f.female;
+    const double percent = sex == "M" ? f.male : f.female;
     const long double d = std::nearbyint(static_cast<long double>(percent) / 100 * w * 100) / 100;  // halves to even
     return {static_cast<double>(w - d), percent};
   }
@@ -46,7 +46,7 @@ WeighingStep WeighingCore::Take(const ScaleReading& reading, const WeighingRules
   Deduction deduction{gross, 0};
   double rounded = gross;
   if (gross > 0) {
-    deduction = Deduct(gross, rules.factors, rules.sexo);
+    deduction = Deduct(gross, rules.factors, rules.sex);
     rounded = RoundToInterval(rules.decimals, rules.interval, deduction.weight);
   }
 

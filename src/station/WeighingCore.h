@@ -28,14 +28,14 @@ struct Deduction {
   double factor = 0;  // recorded with the half: the factor that was applied, 0 when none was
 };
 
-Deduction Deduct(double weight, const WeighingFactors& factors, std::string_view sexo);
+Deduction Deduct(double weight, const WeighingFactors& factors, std::string_view sex);
 
 // Everything a reading is judged by; minimumWeight is the species' minimum (10 kg when unset).
 struct WeighingRules {
   double tara = 0;
   double minimumWeight = 10;
   WeighingFactors factors;
-  std::string sexo;  // of the half next in the queue: "M" male
+  std::string sex;   // of the half next in the queue: "M" male
   int decimals = 0;  // of the scale, for the rounding to its interval
   int interval = 0;
   // A weight within this many kg of the half last recorded may be that half still hanging.

@@ -37,15 +37,15 @@ db::Value FromJson(const nlohmann::json& j) {
 std::string HalfText(const QueuedHalf& h) {
   const nlohmann::json j{{"lote", h.lote},
                          {"carcaca", h.carcaca},
-                         {"especie", ToJson(h.especie)},
-                         {"idade", ToJson(h.idade)},
-                         {"tipificacao_carcaca", ToJson(h.tipificacaoCarcaca)},
-                         {"endereco_almoxarifado", ToJson(h.enderecoAlmoxarifado)},
-                         {"qualidade", ToJson(h.qualidade)},
-                         {"tipificacao_gado", ToJson(h.tipificacaoGado)},
-                         {"grupo_especie", ToJson(h.grupoEspecie)},
-                         {"sexo", h.sexo},
-                         {"cracha", h.cracha},
+                         {"especie", ToJson(h.species)},
+                         {"idade", ToJson(h.age)},
+                         {"tipificacao_carcaca", ToJson(h.carcassTyping)},
+                         {"endereco_almoxarifado", ToJson(h.storeAddress)},
+                         {"qualidade", ToJson(h.quality)},
+                         {"tipificacao_gado", ToJson(h.cattleTyping)},
+                         {"grupo_especie", ToJson(h.speciesGroup)},
+                         {"sexo", h.sex},
+                         {"cracha", h.badge},
                          {"peso_minimo", h.minimumWeight}};
   return j.dump();
 }
@@ -54,15 +54,15 @@ void ReadHalf(const std::string& text, QueuedHalf& h) {
   const nlohmann::json j = nlohmann::json::parse(text);
   h.lote = j.value("lote", int64_t{0});
   h.carcaca = j.value("carcaca", int64_t{0});
-  h.especie = FromJson(j.value("especie", nlohmann::json()));
-  h.idade = FromJson(j.value("idade", nlohmann::json()));
-  h.tipificacaoCarcaca = FromJson(j.value("tipificacao_carcaca", nlohmann::json()));
-  h.enderecoAlmoxarifado = FromJson(j.value("endereco_almoxarifado", nlohmann::json()));
-  h.qualidade = FromJson(j.value("qualidade", nlohmann::json()));
-  h.tipificacaoGado = FromJson(j.value("tipificacao_gado", nlohmann::json()));
-  h.grupoEspecie = FromJson(j.value("grupo_especie", nlohmann::json()));
-  h.sexo = j.value("sexo", "");
-  h.cracha = j.value("cracha", "");
+  h.species = FromJson(j.value("especie", nlohmann::json()));
+  h.age = FromJson(j.value("idade", nlohmann::json()));
+  h.carcassTyping = FromJson(j.value("tipificacao_carcaca", nlohmann::json()));
+  h.storeAddress = FromJson(j.value("endereco_almoxarifado", nlohmann::json()));
+  h.quality = FromJson(j.value("qualidade", nlohmann::json()));
+  h.cattleTyping = FromJson(j.value("tipificacao_gado", nlohmann::json()));
+  h.speciesGroup = FromJson(j.value("grupo_especie", nlohmann::json()));
+  h.sex = j.value("sexo", "");
+  h.badge = j.value("cracha", "");
   h.minimumWeight = j.value("peso_minimo", 0.0);
 }
 
@@ -108,9 +108,9 @@ void WeightJournal::Load() {
   while (q.Step()) {
     BoundWeight w;
     w.token = q.Text(0);
-    w.half.registroAbate = q.Integer(1);
+    w.half.slaughterRecord = q.Integer(1);
     w.half.banda = q.Text(2);
-    w.half.sequenciaAbate = q.Integer(3);
+    w.half.slaughterSequence = q.Integer(3);
     w.gross = q.Real(4);
     w.weight = q.Real(5);
     w.factor = q.Real(6);
@@ -128,9 +128,9 @@ void WeightJournal::Keep(const BoundWeight& w) {
           "INSERT INTO pesagem (token, id_registro_abate, banda, sequencia_abate, bruto, liquido, fator, tara, textos_balanca, tomado_em,"
           " banda_fila) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
       .Bind(1, w.token)
-      .Bind(2, w.half.registroAbate)
+      .Bind(2, w.half.slaughterRecord)
       .Bind(3, w.half.banda)
-      .Bind(4, w.half.sequenciaAbate)
+      .Bind(4, w.half.slaughterSequence)
       .Bind(5, w.gross)
       .Bind(6, w.weight)
       .Bind(7, w.factor)

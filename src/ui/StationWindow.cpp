@@ -490,15 +490,15 @@ void StationWindow::ShowSummary(const station::LotSummary& r) {
 }
 
 void StationWindow::ShowPanels(const station::SummaryPanels& p) {
-  const std::pair<QWidget*, bool> paineis[] = {{byClassPanel_, p.classificacao},
-                                               {bySpeciesPanel_, p.especie},
-                                               {byNomenclaturePanel_, p.nomenclatura},
-                                               {byTypingPanel_, p.tipificacao},
-                                               {bySexPanel_, p.sexo}};
-  for (const auto& [painel, visivel] : paineis) {
-    painel->setVisible(visivel);
-    painel->setSizePolicy(painel->objectName().toStdString() == p.filling ? QSizePolicy::Expanding : QSizePolicy::Preferred,
-                          QSizePolicy::Expanding);
+  const std::pair<QWidget*, bool> panelsShown[] = {{byClassPanel_, p.classification},
+                                                   {bySpeciesPanel_, p.species},
+                                                   {byNomenclaturePanel_, p.nomenclature},
+                                                   {byTypingPanel_, p.typing},
+                                                   {bySexPanel_, p.sex}};
+  for (const auto& [panel, visible] : panelsShown) {
+    panel->setVisible(visible);
+    panel->setSizePolicy(panel->objectName().toStdString() == p.filling ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                         QSizePolicy::Expanding);
   }
 }
 

@@ -231,7 +231,7 @@ TEST_F(Labels, SecondCopyMarksPrintedRecordsOrElseFlagsThemPrinted) {
   EXPECT_EQ(Flags(1), "1/1/" + usuario);
   EXPECT_EQ(Flags(2), "//");
 
-  e.cracha = "0002Z";  // no printed record of that badge yet
+  e.badge = "0002Z";  // no printed record of that badge yet
   labels::RegisterPrint(*conn, e);
   EXPECT_EQ(Flags(3), "1//");
 }

@@ -128,11 +128,11 @@ class Labels : public ::testing::Test {
     Exec(
         "INSERT INTO orvex_pec.lote_abate (id_lote_abate, numero_lote, sequencia, data, id_ordem_compra_gado) VALUES (1, '77', 1, "
         "'2026-03-02', 1)");
-    for (const auto& [id, cracha, data, empresa, imprimiu] : rows) {
+    for (const auto& [id, badge, data, empresa, imprimiu] : rows) {
       db::Query q(*conn,
                   "INSERT INTO orvex_pec.registro_abate (id_registro_abate, id_lote_abate, data_abate, codigo_empresa, sequencia_abate, "
                   "cracha, imprimiu) VALUES (:id, 1, :data, :empresa, :seq, :cracha, :imprimiu)");
-      q.Bind("id", id).Bind("seq", id).Bind("data", data).Bind("empresa", empresa).Bind("cracha", cracha);
+      q.Bind("id", id).Bind("seq", id).Bind("data", data).Bind("empresa", empresa).Bind("cracha", badge);
       q.Bind("imprimiu", imprimiu ? db::Value(*imprimiu) : db::Value()).ExecSQL();
     }
   }
@@ -146,7 +146,7 @@ class Labels : public ::testing::Test {
     e.layoutId = layout;
     e.printerPort = porta;
     e.boxNumber = "ISENTO";
-    e.cracha = "0001A";
+    e.badge = "0001A";
     e.slaughterDate = kAbate;
     e.companyCode = 1;
     e.netWeight = 132.7;

@@ -12,12 +12,12 @@ using station::QueuedHalf;
 QueuedHalf Half(const char* banda) {
   QueuedHalf h;
   h.banda = banda;
-  h.especie = db::Value(int64_t{1});
-  h.idade = db::Value(int64_t{24});
-  h.tipificacaoCarcaca = db::Value("T2");
-  h.enderecoAlmoxarifado = db::Value(std::string("CAM-") + banda);
-  h.qualidade = db::Value(std::string("Q-") + banda);
-  h.tipificacaoGado = db::Value(std::string("G-") + banda);
+  h.species = db::Value(int64_t{1});
+  h.age = db::Value(int64_t{24});
+  h.carcassTyping = db::Value("T2");
+  h.storeAddress = db::Value(std::string("CAM-") + banda);
+  h.quality = db::Value(std::string("Q-") + banda);
+  h.cattleTyping = db::Value(std::string("G-") + banda);
   return h;
 }
 
@@ -36,7 +36,7 @@ TEST(CarcassRowWithHalf, EachHalfFillsItsOwnColumnsAndTheTotalAddsUp) {
     int64_t halvesBefore;
     // expected
     int64_t id;
-    double peso1, peso2, factor1, factor2, total;
+    double weightA, weightB, factor1, factor2, total;
     int64_t ordinal1, ordinal2;
     const char* endereco1;
     const char* endereco2;
@@ -51,32 +51,32 @@ TEST(CarcassRowWithHalf, EachHalfFillsItsOwnColumnsAndTheTotalAddsUp) {
         station::CarcassRowWithHalf(c.existing, {.id = 99, .lote = db::Value(int64_t{3}), .terminal = "BAL2", .tara = 3.0}, Half(c.banda),
                                     c.weight, c.factor, c.halvesBefore);
     EXPECT_EQ(row.id, c.id);
-    EXPECT_DOUBLE_EQ(row.peso1.AsFloat(), c.peso1);
-    EXPECT_DOUBLE_EQ(row.peso2.AsFloat(), c.peso2);
-    EXPECT_DOUBLE_EQ(row.sequencia1.AsFloat(), c.factor1);
-    EXPECT_DOUBLE_EQ(row.sequencia2.AsFloat(), c.factor2);
+    EXPECT_DOUBLE_EQ(row.weightA.AsFloat(), c.weightA);
+    EXPECT_DOUBLE_EQ(row.weightB.AsFloat(), c.weightB);
+    EXPECT_DOUBLE_EQ(row.factorA.AsFloat(), c.factor1);
+    EXPECT_DOUBLE_EQ(row.factorB.AsFloat(), c.factor2);
     EXPECT_DOUBLE_EQ(row.total, c.total);
-    EXPECT_EQ(row.carcaca1.AsInteger(), c.ordinal1);
-    EXPECT_EQ(row.carcaca2.AsInteger(), c.ordinal2);
-    EXPECT_EQ(row.enderecoAlmoxarifado.IsNull() ? "" : row.enderecoAlmoxarifado.AsString(), c.endereco1);
-    EXPECT_EQ(row.enderecoAlmoxarifadoB.IsNull() ? "" : row.enderecoAlmoxarifadoB.AsString(), c.endereco2);
+    EXPECT_EQ(row.lotPlaceA.AsInteger(), c.ordinal1);
+    EXPECT_EQ(row.lotPlaceB.AsInteger(), c.ordinal2);
+    EXPECT_EQ(row.storeAddress.IsNull() ? "" : row.storeAddress.AsString(), c.endereco1);
+    EXPECT_EQ(row.storeAddressB.IsNull() ? "" : row.storeAddressB.AsString(), c.endereco2);
   }
 }
 
 TEST(CarcassRowWithHalf, ANewRowTakesTheHalfsClassificationAndTheStationsDefaults) {
   const CarcassRow fresh = AfterHalfA();
   EXPECT_EQ(fresh.lote.AsInteger(), 3);
-  EXPECT_EQ(fresh.nomeTerminal.AsString(), "BAL1");
+  EXPECT_EQ(fresh.terminalName.AsString(), "BAL1");
   EXPECT_DOUBLE_EQ(fresh.tara.AsFloat(), 2.5);
-  EXPECT_EQ(fresh.impresso.AsInteger(), 0);
-  EXPECT_EQ(fresh.localPesagemDif.AsString(), "B");
-  EXPECT_EQ(fresh.especie.AsInteger(), 1);
-  EXPECT_EQ(fresh.tipificacaoCarcaca.AsString(), "T2");
+  EXPECT_EQ(fresh.printed.AsInteger(), 0);
+  EXPECT_EQ(fresh.difWeighingPlace.AsString(), "B");
+  EXPECT_EQ(fresh.species.AsInteger(), 1);
+  EXPECT_EQ(fresh.carcassTyping.AsString(), "T2");
 
   // An existing row keeps what it was made with: the second half's station and tara do not
   // overwrite them.
   const CarcassRow both = station::CarcassRowWithHalf(fresh, {.id = 99, .terminal = "BAL2", .tara = 9.0}, Half("B"), 148.0, 0, 11);
-  EXPECT_EQ(both.nomeTerminal.AsString(), "BAL1");
+  EXPECT_EQ(both.terminalName.AsString(), "BAL1");
   EXPECT_DOUBLE_EQ(both.tara.AsFloat(), 2.5);
   EXPECT_EQ(both.lote.AsInteger(), 3);
 }

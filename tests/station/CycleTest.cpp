@@ -249,10 +249,10 @@ TEST_F(Cycle, QueueOrderAndStationStartUpMessages) {
     EXPECT_EQ(view.queue.At(i, "banda").AsString(), esperado[i][1]);
   }
   EXPECT_EQ(view.header.FieldByName("andamento_lote").AsString(), "1 / 30");
-  EXPECT_EQ(view.panels.classificacao, true);
-  EXPECT_EQ(view.panels.sexo, true);
+  EXPECT_EQ(view.panels.classification, true);
+  EXPECT_EQ(view.panels.sex, true);
   EXPECT_EQ(view.panels.filling, "pnlSexo");
-  EXPECT_FALSE(view.panels.sexoFixedWidth);
+  EXPECT_FALSE(view.panels.sexFixedWidth);
 }
 
 TEST_F(Cycle, StartUpProblemsShownOnTheStatusLine) {

@@ -245,7 +245,7 @@ class WeightsOnTheirHalves : public LineFaults {
   }
   bool StillKept(int sequencia, const char* banda) const {
     for (const station::BoundWeight& w : station->Journal()->Kept())
-      if (w.half.sequenciaAbate == sequencia && w.half.banda == banda) return true;
+      if (w.half.slaughterSequence == sequencia && w.half.banda == banda) return true;
     return false;
   }
   // Every recorded half holds its own weight (or the other station's); every half whose weight

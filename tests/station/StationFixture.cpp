@@ -64,13 +64,13 @@ db::Value StationTest::Value(const std::string& sql) {
   return q.Eof() ? db::Value() : q.Field(0);
 }
 
-int64_t StationTest::Animal(int sequencia, const std::string& hora, const std::string& sexo, int lote) {
+int64_t StationTest::Animal(int sequencia, const std::string& hora, const std::string& sex, int lote) {
   const int64_t id = 1000 + sequencia;
   Exec(
       "INSERT INTO orvex_pec.registro_abate (id_registro_abate, id_lote_abate, data_abate, codigo_empresa, sequencia_abate, classificado, "
       "data_classificacao, id_especie, id_tipificacao, id_qualidade, id_tipificacao_carcaca, sexo, cracha) VALUES (" +
       std::to_string(id) + ", " + std::to_string(lote) + ", '" + today + "', 1, " + std::to_string(sequencia) + ", 1, '" + today + " " +
-      hora + "', 1, 1, 1, 1, '" + sexo + "', 'C" + std::to_string(sequencia) + "')");
+      hora + "', 1, 1, 1, 1, '" + sex + "', 'C" + std::to_string(sequencia) + "')");
   return id;
 }
 

@@ -76,7 +76,7 @@ class StationTest : public ::testing::Test {
   void Exec(const std::string& sql);
   db::Value Value(const std::string& sql);
   // An animal of lot 1 classified at hh:mm:ss, halves A and B pending. Returns its id.
-  int64_t Animal(int sequencia, const std::string& hora, const std::string& sexo = "M", int lote = 1);
+  int64_t Animal(int sequencia, const std::string& hora, const std::string& sex = "M", int lote = 1);
   // The workstation row and its scale item: "I" a TCP scale on `port`, "S" a serial port.
   void Workstation(const std::string& communication = "I", int port = 0);
 

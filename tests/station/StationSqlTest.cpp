@@ -33,17 +33,17 @@ class StationSql : public StationDb {
 
   // A carcass row for animal `id` with the halves weighed as given (0 = not weighed); the animal
   // is linked and its weighing times set at `hora` (half B one second later).
-  void Carcaca(int id, int lote, const std::string& peso1, const std::string& peso2, int tipA = 1, int tipB = 1, int especie = 1,
+  void Carcaca(int id, int lote, const std::string& weightA, const std::string& weightB, int tipA = 1, int tipB = 1, int species = 1,
                int classe = 10, const std::string& hora = "11:00:00") {
     Exec(
         "INSERT INTO orvex_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, id_especie_gado, peso1, peso2,"
         " id_tipificacao_gado, id_tipificacao_gado_b, id_classificacao_pesagem, id_qualidade_carcaca) VALUES (" +
-        std::to_string(id) + ", " + std::to_string(lote) + ", " + std::to_string(especie) + ", " + peso1 + ", " + peso2 + ", " +
+        std::to_string(id) + ", " + std::to_string(lote) + ", " + std::to_string(species) + ", " + weightA + ", " + weightB + ", " +
         std::to_string(tipA) + ", " + std::to_string(tipB) + ", " + std::to_string(classe) +
         ", 1);"
         "UPDATE orvex_pec.registro_abate SET id_carcaca_pesagem = " +
-        std::to_string(id) + ", data_pesagem_banda_a = CASE WHEN " + peso1 + " > 0 THEN timestamp '2024-05-06 " + hora + "' END" +
-        ", data_pesagem_banda_b = CASE WHEN " + peso2 + " > 0 THEN timestamp '2024-05-06 " + hora +
+        std::to_string(id) + ", data_pesagem_banda_a = CASE WHEN " + weightA + " > 0 THEN timestamp '2024-05-06 " + hora + "' END" +
+        ", data_pesagem_banda_b = CASE WHEN " + weightB + " > 0 THEN timestamp '2024-05-06 " + hora +
         "' + interval '1 second' END WHERE id_registro_abate = " + std::to_string(id));
   }
 
@@ -206,9 +206,9 @@ TEST_F(StationSql, LotTotalCountsARenderingHalfApart) {
 
 TEST_F(StationSql, DaySummaryAddsEachHalfsContribution) {
   struct Caso {
-    const char* peso1;
-    const char* peso2;
-    int tipA, tipB, especie, classe;
+    const char* weightA;
+    const char* weightB;
+    int tipA, tipB, species, classe;
     double pesadas, graxaria;
   } casos[] = {
       {"120", "110", 1, 1, 1, 11, 1, 0},      // both halves
@@ -223,7 +223,7 @@ TEST_F(StationSql, DaySummaryAddsEachHalfsContribution) {
   for (const auto& c : casos) {
     ++id;
     Animal(id, id % 2 ? 1 : 3, "10:00:00");
-    Carcaca(id, id % 2 ? 1 : 3, c.peso1, c.peso2, c.tipA, c.tipB, c.especie, c.classe);
+    Carcaca(id, id % 2 ? 1 : 3, c.weightA, c.weightB, c.tipA, c.tipB, c.species, c.classe);
     pesadas += c.pesadas;
     graxaria += c.graxaria;
     auto q = Open(sql::DayTotals(), {{"DATA_ABATE", kDia}, {"ID_LINHA_PRODUCAO", 1}});
@@ -257,7 +257,7 @@ TEST_F(StationSql, HeaderShowsProgressWithThePendingHalf) {
 TEST_F(StationSql, WeightClassBoundsAreInclusiveAndOnlyActiveClassesCount) {
   struct Caso {
     double peso;
-    int especie, empresa;
+    int species, empresa;
     const char* classe;  // "" = none
   } casos[] = {
       {0, 1, 1, "10"},
@@ -271,7 +271,7 @@ TEST_F(StationSql, WeightClassBoundsAreInclusiveAndOnlyActiveClassesCount) {
       {150, 2, 2, ""},  // company and species must both match
   };
   for (const auto& c : casos) {
-    auto q = Open(sql::WeightClass(), {{"PESO_TOTAL", c.peso}, {"ID_ESPECIE_GADO", c.especie}, {"CODIGO_EMPRESA", c.empresa}});
+    auto q = Open(sql::WeightClass(), {{"PESO_TOTAL", c.peso}, {"ID_ESPECIE_GADO", c.species}, {"CODIGO_EMPRESA", c.empresa}});
     EXPECT_EQ(q->FieldByName("id_classificacao_pesagem").AsString(), c.classe) << c.peso;
   }
 }
@@ -407,16 +407,16 @@ TEST_F(StationSql, LotSummariesPerTypingSpeciesSexAndNomenclature) {
   EXPECT_EQ(media->FieldByName("media").AsString(), "Promedio general");
   EXPECT_EQ(media->FieldByName("kg").AsString(), "178.33");
 
-  auto sexo = Open(sql::LotAveragesBySex(), {{"id_lote_abate", 1}, {"rotulo_media_geral", "Average"}});
-  ASSERT_EQ(sexo->RecordCount(), 3);
-  EXPECT_EQ(sexo->FieldByName("descricao").AsString(), "Boi");
-  EXPECT_EQ(sexo->FieldByName("cabecas").AsFloat(), 1.5);
-  EXPECT_EQ(sexo->FieldByName("media_kg").AsString(), "233.33");
-  EXPECT_EQ(sexo->FieldByName("media_arroba").AsString(), "15.56");
-  sexo->Last();
-  EXPECT_EQ(sexo->FieldByName("descricao").AsString(), "Average");
-  EXPECT_EQ(sexo->FieldByName("cabecas").AsFloat(), 2.5);
-  EXPECT_EQ(sexo->FieldByName("kg").AsFloat(), 535);
+  auto sex = Open(sql::LotAveragesBySex(), {{"id_lote_abate", 1}, {"rotulo_media_geral", "Average"}});
+  ASSERT_EQ(sex->RecordCount(), 3);
+  EXPECT_EQ(sex->FieldByName("descricao").AsString(), "Boi");
+  EXPECT_EQ(sex->FieldByName("cabecas").AsFloat(), 1.5);
+  EXPECT_EQ(sex->FieldByName("media_kg").AsString(), "233.33");
+  EXPECT_EQ(sex->FieldByName("media_arroba").AsString(), "15.56");
+  sex->Last();
+  EXPECT_EQ(sex->FieldByName("descricao").AsString(), "Average");
+  EXPECT_EQ(sex->FieldByName("cabecas").AsFloat(), 2.5);
+  EXPECT_EQ(sex->FieldByName("kg").AsFloat(), 535);
 
   auto nom =
       Open(sql::LotByNomenclature(), {{"id_lote_abate", 1}, {"rotulo_sem_linha", "Sin línea"}, {"rotulo_total_lote", "Total tropa"}});

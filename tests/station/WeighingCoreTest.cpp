@@ -20,7 +20,7 @@ WeighingRules Rules(double tara = 3, double minimum = 60, WeighingFactors factor
   r.tara = tara;
   r.minimumWeight = minimum;
   r.factors = std::move(factors);
-  r.sexo = "M";
+  r.sex = "M";
   r.decimals = 1;
   r.interval = 1;
   return r;
@@ -30,7 +30,7 @@ TEST(Deduct, ModesAndTheirThresholds) {
   struct Case {
     const char* name;
     WeighingFactors factors;
-    const char* sexo;
+    const char* sex;
     double weight, expected, factor;
   } cases[] = {
       {"K below 3x factor keeps the weight", {"K", 30, 0, 0, 0}, "M", 85.0, 85.0, 0},
@@ -44,7 +44,7 @@ TEST(Deduct, ModesAndTheirThresholds) {
       {"unknown mode keeps the weight", {"X", 5, 1, 1, 1}, "M", 100.0, 100.0, 0},
   };
   for (const auto& c : cases) {
-    const station::Deduction d = station::Deduct(c.weight, c.factors, c.sexo);
+    const station::Deduction d = station::Deduct(c.weight, c.factors, c.sex);
     EXPECT_NEAR(d.weight, c.expected, 1e-9) << c.name;
     EXPECT_DOUBLE_EQ(d.factor, c.factor) << c.name;
   }
