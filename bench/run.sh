@@ -3,7 +3,11 @@
 # the schema, ~250 000 generated animals plus today's day in progress, then every benchmark
 # program, the plans of the station's statements, and the cluster stopped again.
 #   bench/run.sh [BUILD_DIR]        default build/bench-rel (Release, built here when missing)
+# Then the station's start through the real host on the year of history (bench_startup), and a
+# third cluster with DIAS_ESTACOES (1095) days of history and 16 companies' queues
+# (stations_seed.sql) for 1, 4 and 16 stations recording at once (bench_stations).
 # Environment: DIAS (history days, 365), LOTES (lots a day, 33), KEEP_CLUSTER=1 to leave it running.
+#   PARTS="cycle startup stations"  which of the three to run (all by default)
 #   RESULTS=DIR                     where the figures go (bench/results); BEFORE=DIR, figures of an
 #                                   earlier run to print beside these (bench/results/before)
 # Plans and figures go to bench/results/ (plans.txt, *.json); bench/results/README.md sums them up.
@@ -19,6 +23,8 @@ before=$(realpath -m "${BEFORE:-$here/results/before}")
 latency=${LATENCY_US:-500}
 dias=${DIAS:-365}
 lotes=${LOTES:-33}
+parts=" ${PARTS:-cycle startup stations} "
+wanted() { [[ "$parts" == *" $1 "* ]]; }
 
 clusters=()
 
@@ -58,31 +64,50 @@ loaded_cluster() {
 
 # Always rebuilt (incrementally), so the figures are those of the code in the tree.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPA_SANITIZE=OFF -DPA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_db_query bench_station -j2 >/dev/null
+cmake --build "$build" --target bench_db_query bench_station bench_stations bench_startup -j2 >/dev/null
 
-clusters+=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
-conn=$(loaded_cluster "${clusters[0]}" "$dias")
-export PA_BENCH_CONNINFO="$conn"
-export PA_BENCH_PLANS="$results/plans.txt"
-export QT_QPA_PLATFORM=offscreen
-mkdir -p "$results"
-for b in bench_db_query bench_station; do
-  echo "== $b"
-  "$build/bench/$b" --benchmark_counters_tabular=true --benchmark_out="$results/$b.json" --benchmark_out_format=json
-done
-echo "== bench_station through a proxy adding $latency µs to every round trip"
-PA_BENCH_LATENCY_US=$latency PA_BENCH_PLANS= "$build/bench/bench_station" --benchmark_counters_tabular=true \
-  --benchmark_filter='Gravacao|Atualiza|Timer' \
-  --benchmark_out="$results/bench_station_proxy.json" --benchmark_out_format=json
-# The day's start as the growth goal counts it: a 25-animal queue on a database with no history.
-echo "== bench_station, 25-animal queue, no history"
-stop
-clusters=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
-PA_BENCH_CONNINFO=$(loaded_cluster "${clusters[0]}" 0) PA_BENCH_PLANS= "$build/bench/bench_station" --benchmark_counters_tabular=true \
-  --benchmark_filter='^BM_Gravacao/queue_animals:25' \
-  --benchmark_out="$results/bench_station_empty_history.json" --benchmark_out_format=json
-echo "== plans: $PA_BENCH_PLANS"
-grep -E '^(#|Seq Scan check)' "$PA_BENCH_PLANS" || true
+if wanted cycle || wanted startup; then
+  clusters+=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
+  conn=$(loaded_cluster "${clusters[0]}" "$dias")
+  export PA_BENCH_CONNINFO="$conn"
+  export QT_QPA_PLATFORM=offscreen
+  mkdir -p "$results"
+fi
+if wanted startup; then
+  echo "== bench_startup: the host started until the window, then the scale's weight, is painted"
+  "$build/bench/bench_startup" --benchmark_counters_tabular=true --benchmark_out="$results/bench_startup.json" --benchmark_out_format=json
+fi
+if wanted cycle; then
+  export PA_BENCH_PLANS="$results/plans.txt"
+  for b in bench_db_query bench_station; do
+    echo "== $b"
+    "$build/bench/$b" --benchmark_counters_tabular=true --benchmark_out="$results/$b.json" --benchmark_out_format=json
+  done
+  echo "== bench_station through a proxy adding $latency µs to every round trip"
+  PA_BENCH_LATENCY_US=$latency PA_BENCH_PLANS= "$build/bench/bench_station" --benchmark_counters_tabular=true \
+    --benchmark_filter='Gravacao|Atualiza|Timer' \
+    --benchmark_out="$results/bench_station_proxy.json" --benchmark_out_format=json
+  # The day's start as the growth goal counts it: a 25-animal queue on a database with no history.
+  echo "== bench_station, 25-animal queue, no history"
+  stop
+  clusters=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
+  PA_BENCH_CONNINFO=$(loaded_cluster "${clusters[0]}" 0) PA_BENCH_PLANS= "$build/bench/bench_station" --benchmark_counters_tabular=true \
+    --benchmark_filter='^BM_Gravacao/queue_animals:25' \
+    --benchmark_out="$results/bench_station_empty_history.json" --benchmark_out_format=json
+  echo "== plans: $PA_BENCH_PLANS"
+  grep -E '^(#|Seq Scan check)' "$PA_BENCH_PLANS" || true
+fi
+if wanted stations; then
+  # Many stations on one server: years of history, each station a company with a queue of its own.
+  echo "== bench_stations: 1, 4 and 16 stations at once, ${DIAS_ESTACOES:-1095} days of history"
+  stop
+  clusters=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
+  conn=$(loaded_cluster "${clusters[0]}" "${DIAS_ESTACOES:-1095}")
+  psql "$conn" -X -q -v ON_ERROR_STOP=1 -v estacoes=16 -f "$here/stations_seed.sql" -o /dev/null
+  mkdir -p "$results"
+  QT_QPA_PLATFORM=offscreen PA_BENCH_CONNINFO="$conn" "$build/bench/bench_stations" --benchmark_counters_tabular=true \
+    --benchmark_out="$results/bench_stations.json" --benchmark_out_format=json
+fi
 echo "== the cycle (p50 / p99 of single runs)"
 if [ -d "$before" ] && [ "$before" != "$results" ]; then
   python3 "$here/table.py" "$results" "$before"

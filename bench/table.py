@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Prints the station's cycle as one table from bench_station JSON files: loopback and through
-the latency proxy, and, given a second folder, the figures before beside the ones after.
+the latency proxy, and, given a second folder, the figures before beside the ones after; then,
+when their files are there, the many stations on one server (bench_stations.json) and the
+station's start through the host (bench_startup.json).
     table.py RESULTS_DIR [BEFORE_DIR]"""
 import json
 import os
@@ -62,6 +64,33 @@ def main():
     if day and start.get("recording_p99_ms"):
         print(f"Growth (p99 whole day, a year of history ÷ p99 25 animals, no history: "
               f"{start['recording_p50_ms']:.1f} / {start['recording_p99_ms']:.1f} ms): {day / start['recording_p99_ms']:.2f}")
+    stations(sys.argv[1])
+    startup(sys.argv[1])
+
+
+def stations(folder):
+    runs = load(folder, "bench_stations.json")
+    if not runs:
+        return
+    print("\n| Stations on one server | committed p50 / p99 ms | whole recording p50 / p99 ms | recordings "
+          "| failures told | server CPU ms per recording |")
+    print("|---|---|---|---|---|---|")
+    p99 = {}
+    for name, b in sorted(runs.items(), key=lambda kv: int(kv[0].split("stations:")[1].split("/")[0])):
+        n = int(name.split("stations:")[1].split("/")[0])
+        p99[n] = b["recording_p99_ms"]
+        print(f"| {n} | {b['confirmed_p50_ms']:.1f} / {b['confirmed_p99_ms']:.1f} | {b['recording_p50_ms']:.1f} / "
+              f"{b['recording_p99_ms']:.1f} | {b['recordings']:.0f} | {b['failures']:.0f} | {b['server_cpu_ms_per_recording']:.1f} |")
+    if 1 in p99 and 16 in p99 and p99[1]:
+        print(f"\n16 stations ÷ 1 station, whole recording p99: {p99[16] / p99[1]:.2f}")
+
+
+def startup(folder):
+    runs = load(folder, "bench_startup.json")
+    for name, b in runs.items():
+        print(f"\nStation's start ({b['iterations']} host starts): window {b['window_p50_ms']:.0f} / {b['window_p95_ms']:.0f} ms, "
+              f"live weight {b['live_weight_p50_ms']:.0f} / {b['live_weight_p95_ms']:.0f} ms (p50 / p95)")
+
 
 if __name__ == "__main__":
     main()

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -97,14 +99,41 @@ F Symbol(void* lib, const char* name) {
 }
 
 // Demonstrations (./run without a display): press "Iniciar Pesagem" once the station shows, so
-// that the screenshot shows halves being recorded.
-void ScheduleAutostart(QApplication& app) {
-  if (!qEnvironmentVariableIsSet("PESAGEM_AUTOSTART")) return;
-  QTimer::singleShot(1500, &app, [] {
+// that the screenshot shows halves being recorded. The start-up benchmark presses it at once.
+void ScheduleAutostart(QApplication& app, int delayMs) {
+  QTimer::singleShot(delayMs, &app, [] {
     for (QWidget* top : QApplication::topLevelWidgets())
       if (auto* b = top->findChild<QPushButton*>("btnIniciarPesagem"); b && top->isVisible()) b->click();
   });
 }
+
+// The start-up benchmark (PESAGEM_REPORT_START): says on stderr when the station's window and
+// then the first weight from the scale are first painted, the moments an operator sees them.
+class StartWatch : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    if (!windowShown_ && object->objectName() == "F_PesagemAbateNovo") {
+      windowShown_ = true;
+      std::fprintf(stderr, "pesagem-host: window shown\n");
+    }
+    if (auto* weight = qobject_cast<QLabel*>(object); weight && object->objectName() == "lblPesoLiquido" && IsWeight(weight->text())) {
+      std::fprintf(stderr, "pesagem-host: live weight shown\n");
+      QCoreApplication::instance()->removeEventFilter(this);
+    }
+    return false;
+  }
+
+ private:
+  // The display starts as zeros and shows dashes while no weight is known.
+  static bool IsWeight(QString text) {
+    bool ok = false;
+    const double kg = text.replace(',', '.').toDouble(&ok);
+    return ok && kg > 0;
+  }
+
+  bool windowShown_ = false;
+};
 
 // Without a display (./run under Xvfb) the host saves a screenshot when asked to.
 void ScheduleScreenshot(QApplication& app) {
@@ -172,7 +201,10 @@ int main(int argc, char** argv) {
     dbSync(0, conn, 0);
     Exec(conn, "commit");
     ScheduleScreenshot(app);
-    ScheduleAutostart(app);
+    StartWatch startWatch;
+    const bool reportStart = qEnvironmentVariableIsSet("PESAGEM_REPORT_START");
+    if (reportStart) app.installEventFilter(&startWatch);
+    if (reportStart || qEnvironmentVariableIsSet("PESAGEM_AUTOSTART")) ScheduleAutostart(app, reportStart ? 0 : 1500);
     step = "Ex_F_PesagemAbateNovo";
     abre(0, o.modal ? 1 : 0);
     if (!o.modal) {

@@ -171,6 +171,13 @@ DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, c
   return f;
 }
 
+double ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;  // given in kB
+  return 0;
+}
+
 json::Value DayFigures::ToJson() const {
   json::Value v = {{"halves_presented", presented},
                    {"halves_passed_while_scale_away", scaleAway},
@@ -190,7 +197,9 @@ json::Value DayFigures::ToJson() const {
                    {"labels_printed", labelsPrinted},
                    {"printing_failures_shown", printingFailures},
                    {"other_messages_shown", otherMessages},
-                   {"operator_restarts", operatorRestarts}};
+                   {"operator_restarts", operatorRestarts},
+                   {"resident_mb_at_half_100", residentAtHalfMb},
+                   {"resident_mb_at_last_half", residentAtEndMb}};
   json::Value lat = json::Value::object();
   for (const auto& [fault, l] : latency) lat[fault] = {{"count", l.count}, {"p50_ms", l.p50}, {"p99_ms", l.p99}, {"max_ms", l.max}};
   v["recording_latency"] = lat;
@@ -216,6 +225,8 @@ std::string DayFigures::ToText() const {
     << "printing failures shown         " << printingFailures << "\n"
     << "other messages shown            " << otherMessages << "\n"
     << "operator restarts of reading    " << operatorRestarts << "\n"
+    << "station's resident memory (MB)  " << std::lround(residentAtHalfMb) << " at half " << kMemoryHalf << ", "
+    << std::lround(residentAtEndMb) << " at the last\n"
     << "recording latency (ms)          count      p50      p99      max\n";
   for (const auto& [fault, l] : latency) {
     char line[160];

@@ -32,11 +32,18 @@ struct DayFigures {
   int delivered = 0, deliveredTwice = 0, deliveredThrice = 0, pending = 0, outOfOrder = 0, badBodies = 0;
   int outboxPending = -1;  // -1: no outbox table
   int labelsPrinted = 0, printingFailures = 0, otherMessages = 0, operatorRestarts = 0;
+  // The station's process resident memory when the scale showed half kMemoryHalf (0: the day
+  // was shorter) and once the last half was recorded, the station still open.
+  double residentAtHalfMb = 0, residentAtEndMb = 0;
   std::map<std::string, Latency> latency;  // by what was failing
   std::vector<std::string> messages;       // other than printing failures
   json::Value ToJson() const;
   std::string ToText() const;
 };
+
+constexpr size_t kMemoryHalf = 100;
+// This process's resident memory (VmRSS), in megabytes.
+double ResidentMegabytes();
 
 // Tare of the day's species group: the recorded weight is the gross less it.
 constexpr double kTara = 2.5;

@@ -167,7 +167,10 @@ class DayRun {
         const int k = 2 * (sequencia - 1) + banda;
         return day::WeightKey(kFirstGross + 0.1 * (k - 1) - day::kTara);
       };
+    const double residentAtEnd = day::ResidentMegabytes();
     auto figures = day::Collect(rig_, Presented(), probe_, operatorRestarts_, truth);
+    figures.residentAtHalfMb = residentAtHalf_;
+    figures.residentAtEndMb = residentAtEnd;
     module::Release();
     PQfinish(host);
     return figures;
@@ -203,7 +206,10 @@ class DayRun {
     std::lock_guard lock(mutex_);
     if (line == "down") scaleAway_ = true;
     if (line == "up") scaleAway_ = false;
-    if (line.starts_with("half ")) presented_.push_back({std::stod(line.substr(line.rfind(' ') + 1)), scaleAway_ && !second});
+    if (line.starts_with("half ")) {
+      presented_.push_back({std::stod(line.substr(line.rfind(' ') + 1)), scaleAway_ && !second});
+      if (presented_.size() == day::kMemoryHalf) residentAtHalf_ = day::ResidentMegabytes();
+    }
     if (!second) lines_.push_back(line);
     if (line == "end") ended_ += 1;
     changed_.notify_all();
@@ -362,6 +368,7 @@ class DayRun {
   std::condition_variable changed_;
   std::deque<std::string> lines_;
   std::vector<day::Presented> presented_;
+  double residentAtHalf_ = 0;
   bool scaleAway_ = false;
   int ended_ = 0;
 };
@@ -441,6 +448,9 @@ std::vector<std::string> Failures(const day::DayFigures& f, bool failed, const s
   must(f.pending == 0, "pending 0 once the service answers");
   must(f.otherMessages == 0, "no message for the operator but printing failures");
   must(f.operatorRestarts == 0, "no operator restarts");
+  // Over a whole day the station's memory stays flat; a short run says too little to judge.
+  if (f.presented >= 800)
+    must(f.residentAtEndMb - f.residentAtHalfMb <= 10, "resident memory grows 10 MB at most from half 100 to the last");
   if (scenario == "scale-drop") must(probe.Statuses().count("Balança desconectada…") > 0, "the operator saw the scale was lost");
   return out;
 }
