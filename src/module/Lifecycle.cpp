@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "session/GlobalRoutines.h"
@@ -70,9 +71,13 @@ ModuleObjects& MutableObjects() {
   return o;
 }
 
+// The shared session's connection, which the host hands over at each DBSync: the dialogs made once
+// find it here each time they read.
+db::Connection& SessionDatabase() { return db::Session::Default().Get("Data_Base"); }
+
 void CreateMultiSelectLookup(ModuleObjects& m) {
   if (m.multiSelectLookup) return;  // outlives Release: a new load reuses it
-  m.multiSelectLookup = std::make_unique<ui::MultiSelectLookupDialog>();
+  m.multiSelectLookup = std::make_unique<ui::MultiSelectLookupDialog>(SessionDatabase);
   MultiSelectLookupOwner().connection = QObject::connect(QCoreApplication::instance(), &QObject::destroyed, QCoreApplication::instance(),
                                                          [] { (void)MutableObjects().multiSelectLookup.release(); });
 }
@@ -130,11 +135,11 @@ void Load() {
     ui::SetCurrent(&ModuleDialogs());
     ModuleDialogs().LoadSounds();
   }
-  m.statementLookup = std::make_unique<ui::StatementLookupDialog>();
-  m.columnLookup = std::make_unique<ui::ColumnLookupDialog>();
-  m.sortedLookup = std::make_unique<ui::SortedLookupDialog>();
+  m.statementLookup = std::make_unique<ui::StatementLookupDialog>(SessionDatabase);
+  m.columnLookup = std::make_unique<ui::ColumnLookupDialog>(SessionDatabase);
+  m.sortedLookup = std::make_unique<ui::SortedLookupDialog>(SessionDatabase);
   CreateMultiSelectLookup(m);
-  m.errorDialog = std::make_unique<ui::ErrorDialog>();
+  m.errorDialog = std::make_unique<ui::ErrorDialog>(SessionDatabase);
   m.session = std::make_unique<session::SharedSession>();
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));  // short date dd/mm/yyyy
   // Module objects must go before the application object does.

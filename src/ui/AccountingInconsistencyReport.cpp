@@ -26,7 +26,8 @@ QString DateText(const db::Value& v) { return v.IsNull() ? QString() : ShortDate
 
 }  // namespace
 
-AccountingInconsistencyReport::AccountingInconsistencyReport(QWidget* parent) : SingleWindowForm(parent) {
+AccountingInconsistencyReport::AccountingInconsistencyReport(db::Connection& connection, QWidget* parent)
+    : SingleWindowForm(parent), query_(connection) {
   SetWindowTitle(this, Source("AccountingInconsistencyReport", "Inconsistências Contábeis"));
   setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   resize(885, 560);

@@ -17,7 +17,7 @@ class DataSetModel;
 class AccountingInconsistencyReport : public SingleWindowForm {
  public:
   // Reads the company and period captions of the report.
-  explicit AccountingInconsistencyReport(QWidget* parent = nullptr);
+  explicit AccountingInconsistencyReport(db::Connection& database, QWidget* parent = nullptr);
 
   // (Re)reads the list; returns its number of rows.
   int Load();
@@ -34,7 +34,7 @@ class AccountingInconsistencyReport : public SingleWindowForm {
   const QString& LastDestination() const { return lastDestination_; }
 
  private:
-  db::Query query_{"Data_Base"};
+  db::Query query_;
   DataSetModel* model_;
   QTableView* grid_;
   QLabel* total_;

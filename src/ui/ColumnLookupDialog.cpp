@@ -11,8 +11,9 @@
 
 namespace ui {
 
-ColumnLookupDialog::ColumnLookupDialog(QWidget* parent)
-    : ColumnSearchDialog({QT_TRANSLATE_NOOP("ColumnSearchDialog", "Contendo"), QT_TRANSLATE_NOOP("ColumnSearchDialog", "Iniciado"),
+ColumnLookupDialog::ColumnLookupDialog(DatabaseSource database, QWidget* parent)
+    : ColumnSearchDialog(std::move(database),
+                         {QT_TRANSLATE_NOOP("ColumnSearchDialog", "Contendo"), QT_TRANSLATE_NOOP("ColumnSearchDialog", "Iniciado"),
                           QT_TRANSLATE_NOOP("ColumnSearchDialog", "Finalizado"), "=", "<", "<=", ">", ">=", "<>"},
                          parent) {
   setObjectName("F_PesquisaGlobal2");

@@ -7,7 +7,7 @@ namespace ui {
 
 class ColumnLookupDialog : public ColumnSearchDialog {
  public:
-  explicit ColumnLookupDialog(QWidget* parent = nullptr);
+  explicit ColumnLookupDialog(DatabaseSource database, QWidget* parent = nullptr);
 
   // The value of column resultField of the accepted row, or Null. defaultField and
   // defaultOperator are 1-based positions in the choosers.

@@ -16,7 +16,8 @@
 
 namespace ui {
 
-ColumnSearchDialog::ColumnSearchDialog(const QList<const char*>& operators, QWidget* parent) : LookupDialog(parent) {
+ColumnSearchDialog::ColumnSearchDialog(DatabaseSource database, const QList<const char*>& operators, QWidget* parent)
+    : LookupDialog(std::move(database), parent) {
   searchLayout_ = new QHBoxLayout(searchPanel_);
   searchLayout_->setContentsMargins(2, 2, 2, 2);
   columnChooser_ = new QComboBox(searchPanel_);

@@ -17,7 +17,7 @@ namespace ui {
 class ColumnSearchDialog : public LookupDialog {
  public:
   // `operators` are the search operators as the statement builder names them; shown translated.
-  ColumnSearchDialog(const QList<const char*>& operators, QWidget* parent = nullptr);
+  ColumnSearchDialog(DatabaseSource database, const QList<const char*>& operators, QWidget* parent = nullptr);
 
  protected:
   CaseMode Mode() const;

@@ -9,7 +9,6 @@
 
 #include "platform/Log.h"
 #include "platform/db/Query.h"
-#include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionHandler.h"
@@ -18,8 +17,6 @@
 
 namespace ui {
 namespace {
-
-constexpr const char* kDataBase = "Data_Base";
 
 void RunLogged(const char* what, const std::function<void()>& f) {
   try {
@@ -31,7 +28,7 @@ void RunLogged(const char* what, const std::function<void()>& f) {
 
 }  // namespace
 
-ErrorDialog::ErrorDialog(QWidget* parent) : QDialog(parent) {
+ErrorDialog::ErrorDialog(DatabaseSource database, QWidget* parent) : QDialog(parent), database_(std::move(database)) {
   SetWindowTitle(this, Source("ErrorDialog", "Mensagem"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(479, 208);
@@ -117,7 +114,7 @@ void ErrorDialog::ShowPending() {
 
 std::string ErrorDialog::OperatorMessage(const std::string& raw) {
   try {
-    db::Query q(kDataBase, "select orvex.pkg_erro__mensagem_erro(:1) as mensagem from dual");
+    db::Query q(database_(), "select orvex.pkg_erro__mensagem_erro(:1) as mensagem from dual");
     q.Bind("1", raw).Open();
     return q.FieldByName("mensagem").AsString();
   } catch (const std::exception& e) {
@@ -129,9 +126,9 @@ std::string ErrorDialog::OperatorMessage(const std::string& raw) {
 
 void ErrorDialog::ListAccountingInconsistencies() {
   RunLogged("recording the accounting inconsistencies",
-            [] { db::Query(kDataBase, "select orvex_fis.pkg_inconsistencia_contabil__grava_inconsistencia()").Open(); });
-  RunLogged("showing the accounting inconsistencies", [] {
-    auto* form = new AccountingInconsistencyReport();
+            [this] { db::Query(database_(), "select orvex_fis.pkg_inconsistencia_contabil__grava_inconsistencia()").Open(); });
+  RunLogged("showing the accounting inconsistencies", [this] {
+    auto* form = new AccountingInconsistencyReport(database_());
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     try {
       if (form->Load() > 0) form->exec();
@@ -141,8 +138,8 @@ void ErrorDialog::ListAccountingInconsistencies() {
     }
     form->deleteLater();
   });
-  RunLogged("clearing the accounting inconsistencies", [] {
-    auto& c = db::Session::Default().Get(kDataBase);
+  RunLogged("clearing the accounting inconsistencies", [this] {
+    auto& c = database_();
     db::Transaction tx(c);
     db::Query(c, "select orvex_fis.pkg_inconsistencia_contabil__zera_inconsistencia()").Open();
     db::Query(c,

@@ -6,6 +6,8 @@
 #include <exception>
 #include <string>
 
+#include "ui/DatabaseSource.h"
+
 class QMenu;
 class QPlainTextEdit;
 
@@ -13,7 +15,7 @@ namespace ui {
 
 class ErrorDialog : public QDialog {
  public:
-  explicit ErrorDialog(QWidget* parent = nullptr);
+  explicit ErrorDialog(DatabaseSource database, QWidget* parent = nullptr);
 
   // The application's exception handler. Never throws.
   void Report(const std::exception_ptr& e) noexcept;
@@ -35,6 +37,7 @@ class ErrorDialog : public QDialog {
   void ListAccountingInconsistencies();
   void ShowPending();
 
+  DatabaseSource database_;
   QPlainTextEdit* memo_;
   QMenu* menu_;
   std::string technicalMessage_;

@@ -11,14 +11,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/db/Session.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "ui/LookupModel.h"
 #include "ui/ToolBar.h"
 
 namespace ui {
 
-LookupDialog::LookupDialog(QWidget* parent) : BaseForm(parent) {
+LookupDialog::LookupDialog(DatabaseSource database, QWidget* parent) : BaseForm(parent), database_(std::move(database)) {
   SetWindowTitle(this, Source("LookupDialog", "Pesquisa "));
   resize(640, 420);
   QPushButton* ok = NewToolBarButton(ToolBar(), Source("LookupDialog", "&OK"), {}, 0);
@@ -63,7 +62,7 @@ LookupDialog::~LookupDialog() {
 }
 
 db::Query& LookupDialog::Query() {
-  db::Connection& c = db::Session::Default().Get("Data_Base");
+  db::Connection& c = database_();
   if (!query_ || &query_->GetConnection() != &c) {
     const std::string sql = query_ ? query_->SQL() : std::string();
     model_->Reload(nullptr, [&] { query_.emplace(c, sql); });

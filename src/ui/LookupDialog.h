@@ -1,7 +1,7 @@
 #pragma once
 // Frame of the lookup dialogs (caption "Pesquisa "): tool bar with "&OK" and "&Cancela", the search
-// panel, the read-only grid over the dialog's query on "Data_Base", and context menus whose
-// shortcuts work while the focus is on the control that carries the menu or inside it (the
+// panel, the read-only grid over the dialog's query on the database it is given, and context menus
+// whose shortcuts work while the focus is on the control that carries the menu or inside it (the
 // innermost carrier wins, so one key can mean two things).
 #include <QKeySequence>
 #include <QPointer>
@@ -12,6 +12,7 @@
 
 #include "platform/db/Query.h"
 #include "ui/BaseForm.h"
+#include "ui/DatabaseSource.h"
 #include "ui/Translation.h"
 
 class QAction;
@@ -29,11 +30,11 @@ enum class LookupStyle { Single, WordSearch };
 
 class LookupDialog : public BaseForm {
  public:
-  explicit LookupDialog(QWidget* parent = nullptr);
+  explicit LookupDialog(DatabaseSource database, QWidget* parent = nullptr);
   ~LookupDialog() override;
 
-  // The dialog's query on "Data_Base". Made when first needed, and again when the module's
-  // connection was replaced, so a dialog outlives a shared session.
+  // The dialog's query on its database. Made when first needed, and again when the source gives
+  // another connection, so a dialog outlives a shared session.
   db::Query& Query();
 
  protected:
@@ -72,6 +73,7 @@ class LookupDialog : public BaseForm {
   LookupModel* model_;
 
  private:
+  DatabaseSource database_;
   std::optional<db::Query> query_;
   std::multimap<QWidget*, QPointer<QMenu>> menus_;
   std::map<QAction*, std::vector<QKeySequence>> menuKeys_;

@@ -39,8 +39,9 @@ QPushButton* SelectionButton(QWidget* parent, const char* name, SourceText hint,
 
 }  // namespace
 
-MultiSelectLookupDialog::MultiSelectLookupDialog(QWidget* parent)
-    : ColumnSearchDialog({QT_TRANSLATE_NOOP("ColumnSearchDialog", "Iniciado"), QT_TRANSLATE_NOOP("ColumnSearchDialog", "Finalizado"),
+MultiSelectLookupDialog::MultiSelectLookupDialog(DatabaseSource database, QWidget* parent)
+    : ColumnSearchDialog(std::move(database),
+                         {QT_TRANSLATE_NOOP("ColumnSearchDialog", "Iniciado"), QT_TRANSLATE_NOOP("ColumnSearchDialog", "Finalizado"),
                           QT_TRANSLATE_NOOP("ColumnSearchDialog", "Contendo"), "=", "<", "<=", ">", ">=", "<>"},
                          parent) {
   setObjectName("F_PesquisaGlobal5Report");

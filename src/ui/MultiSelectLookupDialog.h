@@ -28,7 +28,7 @@ struct LookupParameters {
 
 class MultiSelectLookupDialog : public ColumnSearchDialog {
  public:
-  explicit MultiSelectLookupDialog(QWidget* parent = nullptr);
+  explicit MultiSelectLookupDialog(DatabaseSource database, QWidget* parent = nullptr);
 
   LookupParameters& Parameters() { return parameters_; }
 

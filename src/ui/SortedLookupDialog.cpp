@@ -18,8 +18,9 @@ namespace {
 bool IsRowid(const std::string& name) { return QString::fromStdString(name).toUpper() == "ROWID"; }
 }  // namespace
 
-SortedLookupDialog::SortedLookupDialog(QWidget* parent)
-    : ColumnSearchDialog({QT_TRANSLATE_NOOP("ColumnSearchDialog", "Iniciado"), QT_TRANSLATE_NOOP("ColumnSearchDialog", "Finalizado"),
+SortedLookupDialog::SortedLookupDialog(DatabaseSource database, QWidget* parent)
+    : ColumnSearchDialog(std::move(database),
+                         {QT_TRANSLATE_NOOP("ColumnSearchDialog", "Iniciado"), QT_TRANSLATE_NOOP("ColumnSearchDialog", "Finalizado"),
                           QT_TRANSLATE_NOOP("ColumnSearchDialog", "Contendo"), "=", "<", "<=", ">", ">=", "<>"},
                          parent) {
   setObjectName("F_PesquisaGlobal5");

@@ -7,7 +7,7 @@ namespace ui {
 
 class SortedLookupDialog : public ColumnSearchDialog {
  public:
-  explicit SortedLookupDialog(QWidget* parent = nullptr);
+  explicit SortedLookupDialog(DatabaseSource database, QWidget* parent = nullptr);
 
   // As ColumnLookupDialog::Open; orderField (may be empty, any case) sorts the first listing.
   db::Value Open(const std::string& sql, int resultField, int defaultField, int defaultOperator, LookupStyle style,

@@ -63,7 +63,7 @@ std::string ResortedStatement(const std::string& sql, const std::string& column)
   return next;
 }
 
-StatementLookupDialog::StatementLookupDialog(QWidget* parent) : LookupDialog(parent) {
+StatementLookupDialog::StatementLookupDialog(DatabaseSource database, QWidget* parent) : LookupDialog(std::move(database), parent) {
   setObjectName("F_PesquisaGlobal");
   auto* layout = new QHBoxLayout(searchPanel_);
   layout->setContentsMargins(2, 2, 2, 2);

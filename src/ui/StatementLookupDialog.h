@@ -14,7 +14,7 @@ namespace ui {
 
 class StatementLookupDialog : public LookupDialog {
  public:
-  explicit StatementLookupDialog(QWidget* parent = nullptr);
+  explicit StatementLookupDialog(DatabaseSource database, QWidget* parent = nullptr);
 
   // 1-based column returned by Open.
   void SetResultField(int field) { resultField_ = field; }

@@ -51,7 +51,7 @@ class ErrorDialog : public ::testing::Test {
 
   std::unique_ptr<session::SharedSession> dm;
   ui::RecordingDialogs dialogs;
-  ui::ErrorDialog dialog;
+  ui::ErrorDialog dialog{[this]() -> db::Connection& { return dm->Database(); }};
 };
 
 TEST_F(ErrorDialog, ShowsTheDatabaseWordingAndCopiesBothTexts) {
@@ -126,7 +126,7 @@ TEST_F(ErrorDialog, InconsistencyReportPrintsToPdfWithoutAPrinter) {
   db::Query("Data_Base", "insert into orvex_fis.empresa(codigo_empresa, razao_social) values (1, 'Frigorífico Modelo')").ExecSQL();
   PendingPosting(1);
   db::Query("Data_Base", "select orvex_fis.pkg_inconsistencia_contabil__grava_inconsistencia()").Open();
-  ui::AccountingInconsistencyReport form;
+  ui::AccountingInconsistencyReport form(dm->Database());
   EXPECT_EQ(form.Load(), 1);
   EXPECT_EQ(form.EmpresaCaption(), "FRIGORÍFICO MODELO");
   const QString html = form.ReportHtml();

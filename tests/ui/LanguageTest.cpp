@@ -18,7 +18,7 @@ using LookupLanguage = LookupFixture;
 // The module makes its lookup dialogs when it loads, before the session names the plant's
 // language: they follow each change of language, and a search means the same in every one.
 TEST_F(LookupLanguage, DialogMadeBeforeTheLanguageFollowsIt) {
-  ui::SortedLookupDialog d;
+  ui::SortedLookupDialog d(Database());
   struct Case {
     int language;
     const char *title, *cancel, *upperCase, *startsWith;
@@ -53,7 +53,7 @@ TEST_F(LookupLanguage, DialogMadeBeforeTheLanguageFollowsIt) {
 // word said two ways elsewhere gets, in each place, the word of that place, also on a label made
 // before the language changed.
 TEST_F(LookupLanguage, CountsAndPlacesGetTheirOwnWords) {
-  ui::SortedLookupDialog form;  // a form follows each change of language
+  ui::SortedLookupDialog form(Database());  // a form follows each change of language
   auto* column = new QLabel(&form);
   ui::SetText(column, ui::Source("StationWindow", "Pesagem", "weighed column: time of weighing"));
   struct Case {

@@ -52,7 +52,7 @@ TEST(LookupSql, SearchReplacesOnlyBetweenTheMarkersAndSortOnlyAfterThem) {
 using LookupDialog = LookupFixture;
 
 TEST_F(LookupDialog, SortedLookupOneHitAcceptsAtOnceTwoStayOnTheFirstRow) {
-  ui::SortedLookupDialog d;
+  ui::SortedLookupDialog d(Database());
   enum Trigger { EnterInValueBox, F3OnGrid, FindButton };
   struct Case {
     const char* value;
@@ -88,7 +88,7 @@ TEST_F(LookupDialog, SortedLookupOneHitAcceptsAtOnceTwoStayOnTheFirstRow) {
 }
 
 TEST_F(LookupDialog, ContendoWithAnEmptyValueListsEveryNonNullRow) {
-  ui::ColumnLookupDialog d;
+  ui::ColumnLookupDialog d(Database());
   int rows = -1;
   QString op;
   auto w = WhenShown([&](QDialog*) {
@@ -103,7 +103,7 @@ TEST_F(LookupDialog, ContendoWithAnEmptyValueListsEveryNonNullRow) {
 }
 
 TEST_F(LookupDialog, QuotesInTheValueAreSearchedLiterally) {
-  ui::ColumnLookupDialog d;
+  ui::ColumnLookupDialog d(Database());
   struct Case {
     const char* value;
     int rows;
@@ -157,9 +157,9 @@ void SearchAndSortKeepEachOther(Dialog& d, Opener openDialog) {
 }
 
 TEST_F(LookupDialog, SearchAndTitleClickKeepEachOther) {
-  ui::ColumnLookupDialog d2;
+  ui::ColumnLookupDialog d2(Database());
   SearchAndSortKeepEachOther(d2, [&] { d2.Open(kPeople, 1, 2, 1, ui::LookupStyle::WordSearch); });
-  ui::SortedLookupDialog d5;
+  ui::SortedLookupDialog d5(Database());
   SearchAndSortKeepEachOther(d5, [&] { d5.Open(kPeople, 1, 2, 3, ui::LookupStyle::WordSearch, ""); });
   EXPECT_TRUE(errors.empty());
 }
@@ -172,9 +172,9 @@ TEST_F(LookupDialog, DefaultOperatorOneDependsOnTheVersion) {
     for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
     return l;
   };
-  ui::ColumnLookupDialog d2;
-  ui::SortedLookupDialog d5;
-  ui::MultiSelectLookupDialog d5r;
+  ui::ColumnLookupDialog d2(Database());
+  ui::SortedLookupDialog d5(Database());
+  ui::MultiSelectLookupDialog d5r(Database());
   EXPECT_EQ(items(Child<QComboBox>(d2, "ComboBox2")), v2);
   EXPECT_EQ(items(Child<QComboBox>(d5, "ComboBox2")), v5);
   EXPECT_EQ(items(Child<QComboBox>(d5r, "ComboBox2")), v5);
@@ -194,7 +194,7 @@ TEST_F(LookupDialog, DefaultOperatorOneDependsOnTheVersion) {
 }
 
 TEST_F(LookupDialog, SortedLookupHidesRowidAndSingleStyleOpensOnTheGrid) {
-  ui::SortedLookupDialog d;
+  ui::SortedLookupDialog d(Database());
   bool rowidHidden = false, panelShown = true, focusOnGrid = false;
   QStringList columns;
   auto w = WhenShown([&](QDialog*) {
@@ -225,7 +225,7 @@ TEST_F(LookupDialog, SortedLookupOrdersByItsFieldWhateverTheCase) {
     V ids;
   } cases[] = {{"id", {"1", "2", "3", "4", "5"}}, {"NOME", {"5", "2", "3", "1", "4"}}, {" Nome ", {"5", "2", "3", "1", "4"}}};
   for (const auto& c : cases) {
-    ui::SortedLookupDialog d;
+    ui::SortedLookupDialog d(Database());
     V ids;
     auto w = WhenShown([&](QDialog*) { ids = ColumnTexts(d, 0); });
     EXPECT_NO_THROW(d.Open(kPeople, 1, 2, 3, ui::LookupStyle::WordSearch, c.orderField)) << c.orderField;
@@ -236,9 +236,9 @@ TEST_F(LookupDialog, SortedLookupOrdersByItsFieldWhateverTheCase) {
 }
 
 TEST_F(LookupDialog, OpenFailuresOfTheFirstVersionsGoToTheCaller) {
-  ui::ColumnLookupDialog d2;
+  ui::ColumnLookupDialog d2(Database());
   EXPECT_THROW(d2.Open("select nada from lugar_nenhum", 1, 1, 1, ui::LookupStyle::WordSearch), db::Error);
-  ui::StatementLookupDialog d1;
+  ui::StatementLookupDialog d1(Database());
   d1.Query().SetSQL("select x from lugar_nenhum");
   EXPECT_THROW(d1.Open(), db::Error);
 }
@@ -248,7 +248,7 @@ constexpr const char* kStatementLookupSql =
     "where upper(nome) like :WordSearch";
 
 TEST_F(LookupDialog, StatementLookupSearchModesAndResults) {
-  ui::StatementLookupDialog d;
+  ui::StatementLookupDialog d(Database());
   d.SetWordSearch(true);
   d.SetResultField(2);
   struct Case {
@@ -282,7 +282,7 @@ TEST_F(LookupDialog, StatementLookupSearchModesAndResults) {
 }
 
 TEST_F(LookupDialog, StatementLookupTitleClickTogglesDirectionAndRestoresAFailedStatement) {
-  ui::StatementLookupDialog d;
+  ui::StatementLookupDialog d(Database());
   d.SetWordSearch(true);
   std::vector<V> orders;
   auto w = WhenShown([&](QDialog*) {
@@ -357,11 +357,11 @@ TEST_F(LookupDialog, BackslashesAreSearchedLiterallyInEveryLookup) {
     EXPECT_TRUE(w->Done());
     return accepted.empty() ? listed : V{accepted};
   };
-  ui::StatementLookupDialog d1;
+  ui::StatementLookupDialog d1(Database());
   d1.SetWordSearch(true);
-  ui::ColumnLookupDialog d2;
-  ui::SortedLookupDialog d5;
-  ui::MultiSelectLookupDialog d5r;
+  ui::ColumnLookupDialog d2(Database());
+  ui::SortedLookupDialog d5(Database());
+  ui::MultiSelectLookupDialog d5r(Database());
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " " + c.value);
     V listed;

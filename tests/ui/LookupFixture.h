@@ -18,6 +18,7 @@
 #include "support/Modal.h"
 #include "support/PgTestDb.h"
 #include "support/Wait.h"
+#include "ui/DatabaseSource.h"
 
 // Rows chosen so that the order by id differs from the order by name, with one null name.
 inline constexpr const char* kPeople =
@@ -38,6 +39,11 @@ class LookupFixture : public ::testing::Test {
   }
 
  public:
+  // The test's session database, as the module's edge gives it to the dialogs.
+  ui::DatabaseSource Database() {
+    return [this]() -> db::Connection& { return dm->Database(); };
+  }
+
   // Runs `act` once the dialog is on the screen; cancels it if `act` left it open.
   static std::unique_ptr<testsupport::ModalWatcher> WhenShown(std::function<void(QDialog*)> act) {
     return testsupport::OnNextModal([act](QWidget* w) {

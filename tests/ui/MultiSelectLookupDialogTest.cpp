@@ -20,7 +20,7 @@ bool IsRed(const QWidget& d, int row) {
 }
 
 TEST_F(Report, SituationsFilterAndColourTheRows) {
-  ui::MultiSelectLookupDialog d;
+  ui::MultiSelectLookupDialog d(Database());
   struct Step {
     QCheckBox* click;
     V ids;
@@ -75,7 +75,7 @@ TEST_F(Report, SituationsFilterAndColourTheRows) {
 }
 
 TEST_F(Report, MultipleSelectionReturnsTheTickedValues) {
-  ui::MultiSelectLookupDialog d;
+  ui::MultiSelectLookupDialog d(Database());
   V ticked;
   auto w = WhenShown([&](QDialog*) {
     QTest::mouseClick(Child<QCheckBox>(d, "chkInativos"), Qt::LeftButton);
@@ -116,7 +116,7 @@ TEST_F(Report, MultipleSelectionReturnsTheTickedValues) {
 }
 
 TEST_F(Report, OneRowWithMultipleSelectionReturnsAllItsFields) {
-  ui::MultiSelectLookupDialog d;
+  ui::MultiSelectLookupDialog d(Database());
   auto w = WhenShown([&](QDialog*) {
     QTest::keyClicks(Child<QLineEdit>(d, "Word_Search"), "caio");
     QTest::keyClick(Child<QLineEdit>(d, "Word_Search"), Qt::Key_Return);  // one hit accepts
@@ -145,7 +145,7 @@ TEST_F(Report, OneRowWithMultipleSelectionReturnsAllItsFields) {
 }
 
 TEST_F(Report, CancelReturnsNullAndTheNextOpenStartsFromTheDefaults) {
-  ui::MultiSelectLookupDialog d;
+  ui::MultiSelectLookupDialog d(Database());
   auto w = WhenShown([](QDialog*) {});
   d.Parameters().sql = kSelectablePeople;
   d.Parameters().multipleSelection = true;
@@ -179,7 +179,7 @@ TEST_F(Report, CancelReturnsNullAndTheNextOpenStartsFromTheDefaults) {
 }
 
 TEST_F(Report, AStatementTheGridCannotShowReturnsNullWithoutShowing) {
-  ui::MultiSelectLookupDialog d;
+  ui::MultiSelectLookupDialog d(Database());
   auto fields = [](int n) {
     std::string s = "select 1 as c1";
     for (int i = 2; i <= n; ++i) s += ", " + std::to_string(i) + " as c" + std::to_string(i);
