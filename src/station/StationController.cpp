@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/config/Settings.h"
@@ -168,6 +169,7 @@ void StationController::StartReading() {
 void StationController::StopReading() {
   scale_.Stop();
   core_.Disarm();
+  newHalfAsked_.reset();
   SetPaused(true);
   reading_ = false;
   view_.ShowReading(false);
@@ -220,14 +222,22 @@ void StationController::ProcessText(const peripherals::ScaleText& text) {
     view_.ShowWeightColour(step.colour);
     if (step.status) ShowStatus(*step.status);
     view_.PaintNow();
-    if (step.askNewHalf) return AskNewHalf(step.weight);
-    if (step.record) RecordStableWeight(reading.gross, step.weight, step.factor);
+    if (step.askNewHalf) return AskNewHalf(reading.gross, step.weight, step.factor);
+    // A half the operator called new that left before its weight came again: the weight asked about.
+    if (newHalfAsked_ && reading.gross < screen_.MinimumWeight()) {
+      const NewHalfAsked asked = *std::exchange(newHalfAsked_, std::nullopt);
+      return RecordStableWeight(asked.gross, asked.weight, asked.factor);
+    }
+    if (step.record) {
+      newHalfAsked_.reset();
+      RecordStableWeight(reading.gross, step.weight, step.factor);
+    }
   } catch (const std::exception& e) {
     view_.Tell(text::Translate("StationController", "Erro na Rotina de Pesagem Genérica. Erro:") + std::string(e.what()), ui::Icon::Error);
   }
 }
 
-void StationController::AskNewHalf(double weight) {
+void StationController::AskNewHalf(double gross, double weight, double factor) {
   // Never a silent choice: the scale came back near the weight just recorded, and only the
   // operator can see whether that half still hangs there.
   const QueuedHalf* next = screen_.Next();
@@ -239,12 +249,15 @@ void StationController::AskNewHalf(double weight) {
                                            "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
                                            "banda da fila (%2)? Responda Não se ainda for a banda gravada."),
                            {FormatNumber(weight, "0.0"), half}),
-            [this](bool newHalf) {
+            [this, asked = NewHalfAsked{gross, weight, factor}](bool newHalf) {
               SetPaused(!reading_);
               lastFrameAt_ = std::chrono::steady_clock::now();  // the answer's time is no gap in the texts
-              // The weight recorded is the one on the scale once the operator has answered: the
-              // half seen then, not a reading from before the question.
-              if (newHalf && reading_) core_.Arm();
+              if (!newHalf || !reading_) return;
+              // The weight recorded is the one on the scale once the operator has answered (the half
+              // seen then, not a reading from before the question); the one asked about only when
+              // the scale is empty before a weight comes again.
+              core_.Arm();
+              newHalfAsked_ = asked;
             });
 }
 

@@ -97,7 +97,7 @@ class StationController : public QObject {
   void TakeText(const peripherals::ScaleText& text);
   void ProcessText(const peripherals::ScaleText& text);
   // The scale came back near the half just recorded: the operator says whether it is the next.
-  void AskNewHalf(double weight);
+  void AskNewHalf(double gross, double weight, double factor);
   void RecordStableWeight(double gross, double weight, double factor);
   // The queue, factors and tare as they are right before a half is recorded; false when the
   // server went away (the weight is then kept).
@@ -162,6 +162,11 @@ class StationController : public QObject {
   peripherals::PeripheralParameters peripherals_;
 
   bool traceabilityRegistered_ = false;
+  // The weight the operator called a new half, until the scale shows a weight again or goes empty.
+  struct NewHalfAsked {
+    double gross = 0, weight = 0, factor = 0;
+  };
+  std::optional<NewHalfAsked> newHalfAsked_;
   bool reading_ = false;
   bool paused_ = true;
 };
