@@ -240,7 +240,8 @@ void StationController::ProcessText(const peripherals::ScaleText& text) {
 void StationController::AskNewHalf(double gross, double weight, double factor) {
   // Never a silent choice: the scale came back near the weight just recorded, and only the
   // operator can see whether that half still hangs there.
-  const QueuedHalf* next = screen_.Next();
+  // The half named is the one the weight would be bound to: not one a kept weight holds.
+  const QueuedHalf* next = recorder_.FirstFreeHalf(screen_.CurrentQueue());
   const std::string half = next ? text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"),
                                                  {std::to_string(next->slaughterSequence), next->banda})
                                 : std::string("-");

@@ -216,12 +216,18 @@ class WeightsOnTheirHalves : public LineFaults {
     ASSERT_EQ(station->WeighingsKept(), 1u);
   }
   // Another workstation weighs the half on the server directly, with a weight of its own.
+  // Half B of an animal whose half A is recorded goes into the animal's carcass row.
   void WeighElsewhere(int sequencia, const char* banda, double weight) {
     const std::string id = std::to_string(1000 + sequencia), half = banda == std::string("A") ? "a" : "b";
-    Exec("INSERT INTO orvex_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, peso1, peso2, nome_terminal) VALUES (9000 + " + id +
-         ", 1, " + (half == "a" ? std::to_string(weight) + ", 0" : "0, " + std::to_string(weight)) + ", 'OUTRA')");
-    Exec("UPDATE orvex_pec.registro_abate SET data_pesagem_banda_" + half + " = now(), id_carcaca_pesagem = 9000 + " + id +
-         " WHERE id_registro_abate = " + id);
+    const db::Value carcass = Value("SELECT id_carcaca_pesagem FROM orvex_pec.registro_abate WHERE id_registro_abate = " + id);
+    if (carcass.IsNull())
+      Exec("INSERT INTO orvex_pec.carcaca_pesagem (id_carcaca_pesagem, id_lote_abate, peso1, peso2, nome_terminal) VALUES (9000 + " + id +
+           ", 1, " + (half == "a" ? std::to_string(weight) + ", 0" : "0, " + std::to_string(weight)) + ", 'OUTRA')");
+    else
+      Exec("UPDATE orvex_pec.carcaca_pesagem SET peso" + std::string(half == "a" ? "1" : "2") + " = " + std::to_string(weight) +
+           " WHERE id_carcaca_pesagem = " + carcass.AsString());
+    Exec("UPDATE orvex_pec.registro_abate SET data_pesagem_banda_" + half +
+         " = now(), id_carcaca_pesagem = " + (carcass.IsNull() ? "9000 + " + id : carcass.AsString()) + " WHERE id_registro_abate = " + id);
     elsewhere[{sequencia, banda}] = weight;
   }
   // The halves as the server has them: (sequencia, banda) -> weight.
@@ -364,6 +370,21 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
          Weigh(163.5);  // 15B arrives as the link is back
          Weigh(0.0);
          Take(16, "A", 203.0);
+       },
+       false},
+      {"asked about a weight while another is kept, the operator is told the half it goes to",
+       [this] {
+         ServerAway();
+         Take(15, "A", 153.0);
+         ASSERT_EQ(station->WeighingsKept(), 1u);
+         replay->Lost("cable pulled");
+         truth[{15, "B"}] = 150.5;
+         Weigh(153.5);  // near 15A's weight, with the empty scale unseen
+         EXPECT_TRUE(Named(15, "B"));
+         EXPECT_FALSE(Named(15, "A"));
+         Weigh(153.5);
+         proxy.SetRefusing(false);
+         ASSERT_TRUE(WaitFor([&] { return !station->IsDatabaseAway() && station->WeighingsKept() == 0; }, 20s));
        },
        false},
       {"a promoted standby without our last commits",
