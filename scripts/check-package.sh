@@ -4,21 +4,25 @@
 # install): pesagem-host --help without a display finds the module beside itself,
 # pesagem-db-migrate applies the schema to a new database of the test cluster, and the examples/
 # programs build against the extracted run-time and -dev packages alone (find_package and
-# pkg-config) and run, the SOAP one against a loopback service.
-#   check-package.sh BUILD_DIR PG_SOCKET_DIR
+# pkg-config) and run: the SOAP one against a loopback service, the Pix charge against the tests'
+# loopback provider, the lookup dialog on the offscreen platform against that new database.
+#   check-package.sh BUILD_DIR PG_SOCKET_DIR PIX_PROVIDER_PROGRAM
 set -euo pipefail
 build=${1:?build dir}
 socket=${2:?postgres socket dir}
+pix_provider=${3:?loopback Pix provider program}
 src=$(cd "$(dirname "$0")/.." && pwd)
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 deb="$build/pesagem-abate_${version}_amd64.deb"
 runtime="$build/libpesagemabate-services0_${version}_amd64.deb"
 dev="$build/libpesagemabate-services-dev_${version}_amd64.deb"
+dialogs="$build/libpesagemabate-dialogs0_${version}_amd64.deb"
+dialogs_dev="$build/libpesagemabate-dialogs-dev_${version}_amd64.deb"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-rm -f "$deb" "$runtime" "$dev"
+rm -f "$deb" "$runtime" "$dev" "$dialogs" "$dialogs_dev"
 cmake --build "$build" --target package >"$build/package.log" 2>&1 || { tail -30 "$build/package.log" >&2; fail "package target"; }
-for d in "$deb" "$runtime" "$dev"; do
+for d in "$deb" "$runtime" "$dev" "$dialogs" "$dialogs_dev"; do
   [ -f "$d" ] || fail "no $d"
   echo "built $(basename "$d") ($(du -k "$d" | cut -f1) KiB)"
 done
@@ -50,7 +54,8 @@ grep -q '^Exec=pesagem-host ' < <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr
 
 root=$(mktemp -d)
 db="pkg_check_$$"
-trap 'rm -rf "$root"; psql -X -q -h "$socket" -d postgres -c "DROP DATABASE IF EXISTS $db" 2>/dev/null || true' EXIT
+PIX_PID=""
+trap '[ -z "$PIX_PID" ] || kill "$PIX_PID" 2>/dev/null; rm -rf "$root"; psql -X -q -h "$socket" -d postgres -c "DROP DATABASE IF EXISTS $db" 2>/dev/null || true' EXIT
 dpkg-deb -x "$deb" "$root"
 nm -D --defined-only "$root/usr/lib/pesagem-abate/libpesagemabate.so" | awk '{print $3}' | sort >"$root/exports"
 for s in DBSync Ex_F_PesagemAbateNovo LibExit; do grep -qxF "$s" "$root/exports" || fail "module does not export $s"; done
@@ -73,31 +78,56 @@ applied=$(psql -X -At -h "$socket" -d "$db" -c "SELECT count(*) FROM orvex.schem
 [ "$applied" = "$(ls "$src"/db/schema/*.sql | wc -l)" ] || fail "pesagem-db-migrate applied $applied files: $out"
 echo "extracted pesagem-host --help ran; pesagem-db-migrate applied $applied schema files"
 
-# The public library: the run-time package holds the versioned library under its SONAME, the -dev
-# package the link, headers, CMake package and pkg-config file, and depends on the run-time one.
-lib=usr/lib/libpesagemabate-services.so
+# The public libraries: each run-time package holds its versioned library under its SONAME, each
+# -dev package the link, headers, CMake files and pkg-config file, and depends on its run-time one.
 runtime_files=$(dpkg-deb -c "$runtime" | awk '{print $6 ($7 ? " " $7 " " $8 : "")}')
 dev_files=$(dpkg-deb -c "$dev" | awk '{print $6 ($7 ? " " $7 " " $8 : "")}')
-grep -qx "./$lib.0 -> libpesagemabate-services.so.$version" <<<"$runtime_files" || fail "run-time package lacks the SONAME link"
-grep -qx "./$lib.$version" <<<"$runtime_files" || fail "run-time package lacks the library"
-! grep -q "/include/\|\.so -> \|pkgconfig\|cmake" <<<"$runtime_files" || fail "development files in the run-time package"
-for f in "./$lib -> libpesagemabate-services.so.0" ./usr/include/pesagemabate/Soap.h ./usr/include/pesagemabate/Pix.h \
-  ./usr/include/pesagemabate/BrCode.h ./usr/include/pesagemabate.h ./usr/lib/pkgconfig/pesagemabate-services.pc \
-  ./usr/lib/cmake/PesagemAbate/PesagemAbateConfig.cmake ./usr/lib/cmake/PesagemAbate/PesagemAbateTargets.cmake; do
-  grep -qxF "$f" <<<"$dev_files" || fail "$f missing from the -dev package"
+dialogs_files=$(dpkg-deb -c "$dialogs" | awk '{print $6 ($7 ? " " $7 " " $8 : "")}')
+dialogs_dev_files=$(dpkg-deb -c "$dialogs_dev" | awk '{print $6 ($7 ? " " $7 " " $8 : "")}')
+for name in services dialogs; do
+  lib=usr/lib/libpesagemabate-$name.so
+  files=$runtime_files
+  [ $name = dialogs ] && files=$dialogs_files
+  grep -qx "./$lib.0 -> libpesagemabate-$name.so.$version" <<<"$files" || fail "run-time package of $name lacks the SONAME link"
+  grep -qx "./$lib.$version" <<<"$files" || fail "run-time package of $name lacks the library"
+  ! grep -q "/include/\|\.so -> \|pkgconfig\|cmake" <<<"$files" || fail "development files in the run-time package of $name"
 done
+for f in "./usr/lib/libpesagemabate-services.so -> libpesagemabate-services.so.0" ./usr/include/pesagemabate/Soap.h \
+  ./usr/include/pesagemabate/Pix.h ./usr/include/pesagemabate/BrCode.h ./usr/include/pesagemabate/Error.h \
+  ./usr/include/pesagemabate/Export.h ./usr/include/pesagemabate.h ./usr/lib/pkgconfig/pesagemabate-services.pc \
+  ./usr/lib/cmake/PesagemAbate/PesagemAbateConfig.cmake ./usr/lib/cmake/PesagemAbate/PesagemAbateTargets.cmake; do
+  grep -qxF "$f" <<<"$dev_files" || fail "$f missing from the services -dev package"
+done
+for f in "./usr/lib/libpesagemabate-dialogs.so -> libpesagemabate-dialogs.so.0" ./usr/include/pesagemabate/Session.h \
+  ./usr/include/pesagemabate/Lookup.h ./usr/include/pesagemabate/ErrorDialog.h ./usr/lib/pkgconfig/pesagemabate-dialogs.pc \
+  ./usr/lib/cmake/PesagemAbate/PesagemAbateDialogsTargets.cmake; do
+  grep -qxF "$f" <<<"$dialogs_dev_files" || fail "$f missing from the dialogs -dev package"
+done
+grep -q "Session.h\|Lookup.h\|ErrorDialog.h" <<<"$dev_files" && fail "dialog headers in the services -dev package"
+grep -q "Soap.h\|PesagemAbateConfig.cmake" <<<"$dialogs_dev_files" && fail "services files in the dialogs -dev package"
 grep -q "libpesagemabate-services0 (= $version)" < <(dpkg-deb -f "$dev" Depends) || fail "-dev does not depend on its run-time package"
+dialogs_dev_depends=$(dpkg-deb -f "$dialogs_dev" Depends)
+for p in "libpesagemabate-dialogs0 (= $version)" "libpesagemabate-services-dev (= $version)" qt6-base-dev; do
+  grep -qF "$p" <<<"$dialogs_dev_depends" || fail "the dialogs -dev package does not depend on $p: $dialogs_dev_depends"
+done
+dialogs_depends=$(dpkg-deb -f "$dialogs" Depends)
+for p in "libpesagemabate-services0 (= $version)" libqt6widgets6 libpq5; do
+  grep -qF "$p" <<<"$dialogs_depends" || fail "the dialogs run-time package does not depend on $p: $dialogs_depends"
+done
 grep -q "include/pesagemabate" <<<"$contents" && fail "headers in the station package"
 
 api=$root/api
 mkdir -p "$api"
-dpkg-deb -x "$runtime" "$api"
-dpkg-deb -x "$dev" "$api"
-soname=$(objdump -p "$api/$lib.$version" | awk '$1 == "SONAME" {print $2}')
-[ "$soname" = libpesagemabate-services.so.0 ] || fail "SONAME $soname"
-# Only the public API is visible: names of namespace pesagemabate (and their type information).
-hidden=$(nm -DC --defined-only "$api/$lib.$version" | cut -d' ' -f3- | grep -v "pesagemabate::" || true)
-[ -z "$hidden" ] || fail "the library exports more than its API: $hidden"
+for d in "$runtime" "$dev" "$dialogs" "$dialogs_dev"; do dpkg-deb -x "$d" "$api"; done
+for name in services dialogs; do
+  lib=$api/usr/lib/libpesagemabate-$name.so.$version
+  soname=$(objdump -p "$lib" | awk '$1 == "SONAME" {print $2}')
+  [ "$soname" = "libpesagemabate-$name.so.0" ] || fail "SONAME $soname"
+  # Only the public API is visible: names of namespace pesagemabate (and their type information).
+  hidden=$(nm -DC --defined-only "$lib" | cut -d' ' -f3- | grep -v "pesagemabate::" || true)
+  [ -z "$hidden" ] || fail "libpesagemabate-$name exports more than its API: $hidden"
+done
+lib=usr/lib/libpesagemabate-services.so
 
 export LD_LIBRARY_PATH="$api/usr/lib"
 # The library of a sanitizer build (./test's Debug tree) wants programs built with the same
@@ -109,8 +139,11 @@ if objdump -p "$api/$lib.$version" | grep -q "NEEDED.*libasan"; then
 fi
 cmake -S "$src/examples" -B "$api/examples" -G Ninja -DCMAKE_PREFIX_PATH="$api/usr" -DCMAKE_CXX_FLAGS="$sanitize" >"$api/examples.log" 2>&1 &&
   cmake --build "$api/examples" >>"$api/examples.log" 2>&1 || { cat "$api/examples.log" >&2; fail "examples with find_package"; }
-PKG_CONFIG_PATH="$api/usr/lib/pkgconfig" bash -c 'c++ $3 "$1" -o "$2" $(pkg-config --cflags --libs pesagemabate-services)' _ \
+export PKG_CONFIG_PATH="$api/usr/lib/pkgconfig"
+bash -c 'c++ $3 "$1" -o "$2" $(pkg-config --cflags --libs pesagemabate-services)' _ \
   "$src/examples/pix-brcode.cpp" "$api/pix-brcode-pc" "$sanitize" || fail "example with pkg-config"
+bash -c 'c++ $3 -fPIC "$1" -o "$2" $(pkg-config --cflags --libs pesagemabate-dialogs)' _ \
+  "$src/examples/lookup-table.cpp" "$api/lookup-table-pc" "$sanitize" || fail "dialogs example with pkg-config"
 for program in "$api/examples/pix-brcode" "$api/pix-brcode-pc"; do
   code=$("$program" "https://pix.example.com/qr/v2/cobv/9d36b84f" TX42 2>&1) || fail "$program: $code"
   grep -q "pix.example.com/qr/v2/cobv/9d36b84f" <<<"$code" && grep -q "0504TX42" <<<"$code" || fail "$program: $code"
@@ -119,4 +152,37 @@ exec 3< <(python3 "$src/scripts/soap-loopback.py" 1)
 read -r -t 20 port <&3 || fail "no loopback SOAP service"
 answer=$("$api/examples/soap-call" "http://127.0.0.1:$port/rotas.asmx" L7 2>&1) || fail "soap-call: $answer"
 grep -qx "getRotas: rotas do lote L7" <<<"$answer" || fail "soap-call: $answer"
-echo "examples built from the extracted run-time and -dev packages and ran: $(tail -1 <<<"$answer")"
+
+# The Pix charge against the tests' provider on loopback, which the example finds through the
+# installation settings the provider wrote; the provider lists what it was asked.
+pix_home=$root/pix-config
+mkdir -p "$pix_home"
+coproc PIX { exec "$pix_provider" "$pix_home" 2>"$root/pix-provider.log"; }
+read -r -t 60 ready <&"${PIX[0]}" && [ "$ready" = ready ] || { cat "$root/pix-provider.log" >&2; fail "no loopback Pix provider"; }
+charge=$(set -a && . "$pix_home/pix-account.env" && XDG_CONFIG_HOME="$pix_home" "$api/examples/pix-charge" 10.50 2>&1) ||
+  fail "pix-charge: $charge"
+eval "exec ${PIX[1]}>&-"
+asked=""
+while read -r -t 20 line <&"${PIX[0]}"; do asked+="$line"$'\n'; done
+txid=$(sed -n 's/^txid \([0-9a-f]\{32\}\)$/\1/p' <<<"$charge")
+[ -n "$txid" ] || fail "pix-charge gave no txid: $charge"
+grep -qx "PUT /cob/$txid" <<<"$asked" || fail "the provider was not asked for charge $txid: $asked"
+grep -qx "location pix.example.com/qr/v2/9d36b84fc70b478fb95c12729b90ca25" <<<"$charge" || fail "pix-charge location: $charge"
+grep -qx "provider code 00020101021226830014copia-e-cola" <<<"$charge" || fail "pix-charge provider code: $charge"
+grep -q "^br code 000201.*0014br.gov.bcb.pix2554pix.example.com/qr/v2/9d36b84fc70b478fb95c12729b90ca25.*6304[0-9A-F]\{4\}$" <<<"$charge" ||
+  fail "pix-charge BR Code: $charge"
+PIX_PID=""
+
+# The lookup dialog on a table of the migrated database, on the offscreen platform: one row
+# matches and is printed; with several the lookup is cancelled and the program says so.
+psql -X -q -h "$socket" -d "$db" -c "INSERT INTO orvex_ven.entidade (id_entidade, nome) VALUES
+  (11, 'AGROPECUÁRIA BOA VISTA'), (12, 'FAZENDA SANTA LUZIA'), (13, 'JOÃO PEREIRA DA SILVA')"
+for program in "$api/examples/lookup-table" "$api/lookup-table-pc"; do
+  row=$(QT_QPA_PLATFORM=offscreen timeout 60 "$program" "host=$socket dbname=$db" "luzia" 2>"$root/lookup.log") ||
+    fail "$program: $row $(cat "$root/lookup.log")"
+  [ "$row" = $'12\tFAZENDA SANTA LUZIA' ] || fail "$program chose: $row $(cat "$root/lookup.log")"
+done
+several=$(QT_QPA_PLATFORM=offscreen timeout 60 "$api/examples/lookup-table" "host=$socket dbname=$db" "a" 2>&1) &&
+  fail "lookup-table chose one of several rows: $several"
+grep -q "no single row" <<<"$several" || fail "lookup-table with several rows: $several"
+echo "examples built from the extracted run-time and -dev packages and ran: $(tail -1 <<<"$answer"); charge $txid; row $row"

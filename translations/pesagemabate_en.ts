@@ -149,6 +149,13 @@
     </message>
 </context>
 <context>
+    <name>DialogScope</name>
+    <message>
+        <source>Os diálogos precisam de um QApplication criado pelo programa.</source>
+        <translation>The dialogs need a QApplication made by the program.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorDialog</name>
     <message>
         <source>Mensagem</source>
@@ -307,6 +314,21 @@
 %2</source>
         <translation>Could not open the communication port &quot;%1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>Session</name>
+    <message>
+        <source>Não foi possível abrir a sessão do banco de dados: %1</source>
+        <translation>The database session could not be opened: %1</translation>
+    </message>
+    <message>
+        <source>Nenhuma conexão com o banco de dados foi informada.</source>
+        <translation>No database connection was given.</translation>
+    </message>
+    <message>
+        <source>a conexão informada não está aberta</source>
+        <translation>the connection given is not open</translation>
     </message>
 </context>
 <context>

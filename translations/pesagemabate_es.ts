@@ -149,6 +149,13 @@
     </message>
 </context>
 <context>
+    <name>DialogScope</name>
+    <message>
+        <source>Os diálogos precisam de um QApplication criado pelo programa.</source>
+        <translation>Los diálogos necesitan un QApplication creado por el programa.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorDialog</name>
     <message>
         <source>Mensagem</source>
@@ -307,6 +314,21 @@
 %2</source>
         <translation>No se pudo abrir el puerto de comunicación &quot;%1
 %2</translation>
+    </message>
+</context>
+<context>
+    <name>Session</name>
+    <message>
+        <source>Não foi possível abrir a sessão do banco de dados: %1</source>
+        <translation>No fue posible abrir la sesión de la base de datos: %1</translation>
+    </message>
+    <message>
+        <source>Nenhuma conexão com o banco de dados foi informada.</source>
+        <translation>No se informó ninguna conexión con la base de datos.</translation>
+    </message>
+    <message>
+        <source>a conexão informada não está aberta</source>
+        <translation>la conexión informada no está abierta</translation>
     </message>
 </context>
 <context>

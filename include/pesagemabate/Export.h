@@ -1,5 +1,5 @@
-/* What libpesagemabate-services exports: every public class and function carries this mark; the
- * library hides everything else. */
+/* What libpesagemabate-services and libpesagemabate-dialogs export: every public class and function
+ * carries this mark; each library hides everything else. */
 #ifndef PESAGEMABATE_EXPORT_H
 #define PESAGEMABATE_EXPORT_H
 

@@ -47,11 +47,13 @@ void PrepareSession(db::Connection& c, int empresa) {
   // The station's statements are short: parallel workers only add their start-up time (tens of ms).
   c.ExecuteSimple("SET ROLE orvex_user; SET max_parallel_workers_per_gather = 0");
   db::Query(c, "select orvex.set_nls_parameters()").Open();
+  SetEmpresa(c, empresa);
+}
+
+void SetEmpresa(db::Connection& c, int empresa) {
   db::Query(c, "select orvex.pkg_orvex__set_empresa(:empresa)").Bind("empresa", empresa).Open();
 }
 
-void SharedSession::SetEmpresa(int empresa) {
-  db::Query(database_, "select orvex.pkg_orvex__set_empresa(:empresa)").Bind("empresa", empresa).Open();
-}
+void SharedSession::SetEmpresa(int empresa) { session::SetEmpresa(database_, empresa); }
 
 }  // namespace session

@@ -38,5 +38,7 @@ int DefaultEmpresa(const db::Connection& c);
 // What every session of the module runs after connecting: the application role, the national
 // language parameters and the session's company.
 void PrepareSession(db::Connection& c, int empresa);
+// Selects the company of the database session of `c`.
+void SetEmpresa(db::Connection& c, int empresa);
 
 }  // namespace session

@@ -25,6 +25,7 @@ class StatementLookupDialog : public LookupDialog {
   db::Value Open();
   // Column `index` (1-based) of the last accepted row; Null outside them.
   db::Value Result(int index) const;
+  const std::vector<db::Value>& AcceptedRow() const { return results_; }
 
  protected:
   void SortByTitle(int column) override;

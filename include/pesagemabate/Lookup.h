@@ -1,0 +1,126 @@
+#pragma once
+// The lookup dialogs of the enterprise system's screens (libpesagemabate-dialogs): modal searches
+// (caption "Pesquisa ") over an SQL statement the calling program writes, on a Session. Tables and
+// columns come from the caller's statement; what the operator types reaches the database only as a
+// bound parameter. Values come back as text, a null as std::nullopt. A QApplication must exist;
+// a constructor throws pesagemabate::Error without one. A failure inside a dialog while it is on
+// the screen is shown by the error dialog of its session, and the dialog stays open.
+#include <pesagemabate/Export.h>
+#include <pesagemabate/Session.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace pesagemabate {
+
+// A column value as text; std::nullopt for a null (and for a cancelled lookup).
+using LookupValue = std::optional<std::string>;
+
+// With or without the search panel.
+enum class LookupStyle { Single, WordSearch };
+
+// The caller writes the whole statement; with the search panel it must use the parameter
+// :WordSearch, bound to the operator's text in upper case with "%" as the search mode asks
+// ("Conteúdo", "Iniciado por", "Finalizado por"). A title click sorts, again: descending.
+class PESAGEMABATE_EXPORT StatementLookupDialog {
+ public:
+  explicit StatementLookupDialog(Session session, QWidget* parent = nullptr);
+  ~StatementLookupDialog();
+  StatementLookupDialog(const StatementLookupDialog&) = delete;
+  StatementLookupDialog& operator=(const StatementLookupDialog&) = delete;
+
+  void SetStatement(const std::string& sql);
+  void SetResultField(int field);  // 1-based column Open returns
+  void SetWordSearch(bool on);
+  // Shows the dialog: column `result field` of the accepted row, std::nullopt when cancelled.
+  // Throws pesagemabate::Error when the statement does not open.
+  LookupValue Open();
+  // Every column of the last accepted row, in statement order.
+  std::vector<LookupValue> AcceptedRow() const;
+  QDialog* Widget() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Searches by column, operator and value; the operators, in order: "Contendo", "Iniciado",
+// "Finalizado", "=", "<", "<=", ">", ">=", "<>". A title click sorts by that column.
+class PESAGEMABATE_EXPORT ColumnLookupDialog {
+ public:
+  explicit ColumnLookupDialog(Session session, QWidget* parent = nullptr);
+  ~ColumnLookupDialog();
+  ColumnLookupDialog(const ColumnLookupDialog&) = delete;
+  ColumnLookupDialog& operator=(const ColumnLookupDialog&) = delete;
+
+  // resultField, defaultField (the column chooser) and defaultOperator are 1-based. Column
+  // `resultField` of the accepted row, std::nullopt when cancelled; throws pesagemabate::Error when
+  // the statement does not open.
+  LookupValue Open(const std::string& sql, int resultField, int defaultField, int defaultOperator, LookupStyle style);
+  QDialog* Widget() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// As ColumnLookupDialog with the operators "Iniciado", "Finalizado", "Contendo", "=", "<", "<=",
+// ">", ">=", "<>", plus a first sort column, ROWID columns hidden, and a search with exactly one
+// hit accepting at once.
+class PESAGEMABATE_EXPORT SortedLookupDialog {
+ public:
+  explicit SortedLookupDialog(Session session, QWidget* parent = nullptr);
+  ~SortedLookupDialog();
+  SortedLookupDialog(const SortedLookupDialog&) = delete;
+  SortedLookupDialog& operator=(const SortedLookupDialog&) = delete;
+
+  // orderField (may be empty) sorts the first listing.
+  LookupValue Open(const std::string& sql, int resultField, int defaultField, int defaultOperator, LookupStyle style,
+                   const std::string& orderField = {});
+  QDialog* Widget() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+struct MultiSelectLookupParameters {
+  std::string sql;
+  // Without multiple selection the whole accepted row is returned; with it, column resultField
+  // (0-based, SEL being column 0) of each ticked row.
+  int resultField = 1;
+  int defaultField = 2;     // 1-based in the column chooser, counted without SEL and the active flag
+  int defaultOperator = 3;  // "Contendo" (operators as SortedLookupDialog's)
+  // Upper-case name of a 1/0 column, last in the statement: rows are filtered as "Ativos" and
+  // "Inativos". Empty: "ATIVO" when the statement mentions it.
+  std::string activeFlagField;
+  // Check boxes over the statement's first column, a 0/1 column named SEL.
+  bool multipleSelection = false;
+  bool hideActiveChecks = false;
+};
+
+// The lookup with check boxes, an active/inactive filter and a list of values as its result; at
+// most nine columns are shown.
+class PESAGEMABATE_EXPORT MultiSelectLookupDialog {
+ public:
+  explicit MultiSelectLookupDialog(Session session, QWidget* parent = nullptr);
+  ~MultiSelectLookupDialog();
+  MultiSelectLookupDialog(const MultiSelectLookupDialog&) = delete;
+  MultiSelectLookupDialog& operator=(const MultiSelectLookupDialog&) = delete;
+
+  // The values as text; std::nullopt when cancelled or when the statement could not be listed
+  // (the log says why: this lookup reports no failure).
+  std::optional<std::vector<std::string>> Open(const MultiSelectLookupParameters& parameters);
+  QDialog* Widget() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pesagemabate

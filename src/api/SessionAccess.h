@@ -1,0 +1,26 @@
+#pragma once
+// What the dialogs of the public API read a Session through: its connection, as the ui layer's
+// database source.
+#include <pesagemabate/Session.h>
+
+#include "platform/db/Connection.h"
+#include "ui/DatabaseSource.h"
+
+namespace pesagemabate {
+
+struct Session::State {
+  db::Connection connection{"Data_Base"};
+  int company = 1;
+};
+
+struct SessionAccess {
+  // A session's state whose every connection, the first and any made after a lost one, is
+  // prepared with the company of the moment.
+  static std::shared_ptr<Session::State> NewState(int company);
+  // The dialogs share the session's state, so the connection lives as long as the dialogs do.
+  static ui::DatabaseSource Source(const Session& session) {
+    return [state = session.state_]() -> db::Connection& { return state->connection; };
+  }
+};
+
+}  // namespace pesagemabate

@@ -1,0 +1,226 @@
+// The dialogs library as another program of the system uses it: linked as the shared library, its
+// headers only, on the test database and real windows of the offscreen platform.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <pesagemabate/Error.h>
+#include <pesagemabate/ErrorDialog.h>
+#include <pesagemabate/Lookup.h>
+#include <pesagemabate/Session.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/Modal.h"
+#include "support/PgTestDb.h"
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+// Rows whose order by id differs from their order by name; one name with a quote, one null.
+constexpr const char* kPeople =
+    "select * from (values (1, 'JOANA D''AVILA'), (2, 'BIA SOUZA'), (3, 'CAIO ANA'), (4, null), (5, 'ANA SILVA')) v(id, nome)";
+
+std::string ConnInfo() { return testsupport::PgTestDb::Instance().ConnInfo(); }
+
+// Runs `act` on the next modal window other than `other` (a dialog opened over another one).
+class ModalOver {
+ public:
+  ModalOver(const QWidget* other, std::function<void(QWidget*)> act) {
+    clock_.start();
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this, other, act] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (w && w != other && w->isVisible()) {
+        timer_.stop();
+        done_ = true;
+        act(w);
+      } else if (clock_.elapsed() > 5000) {
+        timer_.stop();
+      }
+    });
+    timer_.start(10);
+  }
+  bool Done() const { return done_; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  bool done_ = false;
+};
+
+// What the operator reads in the error dialog `w`, which is then closed.
+std::string ReadAndClose(QWidget* w) {
+  auto* memo = w->findChild<QPlainTextEdit*>();
+  const std::string text = memo ? memo->toPlainText().toStdString() : std::string("(no memo)");
+  w->close();
+  return text;
+}
+
+TEST(DialogsSession, ABadConnectionStringIsAClearErrorThatNeverShowsThePassword) {
+  const std::string host = testsupport::PgTestDb::Instance().Host();
+  struct Case {
+    std::string conninfo;
+    const char* reason;  // libpq's words for what is wrong
+  } cases[] = {
+      {"hots=" + host + " password=segredo-da-sessao", "hots"},
+      {"host=" + host + " dbname=no_such_database password=segredo-da-sessao", "no_such_database"},
+      {"host=/nonexistent/socket/folder dbname=x password=segredo-da-sessao", "/nonexistent/socket/folder"},
+  };
+  for (const auto& c : cases) {
+    try {
+      pesagemabate::Session s(c.conninfo);
+      ADD_FAILURE() << "opened " << c.conninfo;
+    } catch (const pesagemabate::Error& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind("Não foi possível abrir a sessão do banco de dados: ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+      EXPECT_EQ(what.find("segredo-da-sessao"), std::string::npos) << what;
+    }
+  }
+  EXPECT_THROW(pesagemabate::Session::Borrow(nullptr), pesagemabate::Error);
+}
+
+TEST(DialogsSession, IsPreparedAsTheStationsAndABorrowedConnectionStaysTheCallers) {
+  PGconn* own = PQconnectdb(ConnInfo().c_str());
+  ASSERT_EQ(PQstatus(own), CONNECTION_OK) << PQerrorMessage(own);
+  struct Case {
+    const char* name;
+    std::function<pesagemabate::Session()> open;
+    const char* company;
+  } cases[] = {
+      {"opened", [] { return pesagemabate::Session(ConnInfo(), 7); }, "7"},
+      {"borrowed", [own] { return pesagemabate::Session::Borrow(own, 9); }, "9"},
+  };
+  for (const auto& c : cases) {
+    {
+      pesagemabate::Session session = c.open();
+      EXPECT_TRUE(session.Connected());
+      pesagemabate::StatementLookupDialog lookup(session);
+      lookup.SetStatement("select current_user::text as usuario, orvex.pkg_orvex__get_empresa() as empresa");
+      lookup.SetResultField(2);
+      auto w = testsupport::OnNextModal([](QWidget* d) { QTest::keyClick(d->findChild<QTableView*>(), Qt::Key_Return); });
+      EXPECT_EQ(lookup.Open(), c.company) << c.name;
+      ASSERT_TRUE(w->Done());
+      const std::vector<pesagemabate::LookupValue> row = lookup.AcceptedRow();
+      ASSERT_EQ(row.size(), 2u);
+      EXPECT_EQ(row[0], "orvex_user") << c.name;
+    }
+    // Every copy of the session and the dialog are gone: the borrowed connection is still open.
+    ASSERT_EQ(PQstatus(own), CONNECTION_OK) << c.name;
+  }
+  PGresult* r = PQexec(own, "select 1");
+  EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << "the caller's connection was not closed";
+  PQclear(r);
+  PQfinish(own);
+}
+
+class DialogsApi : public ::testing::Test {
+ protected:
+  pesagemabate::Session session{ConnInfo()};
+};
+
+TEST_F(DialogsApi, LookupsReturnTheRowTheOperatorChose) {
+  // The sorted lookup opens on its value box: a typed value with a single hit accepts at once,
+  // quotes and all (the value is bound, never written into the statement).
+  pesagemabate::SortedLookupDialog sorted(session);
+  struct Case {
+    const char* typed;
+    pesagemabate::LookupValue expected;
+  } cases[] = {{"caio", "3"}, {"d'avila", "1"}, {"x' or '1'='1", std::nullopt}};
+  for (const auto& c : cases) {
+    auto w = testsupport::OnNextModal([&](QWidget* d) {
+      QWidget* box = d->focusWidget();
+      if (qobject_cast<QLineEdit*>(box)) {
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+      } else {
+        ADD_FAILURE() << "does not open on the value box";
+      }
+      if (d->isVisible()) d->close();  // no single hit: the operator gives up
+    });
+    sorted.Widget()->findChild<QLineEdit*>("Word_Search")->clear();
+    EXPECT_EQ(sorted.Open(kPeople, 1, 2, 3, pesagemabate::LookupStyle::WordSearch, "id"), c.expected) << c.typed;
+    ASSERT_TRUE(w->Done());
+  }
+
+  // The parameter-record lookup returns the whole row, as text.
+  pesagemabate::MultiSelectLookupDialog list(session);
+  auto w = testsupport::OnNextModal([](QWidget* d) {
+    QTest::keyClicks(d->focusWidget(), "bia");
+    QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+  });
+  const auto row = list.Open({.sql = kPeople});
+  ASSERT_TRUE(w->Done());
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(*row, (Row{"2", "BIA SOUZA"}));
+  auto cancel = testsupport::CloseNextModal();
+  EXPECT_FALSE(list.Open({.sql = kPeople}).has_value()) << "closed without OK";
+}
+
+TEST_F(DialogsApi, FailuresReachTheCallerAsTheLibrarysErrorOrTheSessionsErrorDialog) {
+  pesagemabate::ColumnLookupDialog lookup(session);
+  try {
+    lookup.Open("select * from orvex.no_such_table", 1, 1, 1, pesagemabate::LookupStyle::WordSearch);
+    ADD_FAILURE() << "a statement that does not open";
+  } catch (const pesagemabate::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("no_such_table"), std::string::npos) << e.what();
+  }
+
+  // A search the database refuses while the lookup is on the screen: the session's error dialog
+  // shows it over the lookup, which stays open for the next search.
+  std::string shown;
+  bool stayedOpen = false;
+  std::unique_ptr<ModalOver> errorWatch;
+  auto w = testsupport::OnNextModal([&](QWidget* d) {
+    errorWatch = std::make_unique<ModalOver>(d, [&](QWidget* e) { shown = ReadAndClose(e); });
+    auto* value = d->findChild<QLineEdit*>("Word_Search");
+    value->setText("ORA-20001: Valor inválido.");
+    d->findChild<QRadioButton*>("RadioIdentico")->setChecked(true);
+    d->findChild<QComboBox*>("ComboBox1")->setCurrentText("id");  // an integer column
+    d->findChild<QComboBox*>("ComboBox2")->setCurrentText("<");
+    QTest::keyClick(value, Qt::Key_Return);
+    stayedOpen = d->isVisible();
+    d->close();
+  });
+  EXPECT_EQ(lookup.Open(kPeople, 1, 1, 1, pesagemabate::LookupStyle::WordSearch), std::nullopt);
+  ASSERT_TRUE(w->Done());
+  ASSERT_TRUE(errorWatch && errorWatch->Done()) << "no error dialog";
+  // The wording is the database's (orvex.pkg_erro__mensagem_erro), asked through the session.
+  EXPECT_EQ(shown.rfind("Valor inválido.", 0), 0u) << shown;
+  EXPECT_TRUE(stayedOpen);
+}
+
+TEST_F(DialogsApi, ErrorDialogShowsTheDatabaseWordingAndKeepsTheRawText) {
+  pesagemabate::ErrorDialog dialog(session);
+  const std::string raw = "ORA-20001: Lote encerrado.\nVerifique o lote.\nORA-06512: at line 1";
+  struct Case {
+    const char* name;
+    std::function<void()> show;
+  } cases[] = {
+      {"text", [&] { dialog.Show(raw); }},
+      {"exception", [&] { dialog.Show(std::make_exception_ptr(pesagemabate::Error(raw))); }},
+  };
+  for (const auto& c : cases) {
+    std::string seen;
+    auto w = testsupport::OnNextModal([&](QWidget* d) { seen = ReadAndClose(d); });
+    c.show();
+    ASSERT_TRUE(w->Done()) << c.name;
+    EXPECT_EQ(seen, "Lote encerrado.\nVerifique o lote.") << c.name;
+    EXPECT_EQ(dialog.ShownMessage(), seen) << c.name;
+    EXPECT_EQ(dialog.TechnicalMessage(), raw) << c.name;
+  }
+}
+
+}  // namespace
