@@ -64,9 +64,15 @@ loaded_cluster() {
   echo "$conn"
 }
 
-# Always rebuilt (incrementally), so the figures are those of the code in the tree.
+# Always rebuilt (incrementally), so the figures are those of the code in the tree; only the
+# programs of the parts asked for (the start's needs the host and the whole module).
+targets=()
+if wanted cycle; then targets+=(bench_db_query bench_station); fi
+if wanted startup; then targets+=(bench_startup); fi
+if wanted stations; then targets+=(bench_stations); fi
+if wanted drain; then targets+=(bench_drain); fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPA_SANITIZE=OFF -DPA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_db_query bench_station bench_stations bench_startup bench_drain -j2 >/dev/null
+cmake --build "$build" --target "${targets[@]}" -j2 >/dev/null
 
 if wanted cycle || wanted startup; then
   clusters+=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
