@@ -8,9 +8,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <list>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <vector>
@@ -26,10 +28,11 @@ struct Chunk {
   std::string bytes;
 };
 
-// One client and its server connection. Client bytes wait `delay` before going on; the server's
-// answers go back at once.
+// One client and its server connection. Client bytes wait `delay` before going on (and not before
+// `established`); the server's answers go back at once.
 struct Pair {
   int client = -1, server = -1;
+  Clock::time_point established;
   std::deque<Chunk> toServer;
   std::string toClient;
   bool closed = false;
@@ -57,9 +60,34 @@ int ConnectUnix(const std::string& path) {
   return fd;
 }
 
+int ConnectLoopback(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
 }  // namespace
 
 LatencyProxy::LatencyProxy(std::string socketPath, std::chrono::microseconds delay) : socketPath_(std::move(socketPath)), delay_(delay) {
+  Listen();
+}
+
+LatencyProxy::LatencyProxy(LoopbackPort upstream, std::chrono::microseconds delay) : upstreamPort_(upstream.port), delay_(delay) {
+  Listen();
+}
+
+int LatencyProxy::ConnectUpstream() const { return upstreamPort_ ? ConnectLoopback(upstreamPort_) : ConnectUnix(socketPath_); }
+
+void LatencyProxy::Listen() {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -95,20 +123,27 @@ void LatencyProxy::Run() {
     // due. A sleep's wake-up on a virtual machine overshoots by 0.1 ms and more, which would add
     // to every round trip on top of the delay being measured. In the cycle measured the client
     // is then waiting for its answer and the server for the held bytes: the core is free.
-    bool holding = false;
-    for (auto& p : pairs) holding = holding || !p.toServer.empty();
-    ::poll(fds.data(), fds.size(), holding ? 0 : -1);
+    // A chunk due more than a millisecond from now is waited for in poll, less that millisecond:
+    // a delay of tens of milliseconds (a WAN) does not keep a core busy.
+    std::optional<Clock::time_point> firstDue;
+    for (auto& p : pairs)
+      if (!p.toServer.empty() && (!firstDue || p.toServer.front().due < *firstDue)) firstDue = p.toServer.front().due;
+    int timeout = -1;
+    if (firstDue)
+      timeout = static_cast<int>(
+          std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(*firstDue - Clock::now()).count() - 1));
+    ::poll(fds.data(), fds.size(), timeout);
     const auto now = Clock::now();
     if (fds[0].revents & POLLIN) {
       const int client = ::accept(listener_, nullptr, nullptr);
       if (client >= 0) {
         const int one = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        const int server = ConnectUnix(socketPath_);
+        const int server = ConnectUpstream();
         if (server < 0)
           ::close(client);
         else
-          pairs.push_back({client, server, {}, {}, false});
+          pairs.push_back({client, server, upstreamPort_ ? now + delay_ : now, {}, {}, false});
       }
     }
     size_t i = 2;
@@ -121,7 +156,7 @@ void LatencyProxy::Run() {
         if (n <= 0)
           p.closed = true;
         else
-          p.toServer.push_back({now + delay_, std::string(buf.data(), static_cast<size_t>(n))});
+          p.toServer.push_back({std::max(now, p.established) + delay_, std::string(buf.data(), static_cast<size_t>(n))});
       }
       if (fromServer & (POLLIN | POLLHUP | POLLERR)) {
         const ssize_t n = ::recv(p.server, buf.data(), buf.size(), 0);

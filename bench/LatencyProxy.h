@@ -1,7 +1,8 @@
 #pragma once
-// A loopback TCP proxy in front of the database's unix socket that holds every chunk the client
-// sends for a fixed time before passing it on: each round trip then costs that much more, as on a
-// plant network where the database is on another machine. One thread, every connection in it.
+// A loopback TCP proxy in front of the database's unix socket, or of a service's loopback TCP port,
+// that holds every chunk the client sends for a fixed time before passing it on: each round trip
+// then costs that much more, as on a plant network where the database is on another machine, or on
+// the WAN link to an outside service. One thread, every connection in it.
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -13,6 +14,13 @@ class LatencyProxy {
  public:
   // `socketPath`: the server's unix socket file; `delay`: added to every round trip.
   LatencyProxy(std::string socketPath, std::chrono::microseconds delay);
+  // A service listening on 127.0.0.1:port. A new connection's first bytes also wait one round trip
+  // more, as TCP's handshake costs on a real link: a client that makes a connection per request
+  // pays for it here as it would there.
+  struct LoopbackPort {
+    int port;
+  };
+  LatencyProxy(LoopbackPort upstream, std::chrono::microseconds delay);
   ~LatencyProxy();
   LatencyProxy(const LatencyProxy&) = delete;
   LatencyProxy& operator=(const LatencyProxy&) = delete;
@@ -20,9 +28,12 @@ class LatencyProxy {
   int Port() const { return port_; }
 
  private:
+  void Listen();
   void Run();
+  int ConnectUpstream() const;
 
   std::string socketPath_;
+  int upstreamPort_ = 0;  // a TCP service on loopback instead of the unix socket
   std::chrono::microseconds delay_;
   int listener_ = -1;
   int port_ = 0;

@@ -5,9 +5,11 @@
 #   bench/run.sh [BUILD_DIR]        default build/bench-rel (Release, built here when missing)
 # Then the station's start through the real host on the year of history (bench_startup), and a
 # third cluster with DIAS_ESTACOES (1095) days of history and 16 companies' queues
-# (stations_seed.sql) for 1, 4 and 16 stations recording at once (bench_stations).
+# (stations_seed.sql) for 1, 4 and 16 stations recording at once (bench_stations), and a last
+# cluster with today's day only where 2 000 pending traceability weights drain through a proxy
+# adding 50 ms to every round trip to the service simulator (bench_drain).
 # Environment: DIAS (history days, 365), LOTES (lots a day, 33), KEEP_CLUSTER=1 to leave it running.
-#   PARTS="cycle startup stations"  which of the three to run (all by default)
+#   PARTS="cycle startup stations drain"  which of the four to run (all by default)
 #   RESULTS=DIR                     where the figures go (bench/results); BEFORE=DIR, figures of an
 #                                   earlier run to print beside these (bench/results/before)
 # Plans and figures go to bench/results/ (plans.txt, *.json); bench/results/README.md sums them up.
@@ -23,7 +25,7 @@ before=$(realpath -m "${BEFORE:-$here/results/before}")
 latency=${LATENCY_US:-500}
 dias=${DIAS:-365}
 lotes=${LOTES:-33}
-parts=" ${PARTS:-cycle startup stations} "
+parts=" ${PARTS:-cycle startup stations drain} "
 wanted() { [[ "$parts" == *" $1 "* ]]; }
 
 clusters=()
@@ -62,9 +64,15 @@ loaded_cluster() {
   echo "$conn"
 }
 
-# Always rebuilt (incrementally), so the figures are those of the code in the tree.
+# Always rebuilt (incrementally), so the figures are those of the code in the tree; only the
+# programs of the parts asked for (the start's needs the host and the whole module).
+targets=()
+if wanted cycle; then targets+=(bench_db_query bench_station); fi
+if wanted startup; then targets+=(bench_startup); fi
+if wanted stations; then targets+=(bench_stations); fi
+if wanted drain; then targets+=(bench_drain); fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPA_SANITIZE=OFF -DPA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_db_query bench_station bench_stations bench_startup -j2 >/dev/null
+cmake --build "$build" --target "${targets[@]}" -j2 >/dev/null
 
 if wanted cycle || wanted startup; then
   clusters+=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
@@ -107,6 +115,16 @@ if wanted stations; then
   mkdir -p "$results"
   QT_QPA_PLATFORM=offscreen PA_BENCH_CONNINFO="$conn" "$build/bench/bench_stations" --benchmark_counters_tabular=true \
     --benchmark_out="$results/bench_stations.json" --benchmark_out_format=json
+fi
+if wanted drain; then
+  # The backlog a long outage of the traceability service leaves, sent through a WAN's round trip.
+  echo "== bench_drain: ${PA_BENCH_DRAIN_MESSAGES:-2000} pending weights, ${PA_BENCH_DRAIN_RTT_MS:-50} ms round trip to the service"
+  stop
+  clusters=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
+  conn=$(loaded_cluster "${clusters[0]}" 0)
+  mkdir -p "$results"
+  PA_BENCH_CONNINFO="$conn" "$build/bench/bench_drain" --benchmark_counters_tabular=true \
+    --benchmark_out="$results/bench_drain.json" --benchmark_out_format=json
 fi
 echo "== the cycle (p50 / p99 of single runs)"
 if [ -d "$before" ] && [ "$before" != "$results" ]; then

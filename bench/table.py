@@ -2,7 +2,8 @@
 """Prints the station's cycle as one table from bench_station JSON files: loopback and through
 the latency proxy, and, given a second folder, the figures before beside the ones after; then,
 when their files are there, the many stations on one server (bench_stations.json) and the
-station's start through the host (bench_startup.json).
+station's start through the host (bench_startup.json) and the traceability backlog drained
+(bench_drain.json).
     table.py RESULTS_DIR [BEFORE_DIR]"""
 import json
 import os
@@ -66,15 +67,31 @@ def main():
               f"{start['recording_p50_ms']:.1f} / {start['recording_p99_ms']:.1f} ms): {day / start['recording_p99_ms']:.2f}")
     stations(sys.argv[1])
     startup(sys.argv[1])
+    drain(sys.argv[1])
+
+
+def heading(cells):
+    print("\n| " + " | ".join(cells) + " |")
+    print("|" + "---|" * len(cells))
+
+
+def drain(folder):
+    runs = load(folder, "bench_drain.json")
+    if not runs:
+        return
+    heading(["Traceability backlog drained", "messages", "round trip ms", "drain s", "messages / s", "requests / message",
+             "logins", "connections", "backlog told"])
+    for name, b in runs.items():
+        print(f"| {name.split('/')[0]} | {b['messages']:.0f} | {b['rtt_ms']:.0f} | {b['drain_s']:.1f} | {b['msgs_per_s']:.1f} "
+              f"| {b['requests_per_msg']:.2f} | {b['logins']:.0f} | {b['connections']:.0f} | {b['backlog_told']:.0f} |")
 
 
 def stations(folder):
     runs = load(folder, "bench_stations.json")
     if not runs:
         return
-    print("\n| Stations on one server | committed p50 / p99 ms | whole recording p50 / p99 ms | recordings "
-          "| failures told | server CPU ms per recording |")
-    print("|---|---|---|---|---|---|")
+    heading(["Stations on one server", "committed p50 / p99 ms", "whole recording p50 / p99 ms", "recordings", "failures told",
+             "server CPU ms per recording"])
     p99 = {}
     for name, b in sorted(runs.items(), key=lambda kv: int(kv[0].split("stations:")[1].split("/")[0])):
         n = int(name.split("stations:")[1].split("/")[0])

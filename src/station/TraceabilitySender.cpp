@@ -33,7 +33,8 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
       firstRetry_(config::Settings::Instance().Milliseconds("traceability/retry_first_ms", milliseconds(5000), std::chrono::minutes(10))),
       longestRetry_(
           config::Settings::Instance().Milliseconds("traceability/retry_longest_ms", std::chrono::minutes(5), std::chrono::hours(1))),
-      lookInterval_(config::Settings::Instance().Milliseconds("traceability/look_ms", milliseconds(5000), std::chrono::minutes(10))) {
+      lookInterval_(config::Settings::Instance().Milliseconds("traceability/look_ms", milliseconds(5000), std::chrono::minutes(10))),
+      backlogInterval_(config::Settings::Instance().Milliseconds("traceability/backlog_ms", milliseconds(1000), std::chrono::minutes(1))) {
   qRegisterMetaType<station::OutboxBacklog>();
   db_.SetParams(params);
   // The station's company, not the connection's DEFAULT COMPANY.
@@ -61,6 +62,9 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
   client_->SetLoginCompany(company_);
   client_->SetDatabase(db_, traceability::DatabaseMode::CallerConnection);
   client_->SetAbortFlag(&stopping_);
+  // A backlog drains at one request a message: the token of a login is kept while the service
+  // takes it, and the HTTP client keeps its connection.
+  client_->KeepToken(true);
   // No screen waits on this thread: bounds for a service far away on the internet, not the
   // operator's one second.
   client_->SetTimeouts(
@@ -122,8 +126,14 @@ void TraceabilitySender::Run() {
 milliseconds TraceabilitySender::DeliverDue() {
   TraceabilityOutbox outbox(db_, company_);
   PublishBacklog(outbox);  // before a delivery that may hang until its time-out
+  auto published = std::chrono::steady_clock::now();
   milliseconds next = lookInterval_;
   while (!stopping_) {
+    // While a backlog drains the station sees it fall, not only its start and end.
+    if (std::chrono::steady_clock::now() - published >= backlogInterval_) {
+      PublishBacklog(outbox);
+      published = std::chrono::steady_clock::now();
+    }
     db::Transaction tx(db_);
     const TraceabilityOutbox::Next taken = outbox.TakeNext();
     if (!taken.entry || taken.wait > milliseconds::zero()) {

@@ -5,7 +5,8 @@
 // company, also those an earlier or another station left, go out in the order they were made;
 // a failed delivery is tried again after a growing wait. The backlog is reported to the station.
 // The connect and read time-outs of the service are installation settings
-// (traceability/connect_timeout_ms, traceability/read_timeout_ms).
+// (traceability/connect_timeout_ms, traceability/read_timeout_ms), and so is how often the
+// backlog is reported while it drains (traceability/backlog_ms).
 #include <QObject>
 #include <atomic>
 #include <chrono>
@@ -71,7 +72,8 @@ class TraceabilitySender : public QObject {
   std::chrono::milliseconds firstRetry_;
   std::chrono::milliseconds longestRetry_;
   std::chrono::milliseconds lookInterval_;
-  SessionIdentity session_;  // under mutex_
+  std::chrono::milliseconds backlogInterval_;  // how often the backlog is told while draining
+  SessionIdentity session_;                    // under mutex_
   std::atomic<uint64_t> delivered_{0};
   std::atomic<bool> stopping_{false};
   bool woken_ = false;  // under mutex_

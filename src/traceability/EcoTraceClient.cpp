@@ -1,5 +1,6 @@
 #include "traceability/EcoTraceClient.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -108,6 +109,7 @@ EcoTraceClient::~EcoTraceClient() = default;
 
 void EcoTraceClient::SetDatabase(db::Connection& connection, DatabaseMode mode) {
   if (&connection == connection_ && mode == mode_ && registry_) return;
+  if (&connection != connection_) ForgetToken();  // another database may name another account
   connection_ = &connection;
   mode_ = mode;
   registry_ = std::make_unique<ResourceRegistry>(connection, kApiName, apiId_);
@@ -197,6 +199,35 @@ std::string EcoTraceClient::LoginSequenceService() {
   if (r.status == 200) return Token(r.body);
   throw std::runtime_error("Autenticação falhou. Código: " + std::to_string(r.status) +
                            " Mensagem: " + RestMessage(r, " Erro desconhecido"));
+}
+
+void EcoTraceClient::KeepToken(bool keep) {
+  keepToken_ = keep;
+  if (!keep) ForgetToken();
+}
+
+void EcoTraceClient::ForgetToken() {
+  if (token_) std::fill(token_->begin(), token_->end(), '\0');
+  token_.reset();
+}
+
+std::string EcoTraceClient::SessionToken(bool& fresh) {
+  fresh = !token_;
+  if (token_) return *token_;
+  std::string token = Login();
+  if (keepToken_) token_ = token;
+  return token;
+}
+
+void EcoTraceClient::SendWithSessionToken(const std::string& token, bool fresh, const std::string& body) {
+  try {
+    SendHttp(token, body);
+  } catch (const std::runtime_error&) {
+    // 401 is how the service refuses a token (expired, or handed out before it restarted).
+    if (answerStatus_ != 401 || fresh) throw;  // a token just given and refused: a failure the attempt logs
+    ForgetToken();
+    SendHttp(SessionToken(fresh), body);
+  }
 }
 
 bool EcoTraceClient::SendHttp(const std::string& token, const std::string& body) {
@@ -297,15 +328,19 @@ bool EcoTraceClient::TrySend(EcoTraceCall call, const char* resource, const std:
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     answerStatus_ = 0;
     try {
-      const std::string token = Login();
+      bool fresh = false;
+      const std::string token = SessionToken(fresh);
       call_ = call;
       endpoint_ = Registry().Endpoint(resource);
-      SendHttp(token, body);
+      SendWithSessionToken(token, fresh, body);
       WriteLog(body, lastResponse_);
       return true;
     } catch (const db::ConnectionLost&) {
       throw;
     } catch (const std::exception& e) {
+      // After a failure the next attempt starts with a login, as every attempt of a client that
+      // keeps no token does.
+      ForgetToken();
       WriteLog(body, FailureJson(e.what()));
       if (reraiseLastFailure && attempt == kAttempts) throw;
     }

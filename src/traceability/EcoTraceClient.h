@@ -2,12 +2,15 @@
 // Client of the ECOTRACE cattle-traceability service. Operations never raise service failures:
 // each makes up to three attempts (login, send), logs every attempt in the integration call log
 // and returns whether a response arrived. A missing resource row raises before anything is sent.
+// A client told to keep its token (KeepToken) logs in only when it has none, or when the service
+// refuses the one it has; its HTTP client keeps the server's connection open between calls.
 // A lost database connection (db::ConnectionLost) always reaches the caller: a transaction the
 // caller held on it is gone, and what it guarded (a turn to send) with it.
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +60,10 @@ class EcoTraceClient {
   // makes a new registry.
   void SetDatabase(db::Connection& connection, DatabaseMode mode);
   // Company whose CNPJ is sent at login.
-  void SetLoginCompany(int company) { loginCompany_ = company; }
+  void SetLoginCompany(int company) {
+    if (company != loginCompany_) ForgetToken();
+    loginCompany_ = company;
+  }
   // API row id; 0 selects the row named ECOTRACE. Read by the registry only when it is created:
   // set it before SetDatabase.
   void SetApiId(int id) { apiId_ = id; }
@@ -69,6 +75,11 @@ class EcoTraceClient {
   void SetAbortFlag(const std::atomic<bool>* flag) { http_.SetAbortFlag(flag); }
   // Extra CA file for https endpoints (the installation setting http/ca_file by default).
   void SetCaFile(std::string file) { caFile_ = std::move(file); }
+  // Keep the token of a login for the attempts that follow, until the service refuses it (401):
+  // then one login, and the same request once more within the same attempt (the refused exchange
+  // is part of getting a token, not an attempt of its own, so the call log still has one row per
+  // attempt). Off, every attempt logs in first. The token lives in this object's memory only.
+  void KeepToken(bool keep);
   // Bounds of every request. The defaults suit a caller that holds the operator's screen.
   void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read) {
     connectTimeout_ = connect;
@@ -108,6 +119,11 @@ class EcoTraceClient {
   };
   LoginRequest PrepareLogin();
   bool SendHttp(const std::string& token, const std::string& body);
+  // The kept token, or a new one from a login (`fresh`); kept when the client keeps tokens.
+  std::string SessionToken(bool& fresh);
+  // Sends with `token` (from SessionToken); a kept token the service refuses is replaced once.
+  void SendWithSessionToken(const std::string& token, bool fresh, const std::string& body);
+  void ForgetToken();
   bool SendRestRequest(const std::string& token, const std::string& method, const std::string& body);
   static std::string FailureJson(const std::string& message);
   void WriteLog(const std::string& request, const std::string& response);
@@ -134,6 +150,8 @@ class EcoTraceClient {
   std::unique_ptr<ResourceRegistry> registry_;
   int loginCompany_ = 0;
   long answerStatus_ = 0;
+  bool keepToken_ = false;
+  std::optional<std::string> token_;  // the kept token; never logged
   int apiId_ = 0;
   db::Connection* connection_ = nullptr;
   DatabaseMode mode_ = DatabaseMode::SessionDatabase;

@@ -47,7 +47,7 @@ class LineFaults : public StationTest {
     ASSERT_TRUE(QDir().mkpath(settings.filePath("pesagem-abate")));
     QFile f(settings.filePath("pesagem-abate/pesagem-abate.conf"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[traceability]\nretry_first_ms=200\nretry_longest_ms=1000\nlook_ms=200\n[station]\njournal_limit=3\n");
+    f.write("[traceability]\nretry_first_ms=200\nretry_longest_ms=1000\nlook_ms=200\nbacklog_ms=200\n[station]\njournal_limit=3\n");
     f.close();
     previousConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
@@ -98,6 +98,26 @@ class LineFaults : public StationTest {
     proxy.DropAll();
   }
   int64_t Count(const std::string& sql) { return Value(sql).AsInteger(); }
+  // `n` pending weights of company 1, as an outage leaves them; the bodies the service must take, in order.
+  std::vector<std::string> Backlog(int n) {
+    std::vector<std::string> bodies;
+    db::Transaction tx(dm->Database());
+    station::TraceabilityOutbox outbox(dm->Database(), 1);
+    for (int i = 0; i < n; ++i) {
+      outbox.Add(station::OutboxOperation::Weight, {"512-7", 1 + i % 2, 100 + i / 2, db::ParseDate(today).value(), 150.0 + i}, db::Value(),
+                 "TESTE01");
+      char peso[16];
+      std::snprintf(peso, sizeof peso, "%.2f", 150.0 + i);
+      bodies.push_back(Body(100 + i / 2, 1 + i % 2, peso));
+    }
+    tx.Commit();
+    return bodies;
+  }
+  size_t Logins() {
+    size_t n = 0;
+    for (const auto& r : sim.Received()) n += r.path == "/Ecotrace/Autenticacao" ? 1 : 0;
+    return n;
+  }
   int64_t HalvesLinked() { return Count("select count(data_pesagem_banda_a) + count(data_pesagem_banda_b) from orvex_pec.registro_abate"); }
   int64_t Sent() { return Count("select count(*) from orvex_mat.integracao_saida where situacao = 'ENVIADO'"); }
   // The weight operations the service took, in the order it took them; unless told otherwise, an
@@ -723,6 +743,56 @@ TEST_F(LineFaults, TwoStationsOfACompanySendEachMessageOnceAndInOrder) {
   }
   EXPECT_EQ(Count("select count(*) from orvex_mat.integracao_saida where tentativas <> 1"), 0);
   EXPECT_EQ(first.Delivered() + second.Delivered(), static_cast<uint64_t>(kMessages));
+}
+
+// A backlog goes out at one request a message: one login while the service takes its token, one
+// kept connection; a token the service stops taking costs one login, and no message is skipped,
+// repeated or sent out of its turn.
+TEST_F(LineFaults, ABacklogDrainsOnOneLoginAndOneConnectionAndSurvivesARefusedToken) {
+  Integration();
+  constexpr int kMessages = 40;
+  const std::vector<std::string> expected = Backlog(kMessages);
+  std::mutex mutex;
+  std::vector<std::string> taken;  // weights the service answered 200, in order
+  sim.SetAnswered([&](const ecotracesim::Recebido& r, int status, const std::string&) {
+    if (status != 200 || r.path != "/Ecotrace/AtualizaPeso") return;
+    std::lock_guard lock(mutex);
+    taken.push_back(r.body);
+    if (taken.size() == 10 || taken.size() == 25) sim.ExpireToken();  // the token expires twice on the way
+  });
+  station::TraceabilitySender sender(relayed->Params(), 1);
+  sender.Start();
+  ASSERT_TRUE(WaitFor([&] { return Sent() == kMessages; }, 30s)) << Sent();
+  sender.Stop();
+  sim.SetAnswered(nullptr);
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(Logins(), 3u) << "the first, and one for each refused token";
+  EXPECT_EQ(sim.ReceivedCount(), static_cast<size_t>(kMessages + 3 + 2)) << "each message once, two of them twice for the refusals";
+  EXPECT_EQ(sim.Connections(), 1u);
+  EXPECT_EQ(Count("select count(*) from orvex_mat.integracao_saida where tentativas <> 1"), 0);
+  EXPECT_EQ(Count("select count(*) from orvex_mat.integracao_log where situacao = 'Executada'"), kMessages);
+  EXPECT_EQ(Count("select count(*) from orvex_mat.integracao_log"), kMessages) << "one call log row a message";
+}
+
+// The station's line shows the pending count coming down while a backlog drains, not only its
+// start and its end.
+TEST_F(LineFaults, TheStationShowsTheBacklogFallingWhileItDrains) {
+  Integration();
+  constexpr int kMessages = 20;
+  Backlog(kMessages);
+  sim.SetDelay(100ms, "/Ecotrace/AtualizaPeso");  // 2 s of draining
+  Open(Scale::Replay, relayed.get());
+  ASSERT_TRUE(WaitFor([&] { return Sent() == kMessages && view.backlog.first.empty(); }, 30s));
+  std::vector<int> pending;
+  for (const std::string& line : view.backlogShown) {
+    int n = 0;
+    if (std::sscanf(line.c_str(), "Rastreabilidade: %d pendentes", &n) == 1) pending.push_back(n);
+  }
+  ASSERT_FALSE(pending.empty());
+  EXPECT_EQ(pending.front(), kMessages);
+  EXPECT_TRUE(std::is_sorted(pending.rbegin(), pending.rend())) << "the count only falls";
+  const std::set<int> onTheWay(std::find_if(pending.begin(), pending.end(), [](int n) { return n < kMessages; }), pending.end());
+  EXPECT_GE(onTheWay.size(), 3u) << "at least three counts shown on the way down";
 }
 
 }  // namespace

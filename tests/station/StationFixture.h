@@ -28,6 +28,7 @@ class ReplayScaleLink;
 struct RecordedView : station::StationView {
   std::vector<std::pair<std::string, bool>> statuses;
   std::pair<std::string, bool> backlog;
+  std::vector<std::string> backlogShown;  // every backlog line, in the order shown
   std::string keptLine;
   std::vector<station::HalfKey> keptHalves;
   std::string net, tara;
@@ -44,7 +45,10 @@ struct RecordedView : station::StationView {
   }
   void Sound(bool error) override { error ? ui::Current().ErrorBeep() : ui::Current().Beep(); }
   void ShowStatus(const std::string& t, bool error) override { statuses.emplace_back(t, error); }
-  void ShowBacklog(const std::string& t, bool late) override { backlog = {t, late}; }
+  void ShowBacklog(const std::string& t, bool late) override {
+    backlog = {t, late};
+    backlogShown.push_back(t);
+  }
   void ShowKept(const std::string& t, const std::vector<station::HalfKey>& halves) override { keptLine = t, keptHalves = halves; }
   void ShowWeight(const std::string& n, const std::string& t) override { net = n, tara = t; }
   void ShowWeightColour(station::WeightColour c) override { colour = c; }

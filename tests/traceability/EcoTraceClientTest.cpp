@@ -189,6 +189,93 @@ TEST_F(EcoTrace, FailedSendIsRetriedWithANewLogin) {
   EXPECT_EQ(log[1].situacao, "Executada");
 }
 
+// A client that keeps its token (the outbox's sender) logs in once for many messages, on one kept
+// connection; a token the service refuses costs one login and the same message once more, and
+// the call log still has one row per attempt. A client that keeps none logs in before each one.
+TEST_F(EcoTrace, AKeptTokenIsUsedUntilTheServiceRefusesIt) {
+  const std::string refused = R"({"error":"Token inválido ou expirado"})";
+  struct Caso {
+    const char* nome;
+    bool keep;
+    std::function<void(int message)> before;  // what happens at the service before message n (0, 1, 2)
+    size_t logins;
+    std::vector<std::string> situacoes;  // the call log's rows
+  };
+  const Caso casos[] = {
+      {"kept across messages", true, [](int) {}, 1, {"Executada", "Executada", "Executada"}},
+      {"not kept: a login before each message", false, [](int) {}, 3, {"Executada", "Executada", "Executada"}},
+      {"expired between messages: a login and the message again",
+       true,
+       [&](int n) {
+         if (n == 1) sim_.ExpireToken();
+       },
+       2,
+       {"Executada", "Executada", "Executada"}},
+      {"expired twice in a row",
+       true,
+       [&](int n) {
+         if (n > 0) sim_.ExpireToken();
+       },
+       3,
+       {"Executada", "Executada", "Executada"}},
+      // A token the login has just given and the service refuses is the attempt's failure, as it
+      // always was: its row, then an attempt with a new login.
+      {"a new token refused",
+       true,
+       [&](int n) {
+         if (n == 0) sim_.FailNext(1, 401, refused, "/Ecotrace/AtualizaPeso");
+       },
+       2,
+       {"Falha na Execução", "Executada", "Executada", "Executada"}},
+      {"a kept token refused and the new one too",
+       true,
+       [&](int n) {
+         if (n == 1) sim_.FailNext(2, 401, refused, "/Ecotrace/AtualizaPeso");
+       },
+       3,
+       {"Executada", "Falha na Execução", "Executada", "Executada"}},
+      // Any other failure: the next attempt logs in first, as without a kept token.
+      {"a failure that is not the token's",
+       true,
+       [&](int n) {
+         if (n == 1) sim_.FailNext(1, 503, R"({"error":"Serviço indisponível"})", "/Ecotrace/AtualizaPeso");
+       },
+       2,
+       {"Executada", "Falha na Execução", "Executada", "Executada"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Exec("TRUNCATE orvex_mat.integracao_log");
+    sim_.ClearReceived();
+    const size_t conexoes = sim_.Connections();
+    std::vector<std::string> aceitos;  // weights the service answered 200, in order
+    sim_.SetAnswered([&](const ecotracesim::Recebido& r, int status, const std::string&) {
+      if (status == 200 && r.path == "/Ecotrace/AtualizaPeso") aceitos.push_back(r.body);
+    });
+    EcoTraceClient cliente;
+    cliente.SetLoginCompany(1);
+    cliente.SetDatabase(*conn_, DatabaseMode::CallerConnection);
+    cliente.KeepToken(c.keep);
+    std::vector<std::string> esperados;
+    for (int n = 0; n < 3; ++n) {
+      c.before(n);
+      const WeightMessage mensagem = Pesagem(40 + n, 1 + n % 2, 150.0 + n);
+      EXPECT_TRUE(cliente.SendWeight(mensagem)) << n;
+      esperados.push_back(WeightUpdateJson(mensagem));
+    }
+    sim_.SetAnswered(nullptr);
+    size_t logins = 0;
+    for (const auto& r : sim_.Received()) logins += r.path == "/Ecotrace/Autenticacao" ? 1 : 0;
+    EXPECT_EQ(logins, c.logins);
+    EXPECT_EQ(aceitos, esperados) << "each message taken once, in order";
+    EXPECT_EQ(Operacoes().back().headers.at("x-access-token"), sim_.Token());
+    EXPECT_EQ(sim_.Connections() - conexoes, 1u) << "one connection kept for every request";
+    std::vector<std::string> situacoes;
+    for (const Linha& l : Log()) situacoes.push_back(l.situacao);
+    EXPECT_EQ(situacoes, c.situacoes);
+  }
+}
+
 TEST_F(EcoTrace, MissingOrBlankResourceRaisesBeforeAnythingIsSent) {
   const WeightMessage mensagem = Pesagem(37, 2, 132.75);
   Exec("DELETE FROM orvex_mat.integracao_recurso WHERE nome_recurso = 'AtualizaPeso'");

@@ -29,6 +29,23 @@ void Json(httplib::Response& res, int status, const std::string& body) {
   res.set_content(body, "application/json");
 }
 
+// The server's pool of connection workers, counting the connections it is handed: each accepted
+// connection is one task.
+class CountingPool : public httplib::TaskQueue {
+ public:
+  explicit CountingPool(std::atomic<size_t>& count) : count_(count) {}
+  void enqueue(std::function<void()> fn) override {
+    ++count_;
+    pool_.enqueue(std::move(fn));
+  }
+  void shutdown() override { pool_.shutdown(); }
+  void on_idle() override { pool_.on_idle(); }
+
+ private:
+  std::atomic<size_t>& count_;
+  httplib::ThreadPool pool_{CPPHTTPLIB_THREAD_POOL_COUNT};
+};
+
 }  // namespace
 
 EcoTraceSim::EcoTraceSim(Credenciais credenciais)
@@ -41,6 +58,10 @@ EcoTraceSim::EcoTraceSim(Credenciais credenciais)
               {"pesoVivo", "480.5"},
               {"pesoCarcaca", "265.25"},
               {"pesoPagadoria", "263.9"}};
+  // Many requests on one connection, as a web server in front of a service allows (nginx: 1000);
+  // the idle time-out stays short, because Stop waits for an idle kept connection to time out.
+  server_->set_keep_alive_max_count(1000);
+  server_->new_task_queue = [this] { return new CountingPool(connections_); };
   Routes();
 }
 
@@ -118,6 +139,16 @@ void EcoTraceSim::SetBarcodeMember(const std::string& name, const std::string& j
   barcode_.emplace_back(name, jsonValue);
 }
 
+std::string EcoTraceSim::Token() const {
+  std::lock_guard lock(mutex_);
+  return token_;
+}
+
+void EcoTraceSim::ExpireToken() {
+  std::lock_guard lock(mutex_);
+  token_ = NovoToken("tk");
+}
+
 std::vector<Recebido> EcoTraceSim::Received() const {
   std::lock_guard lock(mutex_);
   return received_;
@@ -192,7 +223,7 @@ void EcoTraceSim::Login(const httplib::Request& req, httplib::Response& res) {
   const auto body = json::ParseObject(req.body);
   if (Member(body, "cnpj") == credenciais_.cnpj && Member(body, "email") == credenciais_.email &&
       Member(body, "password") == credenciais_.password)
-    Json(res, 200, json::Writer().BeginObject().Key("token").String(token_).EndObject().Text());
+    Json(res, 200, json::Writer().BeginObject().Key("token").String(Token()).EndObject().Text());
   else
     Json(res, 401, R"({"error":"Usuário ou senha inválidos"})");
 }
@@ -212,13 +243,13 @@ std::string EcoTraceSim::VerdictBody() const {
 }
 
 void EcoTraceSim::Operation(const httplib::Request& req, httplib::Response& res) {
-  if (req.get_header_value("x-access-token") != token_) return Json(res, 401, R"({"error":"Token inválido ou expirado"})");
+  if (req.get_header_value("x-access-token") != Token()) return Json(res, 401, R"({"error":"Token inválido ou expirado"})");
   std::lock_guard lock(mutex_);
   Json(res, 200, VerdictBody());
 }
 
 void EcoTraceSim::Barcode(const httplib::Request& req, httplib::Response& res) {
-  if (req.get_header_value("x-access-token") != token_) return Json(res, 401, R"({"error":"Token inválido ou expirado"})");
+  if (req.get_header_value("x-access-token") != Token()) return Json(res, 401, R"({"error":"Token inválido ou expirado"})");
   std::lock_guard lock(mutex_);
   if (nonJson_) return Json(res, 200, VerdictBody());
   // The members echo the request unless configured otherwise; an empty configured value drops one.

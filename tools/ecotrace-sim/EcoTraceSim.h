@@ -2,7 +2,9 @@
 // A loopback stand-in for the ECOTRACE traceability service and its "_IA" consultation service,
 // for tests and the demo. It checks the credentials it was given, answers the operations with
 // {"msg": ..., "success": ...}, records every request, and can be told to fail, to answer slowly
-// or to answer with bodies that are no JSON, or to hang until told to answer again.
+// or to answer with bodies that are no JSON, or to hang until told to answer again. Like a web
+// server in front of a service, it keeps a client's connection open for many requests.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -61,12 +63,18 @@ class EcoTraceSim {
   // A member of the barcode object of SolicitaCodigoBarras (JSON text); empty leaves it out.
   void SetBarcodeMember(const std::string& name, const std::string& jsonValue);
   // Token handed out by the logins (ECOTRACE and "_IA").
-  const std::string& Token() const { return token_; }
+  std::string Token() const;
   const std::string& TokenIA() const { return tokenIA_; }
+
+  // The token handed out expires: requests that carry it are refused (401) and the next ECOTRACE
+  // login hands out a new one.
+  void ExpireToken();
 
   std::vector<Recebido> Received() const;
   size_t ReceivedCount() const;
   void ClearReceived();
+  // TCP connections accepted since Start.
+  size_t Connections() const { return connections_; }
 
  private:
   void Routes();
@@ -104,6 +112,7 @@ class EcoTraceSim {
   std::string msg_ = "Registro recebido com sucesso";
   std::vector<std::pair<std::string, std::string>> barcode_;
   std::vector<Recebido> received_;
+  std::atomic<size_t> connections_{0};
 };
 
 }  // namespace ecotracesim
