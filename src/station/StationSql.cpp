@@ -21,35 +21,50 @@ constexpr const char* kLotOrderOwner = R"(
 // Heads of a carcass row: 1 with both halves weighed, 0.5 with one, 0 with none.
 constexpr const char* kHeads = "CASE WHEN c.peso1 > 0 AND c.peso2 > 0 THEN 1 WHEN c.peso1 > 0 OR c.peso2 > 0 THEN 0.5 ELSE 0 END";
 
-// One branch of the queue. `banda` 'A'/'B'; `filtro` the branch's conditions; `tg`, `q`, `da`
-// the typing, quality and destination keys; `hora` the classification time; `endereco` the
-// half's storage address.
-std::string QueueBranch(const char* banda, const std::string& filtro, const char* tg, const char* q, const char* da, const char* hora,
-                        const char* endereco) {
-  return std::string("SELECT l.numero_lote, l.id_lote_abate, e.nome AS pecuarista, r.sequencia_abate, '") + banda +
-         "' AS banda, esp.id_especie_gado, esp.descricao AS descricao_especie, tg.id_tipificacao_gado,"
-         " tg.descricao AS descricao_destino, tc.id_tipificacao_carcaca, tc.descricao AS descricao_tipificacao,"
-         " q.id_qualidade_carcaca, q.descricao AS descricao_qualidade, r.id_carcaca_pesagem, " +
-         hora + " AS data_classificacao, esp.id_grupo_especie, r.id_idade, " + endereco +
-         " AS id_endereco_almoxarifado, esp.peso_minimo, esp.pesagem, r.sexo, r.id_registro_abate, da.sigla, r.cracha"
-         "\n  FROM orvex_pec.registro_abate r" +
-         kLotOrderOwner +
-         R"(
-  JOIN orvex_pec.parametros pr ON pr.codigo_empresa = o.codigo_empresa
-  JOIN orvex_pcp.linha_producao lp ON lp.id_linha_producao = o.id_linha_producao
-  JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = r.id_especie
-  LEFT JOIN orvex_pec.tipificacao_carcaca tc ON tc.id_tipificacao_carcaca = r.id_tipificacao_carcaca
-  LEFT JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = )" +
-         tg + "\n  LEFT JOIN orvex_pec.qualidade_carcaca q ON q.id_qualidade_carcaca = " + q +
-         "\n  LEFT JOIN orvex_pec.destino_abate da ON da.id_destino_abate = " + da +
-         "\n WHERE r.data_abate = :data_abate AND o.codigo_empresa = :codigo_empresa AND " + filtro;
-}
-
-// A branch read in the queue's order, only as far as the screen and the cycle need: the first
-// :limite rows of the whole queue are among the first :limite of each branch.
+// One branch of the queue, read in the queue's order only as far as the screen and the cycle need:
+// the first :limite rows of the whole queue are among the first :limite of each branch. `banda`
+// 'A'/'B'; `filtro` the branch's conditions on r; `tg`, `q`, `da` the typing, quality and
+// destination keys and `hora` the classification time, over the row x read; `endereco` the half's
+// storage address.
+//
+// The animals are chosen over the animal, its lot and its purchase order alone, and the names are
+// looked up for the rows chosen: planned as one join of eleven tables, the statement took 60 to
+// 90 ms to plan (more than it takes to run), at each of a station's first reads. The species,
+// the production line and the owner are foreign keys, so "has one" is "is not null" (the owner's
+// is NOT NULL), and the company's parameters are the same row for every animal.
 std::string BoundedQueueBranch(const char* banda, const std::string& filtro, const char* tg, const char* q, const char* da,
                                const char* hora, const char* endereco) {
-  return "(" + QueueBranch(banda, filtro, tg, q, da, hora, endereco) + "\n ORDER BY " + hora + ", r.sequencia_abate LIMIT :limite)";
+  return std::string(
+             "(SELECT x.numero_lote, x.id_lote_abate,"
+             " (SELECT e.nome FROM orvex_ven.entidade e WHERE e.id_entidade = x.id_entidade_proprietario) AS pecuarista,"
+             " x.sequencia_abate, '") +
+         banda + "' AS banda, esp.id_especie_gado, esp.descricao AS descricao_especie, " + tg +
+         " AS id_tipificacao_gado,"
+         " (SELECT tg.descricao FROM orvex_pec.tipificacao_gado tg WHERE tg.id_tipificacao_gado = " +
+         tg +
+         ") AS descricao_destino, x.id_tipificacao_carcaca,"
+         " (SELECT tc.descricao FROM orvex_pec.tipificacao_carcaca tc WHERE tc.id_tipificacao_carcaca = x.id_tipificacao_carcaca)"
+         " AS descricao_tipificacao, " +
+         q + " AS id_qualidade_carcaca, (SELECT q.descricao FROM orvex_pec.qualidade_carcaca q WHERE q.id_qualidade_carcaca = " + q +
+         ") AS descricao_qualidade, x.id_carcaca_pesagem, x.hora AS data_classificacao, esp.id_grupo_especie, x.id_idade, " + endereco +
+         " AS id_endereco_almoxarifado, esp.peso_minimo, esp.pesagem, x.sexo, x.id_registro_abate,"
+         " (SELECT da.sigla FROM orvex_pec.destino_abate da WHERE da.id_destino_abate = " +
+         da +
+         ") AS sigla, x.cracha"
+         "\n  FROM (SELECT r.*, " +
+         hora +
+         " AS hora, l.numero_lote, l.id_destino_abate AS destino_lote, o.id_entidade_proprietario"
+         "\n    FROM orvex_pec.registro_abate r"
+         "\n    JOIN orvex_pec.lote_abate l ON l.id_lote_abate = r.id_lote_abate"
+         "\n    JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado"
+         "\n   WHERE r.data_abate = :data_abate AND o.codigo_empresa = :codigo_empresa AND " +
+         filtro +
+         "\n     AND r.id_especie IS NOT NULL AND o.id_linha_producao IS NOT NULL"
+         " AND EXISTS (SELECT FROM orvex_pec.parametros pr WHERE pr.codigo_empresa = :codigo_empresa)"
+         "\n   ORDER BY " +
+         hora +
+         ", r.sequencia_abate LIMIT :limite) x"
+         "\n  JOIN orvex_pec.especie_gado esp ON esp.id_especie_gado = x.id_especie)";
 }
 
 // Columns of a carcass row as the recording and the weighed grid read them, for one half.
@@ -179,22 +194,22 @@ PA_STATEMENT(
     "SELECT f.*, TO_CHAR(f.data_classificacao, 'hh24:mi:ss') AS hora_classificacao,"
     " ROW_NUMBER() OVER (ORDER BY f.data_classificacao, f.banda, f.sequencia_abate) AS linha FROM (\n" +
         BoundedQueueBranch("A", "r.classificado = 1 AND r.data_pesagem_banda_a IS NULL AND COALESCE(r.classificado_dif, 0) = 0",
-                           "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
-                           "r.data_classificacao", "r.id_endereco_almoxarifado") +
+                           "x.id_tipificacao", "x.id_qualidade", "COALESCE(x.procedencia_final, x.destino_lote)", "r.data_classificacao",
+                           "x.id_endereco_almoxarifado") +
         "\nUNION ALL\n" +
         BoundedQueueBranch("B",
                            "r.classificado = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
                            " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
                            " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 0",
-                           "r.id_tipificacao", "r.id_qualidade", "COALESCE(r.procedencia_final, l.id_destino_abate)",
-                           "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
+                           "x.id_tipificacao", "x.id_qualidade", "COALESCE(x.procedencia_final, x.destino_lote)",
+                           "COALESCE(r.data_class_banda_b, r.data_classificacao)", "x.id_endereco_almoxarifado_b") +
         "\nUNION ALL\n" +
         BoundedQueueBranch("B",
                            "r.classificado_banda_b = 1 AND r.data_pesagem_banda_b IS NULL AND COALESCE(r.classificado_dif_banda_b, 0) = 0"
                            " AND COALESCE((SELECT p1.utiliza_desclassificacao_banda FROM orvex_pec.parametros p1"
                            " WHERE p1.codigo_empresa = :codigo_empresa), 0) = 1",
-                           "r.id_tipificacao_b", "r.id_qualidade_b", "COALESCE(r.procedencia_final_b, l.id_destino_abate)",
-                           "COALESCE(r.data_class_banda_b, r.data_classificacao)", "r.id_endereco_almoxarifado_b") +
+                           "x.id_tipificacao_b", "x.id_qualidade_b", "COALESCE(x.procedencia_final_b, x.destino_lote)",
+                           "COALESCE(r.data_class_banda_b, r.data_classificacao)", "x.id_endereco_almoxarifado_b") +
         "\n) f\nORDER BY f.data_classificacao, f.banda, f.sequencia_abate LIMIT :limite")
 
 PA_STATEMENT(OpenLots, std::string(R"(SELECT l.id_lote_abate, l.numero_lote, e.nome AS pecuarista, l.sequencia,
