@@ -163,8 +163,12 @@ TEST_F(Reversal, CancelNamesTheLotOfTheReversedHalf) {
   Record({150.0, 160.0});  // both halves of the lot 1 animal: the queue moves on to lot 3
   station->RefreshQueue();
   station->ReverseLastWeighing();
-  EXPECT_EQ(Value("select identificador from orvex_mat.integracao_log order by id_integracao_log desc limit 1").AsString(),
-            "Lote 512-7 - Banda 2 - Sequência 1");
+  // The cancel goes out on the sender's thread, after the two weights.
+  const std::string cancelLog =
+      "select l.identificador from orvex_mat.integracao_log l join orvex_mat.integracao_recurso r"
+      " on r.id_integracao_recurso = l.id_integracao_recurso where r.nome_recurso = 'CancelaPeso'";
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !Value(cancelLog).IsNull(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(Value(cancelLog).AsString(), "Lote 512-7 - Banda 2 - Sequência 1");
 }
 
 // After a reversal the weighed grid's first row is an older half: the queue's next half is the
