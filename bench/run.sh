@@ -110,11 +110,16 @@ if wanted stations; then
   echo "== bench_stations: 1, 4 and 16 stations at once, ${DIAS_ESTACOES:-1095} days of history"
   stop
   clusters=("$(mktemp -d /tmp/pa-bench-pg.XXXXXX)")
-  conn=$(loaded_cluster "${clusters[0]}" "${DIAS_ESTACOES:-1095}")
+  # pg_stat_statements tells where the server's time per recording goes.
+  conn=$(PG_CLUSTER_OPTS="-c shared_preload_libraries=pg_stat_statements -c pg_stat_statements.track_planning=on" \
+           loaded_cluster "${clusters[0]}" "${DIAS_ESTACOES:-1095}")
   psql "$conn" -X -q -v ON_ERROR_STOP=1 -v estacoes=16 -f "$here/stations_seed.sql" -o /dev/null
+  psql "$conn" -X -q -c "CREATE EXTENSION IF NOT EXISTS pg_stat_statements" -c "SELECT pg_stat_statements_reset()" -o /dev/null
   mkdir -p "$results"
   QT_QPA_PLATFORM=offscreen PA_BENCH_CONNINFO="$conn" "$build/bench/bench_stations" --benchmark_counters_tabular=true \
     --benchmark_out="$results/bench_stations.json" --benchmark_out_format=json
+  psql "$conn" -X -q -o "$results/stations_statements.txt" -f "$here/statements_report.sql"
+  echo "   the server's statements, by time: $results/stations_statements.txt"
 fi
 if wanted drain; then
   # The backlog a long outage of the traceability service leaves, sent through a WAN's round trip.

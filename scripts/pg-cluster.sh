@@ -4,6 +4,7 @@
 #   pg-cluster.sh stop DIR
 #   pg-cluster.sh crash DIR            immediate stop, as a server that dies (start brings it back)
 #   pg-cluster.sh conninfo DIR
+# PG_CLUSTER_OPTS adds server settings at start ("-c name=value ..."), as the benchmarks do.
 # initdb refuses to run as root, so as root the server runs as the "postgres" user.
 # The bootstrap superuser carries the caller's login name, so libpq's defaults just work.
 set -euo pipefail
@@ -48,6 +49,7 @@ case "$cmd" in
     fi
     opts="-c listen_addresses='' -c unix_socket_directories='$sock' -c max_connections=200"
     [ "$fast" = "--fast" ] && opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    opts="$opts ${PG_CLUSTER_OPTS:-}"
     if ! as_owner "$bindir/pg_ctl" -D "$data" status >/dev/null 2>&1; then
       as_owner "$bindir/pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 -o "$opts" start >/dev/null \
         || { tail -n 20 "$dir/server.log" >&2; exit 1; }

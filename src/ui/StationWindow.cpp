@@ -21,6 +21,13 @@ namespace {
 const QColor kHighlightGreen(0x7c, 0xd9, 0x7c);
 const QColor kKeptAmber(0xff, 0xc8, 0x57);
 constexpr const char* kScaleBackground = "#10161f";
+// Header sections drawn by the style sheet alone, border included. With the border left to the
+// platform's style, that style keeps a pixmap of each section painted, keyed by its size among
+// others: columns as wide as their values take new widths all day, and the station's memory grew
+// with the cache up to its 10 MB bound, and its keys beyond.
+constexpr const char* kHeaderSections =
+    "QHeaderView::section { background: #dfe6ef; font-weight: bold; border: none;"
+    " border-right: 1px solid #c9d1dc; border-bottom: 1px solid #c9d1dc; padding: 2px 4px; }";
 
 std::function<QString(const db::Value&)> Masked(const char* mascara) {
   return [mascara](const db::Value& v) {
@@ -204,8 +211,7 @@ QTableView* StationWindow::Grid(ui::DataSetModel* modelo) {
   g->horizontalHeader()->setSectionResizeMode(modelo->columnCount() - 1, QHeaderView::Stretch);
   g->verticalHeader()->setDefaultSectionSize(22);
   g->setAlternatingRowColors(true);
-  g->setStyleSheet(
-      "QTableView { font-size: 10pt; gridline-color: #c9d1dc; } QHeaderView::section { background: #dfe6ef; font-weight: bold; }");
+  g->setStyleSheet(QString("QTableView { font-size: 10pt; gridline-color: #c9d1dc; } ") + kHeaderSections);
   KeepColumnsWhole(g);
   return g;
 }
@@ -290,7 +296,7 @@ QWidget* StationWindow::SummaryPanel(const QString& nome, ui::DataSetModel* mode
   auto* l = new QVBoxLayout(p);
   l->setContentsMargins(0, 0, 0, 0);
   auto* g = Grid(modelo);
-  g->setStyleSheet("QTableView { font-size: 9pt; } QHeaderView::section { background: #dfe6ef; font-weight: bold; }");
+  g->setStyleSheet(QString("QTableView { font-size: 9pt; } ") + kHeaderSections);
   l->addWidget(g);
   return p;
 }

@@ -11,6 +11,13 @@
 #include <QTableView>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' runtime has it; gcc installs no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include "StationFixture.h"
 #include "peripherals/ScaleLinks.h"
 #include "platform/db/Session.h"
@@ -43,6 +50,15 @@ class PaintedTexts : public QObject {
   QLabel* label_;
   QStringList texts_;
 };
+
+// Bytes the program holds on its heap now (the sanitizers' allocator in a sanitized build).
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 class StationWindowTest : public StationTest {
  protected:
@@ -158,6 +174,31 @@ TEST_F(StationWindowTest, KeptWeightsShowOnASteadyLineAndInTheQueue) {
   window.ShowKept("", {});
   EXPECT_FALSE(kept->isVisible());
   EXPECT_NE(Background(queue, 0), QColor(0xff, 0xc8, 0x57));
+}
+
+// The grids repaint with every half, all day, their columns as wide as the values shown. Those
+// paints leave nothing behind: the station's heap is the same after a few hundred of them, each
+// with other column widths.
+TEST_F(StationWindowTest, RepaintedGridHeadersKeepNothing) {
+  Animal(1, "10:00:00");
+  Workstation();
+  auto windowOwner = OpenWindow();
+  ui::StationWindow& window = *windowOwner;
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
+  QHeaderView* header = Child<QTableView>(window, "grdPrincipal")->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Interactive);  // widths set here, as the values would
+  header->repaint();                                       // whatever a first paint sets up
+  QApplication::processEvents();
+  const size_t before = HeapInUse();
+  for (int i = 0; i < 300; ++i) {
+    header->resizeSection(0, 60 + i);
+    header->repaint();
+  }
+  QApplication::processEvents();
+  const double grownMb = (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / (1 << 20);
+  EXPECT_LT(grownMb, 1.0) << "the heap grew " << grownMb << " MB over 300 paints of a grid's header";
+  window.close();
 }
 
 TEST_F(StationWindowTest, OnlyTheLotTotalsPanelWhenNoSummaryIsChosen) {
