@@ -27,7 +27,7 @@ constexpr const char* kScaleBackground = "#10161f";
 // with the cache up to its 10 MB bound, and its keys beyond.
 constexpr const char* kHeaderSections =
     "QHeaderView::section { background: #dfe6ef; font-weight: bold; border: none;"
-    " border-right: 1px solid #c9d1dc; border-bottom: 1px solid #c9d1dc; padding: 2px 4px; }";
+    " border-right: 1px solid #c9d1dc; border-bottom: 1px solid #c9d1dc; padding: 0px 2px; }";
 
 std::function<QString(const db::Value&)> Masked(const char* mascara) {
   return [mascara](const db::Value& v) {

@@ -255,6 +255,8 @@ TEST_F(StationWindowTest, FitsTheUsualScreenBesideAScale) {
       const QString name = g->objectName().isEmpty() ? g->parentWidget()->objectName() : g->objectName();
       SCOPED_TRACE(name.toStdString());
       EXPECT_GT(g->model()->rowCount(), 0) << "shown with data";
+      EXPECT_TRUE(window.rect().contains(QRect(g->mapTo(&window, QPoint(0, 0)), g->size())))
+          << "cut by the window's edge: " << g->mapTo(&window, QPoint(0, 0)).x() << " + " << g->width() << " px";
       EXPECT_NE(g->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
       EXPECT_FALSE(ScrollsSideways(g)) << "scrolls " << g->horizontalScrollBar()->maximum() << " px sideways, " << g->width()
                                        << " px wide, its columns " << g->horizontalHeader()->length() << " px";
