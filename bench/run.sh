@@ -5,7 +5,8 @@
 #   bench/run.sh [BUILD_DIR]        default build/bench-rel (Release, built here when missing)
 # Then the station's start through the real host on the year of history (bench_startup), and a
 # third cluster with DIAS_ESTACOES (1095) days of history and 16 companies' queues
-# (stations_seed.sql) for 1, 4 and 16 stations recording at once (bench_stations), and a last
+# (stations_seed.sql) for 1, 4 and 16 stations recording at once (bench_stations; the server's time
+# per statement over those runs goes to stations_statements.txt), and a last
 # cluster with today's day only where 2 000 pending traceability weights drain through a proxy
 # adding 50 ms to every round trip to the service simulator (bench_drain).
 # Environment: DIAS (history days, 365), LOTES (lots a day, 33), KEEP_CLUSTER=1 to leave it running.
