@@ -28,6 +28,8 @@ constexpr const char* kScaleBackground = "#10161f";
 constexpr const char* kHeaderSections =
     "QHeaderView::section { background: #dfe6ef; font-weight: bold; border: none;"
     " border-right: 1px solid #c9d1dc; border-bottom: 1px solid #c9d1dc; padding: 0px 2px; }";
+constexpr const char* kMainGridTable = "QTableView { font-size: 10pt; gridline-color: #c9d1dc; }";
+constexpr const char* kSummaryGridTable = "QTableView { font-size: 9pt; }";
 
 std::function<QString(const db::Value&)> Masked(const char* mascara) {
   return [mascara](const db::Value& v) {
@@ -157,11 +159,11 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   auto* meio = new QHBoxLayout();
   auto* esquerda = new QVBoxLayout();
   esquerda->addWidget(Title(ui::Source("StationWindow", "Carcaças Classificadas e não Pesadas"), this));
-  esquerda->addWidget(queueGrid_ = Grid(queueModel_), 1);
+  esquerda->addWidget(queueGrid_ = Grid(queueModel_, kMainGridTable), 1);
   queueGrid_->setObjectName("grdProxima");
   auto* direita = new QVBoxLayout();
   direita->addWidget(Title(ui::Source("StationWindow", "Carcaças Classificadas e Pesadas"), this));
-  direita->addWidget(weighedGrid_ = Grid(weighedModel_), 1);
+  direita->addWidget(weighedGrid_ = Grid(weighedModel_, kMainGridTable), 1);
   weighedGrid_->setObjectName("grdPrincipal");
   meio->addLayout(esquerda, 3);
   meio->addWidget(BuildScale(), 4);
@@ -198,7 +200,7 @@ void StationWindow::ReadOnAtTheEnd(QTableView* grid, std::function<bool()> mayCo
   });
 }
 
-QTableView* StationWindow::Grid(ui::DataSetModel* modelo) {
+QTableView* StationWindow::Grid(ui::DataSetModel* modelo, const char* tableStyle) {
   auto* g = new QTableView(this);
   g->setModel(modelo);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -211,7 +213,7 @@ QTableView* StationWindow::Grid(ui::DataSetModel* modelo) {
   g->horizontalHeader()->setSectionResizeMode(modelo->columnCount() - 1, QHeaderView::Stretch);
   g->verticalHeader()->setDefaultSectionSize(22);
   g->setAlternatingRowColors(true);
-  g->setStyleSheet(QString("QTableView { font-size: 10pt; gridline-color: #c9d1dc; } ") + kHeaderSections);
+  g->setStyleSheet(QString(tableStyle) + ' ' + kHeaderSections);
   KeepColumnsWhole(g);
   return g;
 }
@@ -295,9 +297,7 @@ QWidget* StationWindow::SummaryPanel(const QString& nome, ui::DataSetModel* mode
   p->setObjectName(nome);
   auto* l = new QVBoxLayout(p);
   l->setContentsMargins(0, 0, 0, 0);
-  auto* g = Grid(modelo);
-  g->setStyleSheet(QString("QTableView { font-size: 9pt; } ") + kHeaderSections);
-  l->addWidget(g);
+  l->addWidget(Grid(modelo, kSummaryGridTable));
   return p;
 }
 

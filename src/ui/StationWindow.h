@@ -63,7 +63,8 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   QLayout* BuildLotSummary();
   QLayout* BuildDaySummary(QWidget* parent);
   QWidget* SummaryPanel(const QString& name, ui::DataSetModel* model);
-  QTableView* Grid(ui::DataSetModel* model);
+  // `tableStyle`: the style sheet rule of the table; its header sections look the same in every grid.
+  QTableView* Grid(ui::DataSetModel* model, const char* tableStyle);
   // Scrolled to its last row, the grid reads more rows while there may be more.
   void ReadOnAtTheEnd(QTableView* grid, std::function<bool()> mayContinue, std::function<void()> readMore);
 
