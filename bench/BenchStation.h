@@ -42,6 +42,9 @@ struct BenchView : station::StationView {
   void ShowStatus(const std::string& t, bool) override;
   void Tell(const std::string& t, ui::Icon) override { told.push_back(t); }
   void Ask(const std::string&, std::function<void(bool)> answer) override { answer(false); }
+  void Choose(const std::string&, const std::vector<std::string>&, std::function<void(std::optional<size_t>)> answer) override {
+    answer(std::nullopt);
+  }
   void Sound(bool error) override { confirmations += error ? 0 : 1; }
   void ShowBacklog(const std::string&, bool) override {}
   void ShowKept(const std::string&, const std::vector<station::HalfKey>&) override {}

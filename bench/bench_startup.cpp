@@ -61,6 +61,7 @@ void BM_AberturaDaEstacao(benchmark::State& state) {
   env.insert("PESAGEM_REPORT_START", "1");
   env.insert("ClientName", "BALANCA01");
   env.insert("XDG_STATE_HOME", estado.path());
+  env.insert("PESAGEM_ABATE_JOURNAL_FOLDER", estado.path() + "/terminal");
   env.insert("QT_QPA_PLATFORM", "offscreen");
   Amostras janela, peso;
   for (auto _ : state) {

@@ -127,6 +127,7 @@ void BM_Estacoes(benchmark::State& state) {
       env.insert("PA_BENCH_STATION", QString::number(k));
       env.insert("PA_BENCH_STATIONS", QString::number(estacoes));
       env.insert("XDG_STATE_HOME", estado.path());
+      env.insert("PESAGEM_ABATE_JOURNAL_FOLDER", estado.path() + "/terminal");
       p->setProcessEnvironment(env);
       p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
       p->start(QCoreApplication::applicationFilePath(), {});

@@ -108,6 +108,7 @@ void ScaleSource::TakeCharacters(const std::string& characters) {
     qCInfo(lcScale) << "scale back";
     Q_EMIT Back();
   }
+  const auto arrivedAt = std::chrono::steady_clock::now();
   // Every complete frame is taken, not one per arrival: frames that arrive together are not left
   // waiting in the parser until the scale sends again.
   for (std::string text = parser_.NextFrame(characters); !text.empty(); text = parser_.NextFrame({})) {
@@ -118,29 +119,37 @@ void ScaleSource::TakeCharacters(const std::string& characters) {
       continue;
     }
     if (pace_.interval() == 0) {
-      Deliver(text);
+      Deliver({text, arrivedAt});
       continue;
     }
     // Texts wait their turn, as they did in the port's buffer; a scale far faster than the wait
     // loses its oldest texts rather than the station's memory.
-    if (waiting_.size() >= kMostWaiting) waiting_.pop_front();
-    waiting_.push_back(text);
+    if (waiting_.size() >= kMostWaiting) {
+      // Said once a time the waiting texts fill up; the gap the dropped ones leave is measured by
+      // whoever reads, from the arrival times.
+      if (!overflowing_) qCWarning(lcScale) << "the scale sends faster than the station's wait: its oldest texts are dropped";
+      overflowing_ = true;
+      waiting_.pop_front();
+    } else if (waiting_.empty()) {
+      overflowing_ = false;
+    }
+    waiting_.push_back({text, arrivedAt});
     if (!pace_.isActive()) pace_.start();
   }
 }
 
 void ScaleSource::DeliverNext() {
   if (waiting_.empty() || paused_) return;
-  const std::string text = std::move(waiting_.front());
+  const Arrived text = std::move(waiting_.front());
   waiting_.pop_front();
   // Started again first: a reading may pause or stop the source, and that clears what waits.
   if (!waiting_.empty()) pace_.start();
   Deliver(text);
 }
 
-void ScaleSource::Deliver(const std::string& text) {
-  parser_.Parse(text);
-  ScaleText reading{text, parser_.Parsed(), 0, false};
+void ScaleSource::Deliver(const Arrived& text) {
+  parser_.Parse(text.text);
+  ScaleText reading{text.text, parser_.Parsed(), 0, false, text.at};
   if (reading.parsed) {
     reading.gross = static_cast<double>(parser_.Weight());
     reading.stable = parser_.IsStable();

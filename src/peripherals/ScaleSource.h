@@ -25,6 +25,9 @@ struct ScaleText {
   bool parsed = false;  // the layout read a weight from it; otherwise it only goes to the log
   double gross = 0;
   bool stable = false;
+  // When its characters reached the station (not when its turn came): a gap between two texts
+  // taken is time in which the station did not see the scale.
+  std::chrono::steady_clock::time_point arrivedAt{};
 };
 
 class ScaleSource : public QObject {
@@ -73,7 +76,11 @@ class ScaleSource : public QObject {
 
  private:
   void TakeCharacters(const std::string& characters);
-  void Deliver(const std::string& text);
+  struct Arrived {
+    std::string text;
+    std::chrono::steady_clock::time_point at;
+  };
+  void Deliver(const Arrived& text);
   void DeliverNext();
   void LinkLost(const std::string& reason);
   void ScheduleReconnect();
@@ -86,10 +93,11 @@ class ScaleSource : public QObject {
   QTimer reconnect_;  // the next try to reach a lost scale
   QTimer pace_;       // the wait before the next text
   std::chrono::milliseconds reconnectWait_{0};
-  std::deque<std::string> waiting_;
+  std::deque<Arrived> waiting_;
   bool started_ = false;
   bool paused_ = true;
   bool lost_ = false;
+  bool overflowing_ = false;
   int textsToSkip_ = 0;
   uint64_t textsReceived_ = 0;
 };

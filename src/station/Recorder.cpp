@@ -18,20 +18,13 @@ constexpr size_t kTextsKept = 1000;
 // Weights the station's journal keeps while the database is away before reading stops (a restart
 // or a fail-over takes seconds; the line passes a half every five).
 constexpr size_t kJournalLimit = 200;
-// Recordings checked after a reconnect: those of the last minutes, at most this many.
-constexpr std::chrono::minutes kRecentWindow{10};
-constexpr size_t kMostRecentChecked = 1000;
-
-bool Holds(const BoundWeight& weight, const QueuedHalf& half) {
-  return weight.half.slaughterRecord == half.slaughterRecord && weight.half.banda == half.banda;
-}
+HalfKey KeyOf(const QueuedHalf& half) { return {half.slaughterRecord, half.banda}; }
 
 }  // namespace
 
 Recorder::Recorder(StationStore& store) : store_(store) {
   const config::Settings& settings = config::Settings::Instance();
   journalLimit_ = static_cast<size_t>(settings.Number("station/journal_limit", kJournalLimit, 1, 100000));
-  recentWindow_ = settings.Milliseconds("station/recent_check_ms", kRecentWindow, std::chrono::hours(24));
 }
 
 void Recorder::KeepScaleText(const std::string& text) {
@@ -51,10 +44,29 @@ std::optional<std::string> Recorder::ScaleLogText() const {
 }
 
 const QueuedHalf* Recorder::FirstFreeHalf(const Queue& queue) const {
-  const auto half = std::ranges::find_if(queue.halves, [this](const QueuedHalf& h) {
-    return std::ranges::none_of(Kept(), [&h](const BoundWeight& w) { return Holds(w, h); });
+  const std::vector<const QueuedHalf*> free = HalvesToName(queue, 1 + HalvesSetAside().size());
+  const auto half = std::ranges::find_if(free, [this](const QueuedHalf* h) {
+    return std::ranges::none_of(HalvesSetAside(), [h](const SetAsideHalf& s) { return s.half == KeyOf(*h); });
   });
-  return half == queue.halves.end() ? nullptr : &*half;
+  return half == free.end() ? nullptr : *half;
+}
+
+std::vector<const QueuedHalf*> Recorder::HalvesToName(const Queue& queue, size_t most) const {
+  const auto taken = [&](const QueuedHalf& h) {
+    const HalfKey key = KeyOf(h);
+    return std::ranges::any_of(Kept(), [&key](const BoundWeight& w) { return KeyOf(w.half) == key; }) ||
+           std::ranges::any_of(committedAfterRead_,
+                               [&](const CommittedAfterRead& c) { return c.half == key && c.queueRead >= queue.read; });
+  };
+  const auto setAside = [this](const QueuedHalf& h) {
+    return std::ranges::any_of(HalvesSetAside(), [&h](const SetAsideHalf& s) { return s.half == KeyOf(h); });
+  };
+  std::vector<const QueuedHalf*> halves;
+  for (const QueuedHalf& h : queue.halves)
+    if (setAside(h) && !taken(h) && halves.size() < most) halves.push_back(&h);
+  for (const QueuedHalf& h : queue.halves)
+    if (!setAside(h) && !taken(h) && halves.size() < most) halves.push_back(&h);
+  return halves;
 }
 
 BoundWeight Recorder::Bind(const QueuedHalf& half, double gross, double weight, double factor, double tara) const {
@@ -104,11 +116,21 @@ CommittedHalf Recorder::Write(const BoundWeight& weight, const std::optional<Ope
                             report, log, station_.day)};
 }
 
+void Recorder::WriteAhead(const BoundWeight& weight) {
+  if (!journal_) throw std::runtime_error("no journal");
+  journal_->Keep(weight);
+  scaleTexts_.clear();
+}
+
 CommittedHalf Recorder::CommitAfterLoss(BoundWeight& weight, const std::optional<OpenLot>& lot) {
   // Whether our commit happened is told by our token alone: the half may since have been weighed
   // by another station, or reversed, and neither makes it ours.
   const QueuedHalf& half = weight.half;
   const HalfState state = store_.LoadHalfState(weight.token, half.slaughterRecord, half.banda);
+  // The animal is the one the weight was bound to, in its lot and its place in the day.
+  if (!state.slaughterSequence || *state.slaughterSequence != half.slaughterSequence || (state.lote && *state.lote != half.lote))
+    throw std::runtime_error(
+        text::Translate("StationController", "O animal desta pesagem não está mais na sequência e no lote em que foi pesado."));
   if (state.recordedAs) {
     if (state.halfCarcass != state.recordedAs)  // reversed meanwhile by another station
       throw std::runtime_error(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"));
@@ -120,12 +142,27 @@ CommittedHalf Recorder::CommitAfterLoss(BoundWeight& weight, const std::optional
 }
 
 CommittedHalf Recorder::AlreadyRecorded(const BoundWeight& weight, int64_t carcaca) {
-  // Its scale log went with the commit only when the answer arrived: written here, and the link
-  // is known.
-  if (!weight.scaleLog.empty()) store_.InsertScaleLog(weight.scaleLog, carcaca, 1);
+  // Its scale log went with the commit unless the connection went first: written here once.
+  if (!weight.scaleLog.empty()) store_.InsertScaleLogOnce(weight.scaleLog, carcaca, 1);
   CommittedHalf done{carcaca, false, {}};
   done.store.linkedOnDay = true;
   return done;
+}
+
+void Recorder::Committed(const BoundWeight& weight, const CommittedHalf& recorded, uint64_t queueRead) {
+  std::erase_if(committedAfterRead_, [queueRead](const CommittedAfterRead& c) { return c.queueRead < queueRead; });
+  committedAfterRead_.push_back({KeyOf(weight.half), queueRead});
+  journal_->Committed(weight.token, recorded.carcaca);
+}
+
+void Recorder::Labelled(const std::string& token) { journal_->Labelled(token); }
+
+std::vector<CommittedWeight> Recorder::LabelsOwed() const {
+  std::vector<CommittedWeight> owed;
+  if (journal_)
+    for (const CommittedWeight& c : journal_->Committed())
+      if (c.labelsOwed) owed.push_back(c);
+  return owed;
 }
 
 void Recorder::WriteScaleLogFailure(const std::exception_ptr& failure, int64_t carcaca) {
@@ -141,9 +178,15 @@ void Recorder::Unlink(const CommittedHalf& half) {
   if (half.isNew) store_.DeleteCarcass(half.carcaca);
 }
 
-void Recorder::OpenJournal() {
+void Recorder::OpenJournal(const std::string& database) {
   journal_.reset();
-  journal_ = std::make_unique<WeightJournal>(WeightJournal::FileFor(station_.company, station_.terminal));
+  auto journal = std::make_unique<WeightJournal>(WeightJournal::FileFor(station_.company, station_.terminal));
+  const size_t takenOver = journal->TakeOver(WeightJournal::EarlierFileFor(station_.company, station_.terminal));
+  if (takenOver > 0) qCWarning(lcStation) << takenOver << "kept weighings taken over from this user's earlier journal";
+  journal->CheckDatabase(database);
+  journal->ForgetHalvesOfOtherDays(db::FormatDate(station_.day));
+  journal_ = std::move(journal);
+  reconnectsSeen_.reset();
 }
 
 const std::vector<BoundWeight>& Recorder::Kept() const {
@@ -151,32 +194,43 @@ const std::vector<BoundWeight>& Recorder::Kept() const {
   return journal_ ? journal_->Kept() : kNone;
 }
 
-void Recorder::Keep(const BoundWeight& weight) {
-  if (!journal_) throw std::runtime_error("no journal");
-  journal_->Keep(weight);
-  scaleTexts_.clear();
+const std::vector<SetAsideHalf>& Recorder::HalvesSetAside() const {
+  static const std::vector<SetAsideHalf> kNone;
+  return journal_ ? journal_->HalvesSetAside() : kNone;
 }
 
-void Recorder::Remember(const BoundWeight& weight) {
-  const auto now = std::chrono::steady_clock::now();
-  while (!recent_.empty() && (now - recent_.front().at > recentWindow_ || recent_.size() >= kMostRecentChecked)) recent_.pop_front();
-  recent_.push_back({weight, now});
+void Recorder::SetAsideBefore(const Queue& queue, const QueuedHalf& named, const std::string& reason) {
+  std::vector<SetAsideHalf> before;
+  for (const QueuedHalf* h : HalvesToName(queue, queue.halves.size())) {
+    if (h == &named) break;
+    if (std::ranges::none_of(HalvesSetAside(), [h](const SetAsideHalf& s) { return s.half == KeyOf(*h); }))
+      before.push_back({KeyOf(*h), h->slaughterSequence});
+  }
+  if (!before.empty()) journal_->SetAsideHalves(before, db::FormatDate(station_.day), reason);
+  journal_->TakeBackHalf(KeyOf(named));
 }
 
 std::vector<BoundWeight> Recorder::LostSinceReconnect() {
+  if (!journal_) return {};
   const uint64_t reconnects = store_.Connection().Reconnects();
-  if (reconnects == reconnectsSeen_) return {};
-  const auto now = std::chrono::steady_clock::now();
-  std::erase_if(recent_, [&](const RecentRecording& r) { return now - r.at > recentWindow_; });
+  if (reconnectsSeen_ == reconnects) return {};
   std::vector<std::string> tokens;
-  for (const RecentRecording& r : recent_) tokens.push_back(r.weight.token);
+  for (const CommittedWeight& c : journal_->Committed()) tokens.push_back(c.weight.token);
   const std::vector<std::string> missing = store_.MissingTokens(tokens);
   reconnectsSeen_ = reconnects;
   std::vector<BoundWeight> lost;
-  const auto isMissing = [&missing](const RecentRecording& r) { return std::ranges::find(missing, r.weight.token) != missing.end(); };
-  for (const RecentRecording& r : recent_)
-    if (isMissing(r)) lost.push_back(r.weight);
-  std::erase_if(recent_, isMissing);
+  std::vector<std::string> found;
+  for (const CommittedWeight& c : journal_->Committed()) {
+    if (std::ranges::find(missing, c.weight.token) == missing.end())
+      found.push_back(c.weight.token);
+    else
+      lost.push_back(c.weight);
+  }
+  journal_->Confirmed(found);
+  for (const BoundWeight& w : lost) {
+    journal_->SetAside(w.token, "not in the database after a reconnection");
+    std::erase_if(committedAfterRead_, [&w](const CommittedAfterRead& c) { return c.half == KeyOf(w.half); });
+  }
   return lost;
 }
 
@@ -214,9 +268,11 @@ Reversal Recorder::ReverseLast() {
   return {std::nullopt, cancel.has_value()};
 }
 
-std::string Recorder::Describe(const BoundWeight& weight) {
+std::string Recorder::Describe(const BoundWeight& weight) { return Describe(weight.half, weight.weight); }
+
+std::string Recorder::Describe(const QueuedHalf& half, double weight) {
   return text::FillArgs(text::Translate("StationController", "sequência %1 banda %2 (%3 kg)"),
-                        {std::to_string(weight.half.slaughterSequence), weight.half.banda, FormatNumber(weight.weight, "0.0")});
+                        {std::to_string(half.slaughterSequence), half.banda, FormatNumber(weight, "0.0")});
 }
 
 }  // namespace station

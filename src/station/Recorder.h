@@ -4,9 +4,7 @@
 // lost connection, whether its commit happened; one the database cannot take is kept in the
 // station's journal and recorded later, in order. The recorder knows nothing of the screen: it
 // throws what went wrong, and the station tells the operator.
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -61,42 +59,54 @@ class Recorder {
   void ForgetScaleTexts() { scaleTexts_.clear(); }
   size_t ScaleTextsKept() const { return scaleTexts_.size(); }
 
-  // The first half of the queue that no kept weight holds already: the queue read last does not
-  // know of the weights kept since. Null when there is none.
+  // The first half of the queue that no weight of this station holds already and that was not
+  // set aside: the queue read last does not know of the weights kept since, nor of those
+  // committed after it was read. Null when there is none.
   const QueuedHalf* FirstFreeHalf(const Queue& queue) const;
+  // The halves the operator may name for a weight: those set aside first, then the next free ones
+  // of the queue, at most `most`.
+  std::vector<const QueuedHalf*> HalvesToName(const Queue& queue, size_t most) const;
   // A weight bound to `half` with a new token and the scale texts kept for it.
   BoundWeight Bind(const QueuedHalf& half, double gross, double weight, double factor, double tara) const;
 
+  // On the station's disk before its commit; throws when it cannot be written (nothing recorded).
+  void WriteAhead(const BoundWeight& weight);
   // Writes the half's carcass row, its link, token and message in one transaction. `lot`: the
   // half's lot when it is open. Throws db::ConnectionLost when the connection went on the way.
   CommittedHalf Write(const BoundWeight& weight, const std::optional<OpenLot>& lot);
   // After a lost connection, or for a kept weight: done already when our token is there; refused
-  // when the half was weighed or reversed elsewhere; otherwise written now.
+  // when the half was weighed or reversed elsewhere, or the animal is not the one it was bound
+  // to; otherwise written now.
   CommittedHalf CommitAfterLoss(BoundWeight& weight, const std::optional<OpenLot>& lot);
+  // The commit happened: the journal says so, and the half is no longer free in the queue read
+  // before it. `queueRead`: the read of the queue it was bound from.
+  void Committed(const BoundWeight& weight, const CommittedHalf& recorded, uint64_t queueRead);
+  void Labelled(const std::string& token);
+  // Committed halves whose labels were never printed (the station went away first).
+  std::vector<CommittedWeight> LabelsOwed() const;
   // The log keeps why its texts are missing.
   void WriteScaleLogFailure(const std::exception_ptr& failure, int64_t carcaca);
   // A row the recording made that turned out not linked to the day's animal goes.
   void Unlink(const CommittedHalf& half);
 
-  // The journal of kept weights. Opening replaces the one open; throws when it cannot be opened.
-  void OpenJournal();
+  // The terminal's journal, tied to `database`. Opening replaces the one open; throws when it
+  // cannot be opened, is held by another station or belongs to another database.
+  void OpenJournal(const std::string& database);
   bool HasJournal() const { return journal_ != nullptr; }
   const WeightJournal* Journal() const { return journal_.get(); }
+  // Weights written ahead and not yet committed, oldest first.
   const std::vector<BoundWeight>& Kept() const;
   size_t KeptCount() const { return journal_ ? journal_->Count() : 0; }
   size_t JournalLimit() const { return journalLimit_; }
   bool JournalFull() const { return KeptCount() >= journalLimit_; }
-  // On the station's disk before anything is shown; throws when it cannot be kept.
-  void Keep(const BoundWeight& weight);
-  void KeptRecorded(const std::string& token) { journal_->Recorded(token); }
+  // It cannot be recorded: out of the kept weights, with its reason.
   void SetAside(const std::string& token, const std::string& reason) { journal_->SetAside(token, reason); }
+  // The operator named `named` for a weight: the free halves before it are set aside.
+  void SetAsideBefore(const Queue& queue, const QueuedHalf& named, const std::string& reason);
+  const std::vector<SetAsideHalf>& HalvesSetAside() const;
 
-  // Committed recordings are remembered for a while: a standby promoted without our latest
-  // commits (asynchronous replication) puts those halves back in the queue, and the weights that
-  // follow would land on them.
-  void Remember(const BoundWeight& weight);
-  // After a reconnection since the last look, the recent weights the server no longer has (they
-  // are forgotten); none otherwise.
+  // After a reconnection since the last look (and at the first look), the committed weights the
+  // server no longer has (set aside in the journal); none otherwise. Those it has leave the journal.
   std::vector<BoundWeight> LostSinceReconnect();
 
   // Takes back the company's most recent weighing of the day, with its current-account entry and
@@ -105,6 +115,7 @@ class Recorder {
 
   // "sequência 15 banda A (150.0 kg)", for the operator.
   static std::string Describe(const BoundWeight& weight);
+  static std::string Describe(const QueuedHalf& half, double weight);
 
  private:
   std::optional<std::string> ScaleLogText() const;
@@ -115,13 +126,13 @@ class Recorder {
   std::vector<std::string> scaleTexts_;
   std::unique_ptr<WeightJournal> journal_;
   size_t journalLimit_ = 0;
-  struct RecentRecording {
-    BoundWeight weight;
-    std::chrono::steady_clock::time_point at;
+  // Halves committed after the queue they were bound from was read, with that read.
+  struct CommittedAfterRead {
+    HalfKey half;
+    uint64_t queueRead = 0;
   };
-  std::deque<RecentRecording> recent_;
-  std::chrono::milliseconds recentWindow_{0};
-  uint64_t reconnectsSeen_ = 0;
+  std::vector<CommittedAfterRead> committedAfterRead_;
+  std::optional<uint64_t> reconnectsSeen_;  // none: the first look checks too
 };
 
 }  // namespace station

@@ -65,6 +65,7 @@ void ScreenState::Refresh(const RefreshParts& parts) {
   if (parts.factors) request.factorsOf = FactorsSource();
   Refreshed r = store_.LoadRefresh(day_, company_, request);
   queue_ = std::move(r.queue);
+  queue_.read = ++queueReads_;
   view_.ShowQueue(queue_.table);
   if (const auto lot = LotOfQueue(); lot && request.lote && *lot == *shownLot_) {
     if (parts.summaries)
@@ -110,6 +111,7 @@ void ScreenState::ReadMoreQueue() {
   if (!QueueMayContinue()) return;
   queueRows_ += kQueueRowsRead;
   queue_ = store_.LoadQueue(day_, company_, queueRows_);
+  queue_.read = ++queueReads_;
   view_.ShowQueue(queue_.table);
 }
 

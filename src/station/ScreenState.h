@@ -73,6 +73,7 @@ class ScreenState {
   double companyTara_ = 0;
 
   Queue queue_;
+  uint64_t queueReads_ = 0;
   WeighedHalves weighed_;
   int selectedWeighed_ = 0;
   std::vector<OpenLot> openLots_;

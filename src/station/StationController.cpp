@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <tuple>
@@ -25,6 +26,12 @@ constexpr std::chrono::milliseconds kFirstReconnectWait{250};
 constexpr std::chrono::milliseconds kLongestReconnectWait{4000};
 // The shortest time the scale stands empty between two halves at line pace.
 constexpr std::chrono::milliseconds kUnseenEmptyAfter{1000};
+// A gap in the scale's texts this long could hold a whole half: at line pace (a half every five
+// seconds) a half hangs on the scale about four, and is stable for at least half of that, so a
+// gap of half a cycle may have hidden one arriving and leaving.
+constexpr std::chrono::milliseconds kUnseenHalf{2500};
+// The halves offered when the operator names the one on the scale (a digit each).
+constexpr size_t kHalvesNamed = 9;
 // How often a reconnect under way is looked at.
 constexpr std::chrono::milliseconds kReconnectLook{100};
 // The backlog is shown in red when its oldest message waits longer than this.
@@ -54,6 +61,7 @@ StationController::StationController(StationView& view, db::Connection& database
   const config::Settings& settings = config::Settings::Instance();
   sameHalfTolerance_ = settings.Number("scale/same_half_tolerance_kg", sameHalfTolerance_, 0, 1000);
   unseenEmptyAfter_ = settings.Milliseconds("scale/unseen_empty_ms", kUnseenEmptyAfter, std::chrono::minutes(1));
+  unseenHalf_ = settings.Milliseconds("scale/unseen_half_ms", kUnseenHalf, std::chrono::minutes(1));
 }
 
 StationController::~StationController() {
@@ -116,25 +124,43 @@ void StationController::Show() {
 }
 
 void StationController::OpenJournal() {
+  journalError_.clear();
   try {
     recorder_.SetStation({companyCode_, company_, terminal_, day_, traceabilityRegistered_});
-    recorder_.OpenJournal();
+    recorder_.OpenJournal(store_.DatabaseIdentity());
+  } catch (const JournalInUse& e) {
+    qCCritical(lcStation) << "weighing journal held by another station:" << e.what();
+    journalError_ = text::FillArgs(text::Translate("StationController",
+                                                   "PESAGEM PARADA! Outra estação já está aberta neste computador para o terminal %1 "
+                                                   "e usa a cópia local das pesagens. Feche uma das duas."),
+                                   {terminal_});
+  } catch (const JournalOfAnotherDatabase& e) {
+    qCCritical(lcStation) << "weighing journal of another database:" << e.what();
+    journalError_ = text::Translate("StationController",
+                                    "PESAGEM PARADA! A cópia local das pesagens desta estação tem pesagens de outro banco de dados, "
+                                    "que não podem ser gravadas neste. Avise o suporte técnico.");
   } catch (const std::exception& e) {
-    // The station still records what the database takes at once; a weight it cannot commit stops
-    // the line instead of being kept.
+    // Without it a weight could be committed with nothing on the station's disk: no reading.
     qCCritical(lcStation) << "weighing journal not available:" << e.what();
-    ShowStatus(text::Translate("StationController", "Atenção! O diário de pesagens da estação não pôde ser aberto."), true);
-    return;
+    journalError_ = text::Translate("StationController",
+                                    "PESAGEM PARADA! A cópia local das pesagens da estação não pôde ser aberta: sem ela um peso "
+                                    "pode se perder. Avise o suporte técnico.");
   }
+  if (!journalError_.empty()) return ShowStatus(journalError_, true);
   const size_t left = recorder_.KeptCount();
-  if (left == 0) return;
-  // A station closed, killed or crashed with weights kept: they go first, before any reading.
-  qCWarning(lcStation) << left << "weighings kept by an earlier session; recording them";
-  const size_t recorded = RecordKeptWeighings();
-  if (recorded > 0 && recorder_.KeptCount() == 0)
-    ShowStatus(text::Translate("StationController", "Pesagens guardadas de uma sessão anterior gravadas: %n", nullptr, recorded));
+  if (left > 0) {
+    // A station closed, killed or crashed with weights kept: they go first, before any reading.
+    qCWarning(lcStation) << left << "weighings kept by an earlier session; recording them";
+    const size_t recorded = RecordKeptWeighings();
+    if (recorded > 0 && recorder_.KeptCount() == 0)
+      ShowStatus(text::Translate("StationController", "Pesagens guardadas de uma sessão anterior gravadas: %n", nullptr, recorded));
+  }
+  if (databaseAway_) return;
+  PrintOwedLabels();
+  CheckRecentAfterReconnect();
   screen_.ReloadQueue();
   screen_.ReloadWeighed();
+  ShowKept();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,6 +175,7 @@ void StationController::ToggleReading() {
 }
 
 void StationController::StartReading() {
+  if (!recorder_.HasJournal()) return StopWithAlarm(journalError_);
   if (WeighingsKept() > 0) {
     if (databaseAway_ && recorder_.JournalFull()) return StopWithAlarm(JournalFullText());
     if (!databaseAway_) {
@@ -163,7 +190,7 @@ void StationController::StartReading() {
   screen_.LoadFactorsAndTara();
   view_.ShowReading(true);
   scale_.Start();
-  lastFrameAt_ = std::chrono::steady_clock::now();  // a half hanging now waits for the empty scale
+  continuity_.Restart(std::chrono::steady_clock::now());  // a half hanging now waits for the empty scale
 }
 
 void StationController::StopReading() {
@@ -212,11 +239,10 @@ void StationController::ProcessText(const peripherals::ScaleText& text) {
                               peripherals_.weighingInterval,
                               sameHalfTolerance_};
     const ScaleReading reading{text.gross, text.stable};
-    // Frames not seen for longer than an empty scale lasts (a slow recording, the frames discarded
-    // after it, a reconnection, a stalled screen): the empty scale may have gone by unseen.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastFrameAt_ > unseenEmptyAfter_) core_.EmptyMayGoUnseen();
-    lastFrameAt_ = now;
+    // Texts not seen for longer than an empty scale lasts (a slow recording, the texts cleared
+    // after it, the link down, a question open, a stalled screen): the empty scale may have gone
+    // by unseen. Measured by the texts' arrival, not by when their turn came.
+    if (continuity_.Taken(text.arrivedAt) > unseenEmptyAfter_) core_.EmptyMayGoUnseen();
     const WeighingStep step = core_.Take(reading, rules);
     view_.ShowWeight(step.netText, step.taraText);
     view_.ShowWeightColour(step.colour);
@@ -229,10 +255,16 @@ void StationController::ProcessText(const peripherals::ScaleText& text) {
       return RecordStableWeight(asked.gross, asked.weight, asked.factor);
     }
     if (step.record) {
+      // After "yes, a new half" only the weight asked about is that half: another one came while
+      // the operator answered.
+      const bool asAsked = !newHalfAsked_ || std::abs(step.weight - newHalfAsked_->weight) <= sameHalfTolerance_;
       newHalfAsked_.reset();
-      RecordStableWeight(reading.gross, step.weight, step.factor);
+      RecordStableWeight(reading.gross, step.weight, step.factor, asAsked);
     }
   } catch (const std::exception& e) {
+    // The station no longer knows where the cycle stands: it stops rather than go on a half off.
+    if (reading_) StopReading();
+    view_.Sound(true);
     view_.Tell(text::Translate("StationController", "Erro na Rotina de Pesagem Genérica. Erro:") + std::string(e.what()), ui::Icon::Error);
   }
 }
@@ -242,45 +274,54 @@ void StationController::AskNewHalf(double gross, double weight, double factor) {
   // operator can see whether that half still hangs there.
   // The half named is the one the weight would be bound to: not one a kept weight holds.
   const QueuedHalf* next = recorder_.FirstFreeHalf(screen_.CurrentQueue());
-  const std::string half = next ? text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"),
-                                                 {std::to_string(next->slaughterSequence), next->banda})
-                                : std::string("-");
-  SetPaused(true);  // no scale text is handled while the operator answers
+  if (!next) return RecordStableWeight(gross, weight, factor, false);  // no half to name: the operator names one, or none
+  SetPaused(true);  // no scale text is handled while the operator answers; the time it takes is a gap
   view_.Ask(text::FillArgs(text::Translate("StationController",
                                            "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
                                            "banda da fila (%2)? Responda Não se ainda for a banda gravada."),
-                           {FormatNumber(weight, "0.0"), half}),
+                           {FormatNumber(weight, "0.0"), text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"),
+                                                                        {std::to_string(next->slaughterSequence), next->banda})}),
             [this, asked = NewHalfAsked{gross, weight, factor}](bool newHalf) {
               SetPaused(!reading_);
-              lastFrameAt_ = std::chrono::steady_clock::now();  // the answer's time is no gap in the texts
               if (!newHalf || !reading_) return;
               // The weight recorded is the one on the scale once the operator has answered (the half
-              // seen then, not a reading from before the question); the one asked about only when
-              // the scale is empty before a weight comes again.
+              // seen then, not a reading from before the question), and only when it is the weight
+              // asked about; the one asked about when the scale is empty before a weight comes again.
               core_.Arm();
               newHalfAsked_ = asked;
             });
 }
 
-void StationController::RecordStableWeight(double gross, double weight, double factor) {
+void StationController::RecordStableWeight(double gross, double weight, double factor, bool asAsked) {
+  bool failed = false;
+  std::string failure;
   if (!databaseAway_) {
     try {
       if (ReadQueueBeforeRecording() && !CheckRecentAfterReconnect(weight)) return;
     } catch (const db::ConnectionLost& e) {
       DatabaseLost(e.what());
+    } catch (const std::exception& e) {
+      // A cancelled statement, a time-out, a deadlock: the queue in memory may be a half behind.
+      failed = true;
+      failure = e.what();
     }
   }
-  std::optional<BoundWeight> bound = Bind(gross, weight, factor);
-  if (!bound) return;
-  // Kept weights go first: the new one joins them.
-  if (databaseAway_ || WeighingsKept() > 0) {
-    Keep(*bound);
-    if (!databaseAway_) RecordKeptWeighings();
-    return;
+  switch (DecideBinding({continuity_.LongestGap(), unseenHalf_, failed, asAsked})) {
+    case Binding::Stop:
+      qCWarning(lcStation).noquote() << "read before recording failed:" << QString::fromStdString(failure);
+      return StopWithAlarm(text::FillArgs(text::Translate("StationController",
+                                                          "PESAGEM PARADA! O peso de %1 kg não foi gravado: a fila não pôde ser lida "
+                                                          "antes da gravação. Pressione \"Iniciar Pesagem\" e pese essa banda novamente. "
+                                                          "Motivo técnico: %2"),
+                                          {FormatNumber(weight, "0.0"), failure}));
+    case Binding::OperatorNames:
+      qCInfo(lcStation) << "continuity broken (longest gap" << continuity_.LongestGap().count() << "ms, as asked" << asAsked
+                        << "): the operator names the half";
+      return AskWhichHalf(gross, weight, factor);
+    case Binding::Automatic:
+      break;
   }
-  SetPaused(true);
-  Record(std::move(*bound));
-  SetPaused(!reading_);  // a failed recording stopped the reading and keeps it stopped
+  if (std::optional<BoundWeight> bound = Bind(gross, weight, factor)) RecordBound(std::move(*bound));
 }
 
 bool StationController::ReadQueueBeforeRecording() {
@@ -293,6 +334,71 @@ bool StationController::ReadQueueBeforeRecording() {
     DatabaseLost(e.what());
     return false;
   }
+}
+
+void StationController::AskWhichHalf(double gross, double weight, double factor) {
+  const std::vector<const QueuedHalf*> halves = recorder_.HalvesToName(screen_.CurrentQueue(), kHalvesNamed);
+  if (halves.empty()) {
+    return StopWithAlarm(text::FillArgs(text::Translate("StationController",
+                                                        "Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi "
+                                                        "gravado e a leitura foi parada."),
+                                        {FormatNumber(weight, "0.0")}));
+  }
+  std::vector<std::string> options;
+  std::vector<HalfKey> keys;
+  for (const QueuedHalf* h : halves) {
+    const bool setAside = std::ranges::any_of(recorder_.HalvesSetAside(), [h](const SetAsideHalf& s) {
+      return s.half == HalfKey{h->slaughterRecord, h->banda};
+    });
+    std::string option =
+        text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"), {std::to_string(h->slaughterSequence), h->banda});
+    for (const std::string* part : {&h->owner, &h->typing})
+      if (!part->empty()) option += " · " + *part;
+    if (setAside) option += " " + text::Translate("StationController", "(posta de lado)");
+    options.push_back(option);
+    keys.push_back({h->slaughterRecord, h->banda});
+  }
+  SetPaused(true);
+  view_.Sound(true);
+  view_.Choose(text::FillArgs(text::Translate("StationController",
+                                              "A estação não viu essa banda chegar na balança. Leia a etiqueta da carcaça: qual banda "
+                                              "pesa %1 kg? Digite o número e Enter. Esc: nenhuma destas (o peso não é gravado)."),
+                              {FormatNumber(weight, "0.0")}),
+               options, [this, keys, gross, weight, factor](std::optional<size_t> chosen) {
+                 SetPaused(!reading_);
+                 if (!reading_) return;
+                 if (!chosen)
+                   return StopWithAlarm(text::FillArgs(text::Translate("StationController",
+                                                                       "PESAGEM PARADA! O peso de %1 kg não foi gravado: nenhuma banda "
+                                                                       "da fila foi indicada. Confira a fila e pese essa banda novamente."),
+                                                       {FormatNumber(weight, "0.0")}));
+                 RecordNamedHalf(keys[*chosen], gross, weight, factor);
+               });
+}
+
+void StationController::RecordNamedHalf(const HalfKey& named, double gross, double weight, double factor) {
+  const Queue& queue = screen_.CurrentQueue();
+  const std::vector<const QueuedHalf*> free = recorder_.HalvesToName(queue, queue.halves.size());
+  const auto half = std::ranges::find_if(free, [&named](const QueuedHalf* h) { return HalfKey{h->slaughterRecord, h->banda} == named; });
+  if (half == free.end())  // weighed or kept meanwhile
+    return StopWithAlarm(text::FillArgs(text::Translate("StationController",
+                                                        "PESAGEM PARADA! O peso de %1 kg não foi gravado: a banda indicada já não está "
+                                                        "livre na fila. Confira a fila e pese essa banda novamente."),
+                                        {FormatNumber(weight, "0.0")}));
+  const BoundWeight bound = recorder_.Bind(**half, gross, weight, factor, screen_.Tara());
+  try {
+    recorder_.SetAsideBefore(queue, **half, "passed over: the operator named " + Recorder::Describe(bound));
+  } catch (const std::exception& e) {
+    return StopWithAlarm(text::FillArgs(text::Translate("StationController",
+                                                        "PESAGEM PARADA! O peso de %1 não foi gravado: as bandas anteriores não puderam "
+                                                        "ser postas de lado na cópia local das pesagens. Motivo técnico: %2"),
+                                        {Recorder::Describe(bound), e.what()}));
+  }
+  qCInfo(lcStation).noquote() << "the operator named" << QString::fromStdString(Recorder::Describe(bound));
+  // The operator has looked at the scale: the station knows where the line stands again.
+  continuity_.Restart(std::chrono::steady_clock::now());
+  ShowKept();
+  RecordBound(bound);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -324,10 +430,60 @@ std::optional<BoundWeight> StationController::Bind(double gross, double weight, 
   return recorder_.Bind(*half, gross, weight, factor, screen_.Tara());
 }
 
+void StationController::RecordBound(BoundWeight weight) {
+  // The gaps count again from the text that gave this weight.
+  continuity_.Restart();
+  // Kept weights go first: the new one joins them.
+  if (databaseAway_ || WeighingsKept() > 0) {
+    if (!WriteAhead(weight)) return;
+    HeldOnDisk(weight);
+    if (!databaseAway_) RecordKeptWeighings();
+    return;
+  }
+  SetPaused(true);
+  Record(std::move(weight));
+  SetPaused(!reading_);  // a failed recording stopped the reading and keeps it stopped
+}
+
+bool StationController::WriteAhead(const BoundWeight& weight) {
+  // On the station's disk before its commit: a weight is never only in memory and on the wire.
+  try {
+    recorder_.WriteAhead(weight);
+    return true;
+  } catch (const std::exception& e) {
+    qCCritical(lcStation).noquote() << "weighing" << QString::fromStdString(weight.token) << "not written ahead:" << e.what();
+    StopWithAlarm(text::FillArgs(text::Translate("StationController",
+                                                 "PESAGEM PARADA! O peso de %1 não foi gravado: a cópia local das pesagens não pôde "
+                                                 "ser escrita. Avise o suporte técnico. Motivo técnico: %2"),
+                                 {Recorder::Describe(weight), e.what()}));
+    return false;
+  }
+}
+
+void StationController::HeldOnDisk(const BoundWeight& weight) {
+  qCWarning(lcStation).noquote() << "weighing kept to record later:" << QString::fromStdString(weight.token)
+                                 << QString::fromStdString(Recorder::Describe(weight));
+  SetPaused(!reading_);
+  ShowKept();
+  if (recorder_.JournalFull()) StopWithAlarm(JournalFullText());
+}
+
+void StationController::SetAsideIfKept(const BoundWeight& weight, const std::string& reason) {
+  if (std::ranges::none_of(recorder_.Kept(), [&weight](const BoundWeight& w) { return w.token == weight.token; })) return;
+  try {
+    recorder_.SetAside(weight.token, reason);
+  } catch (const std::exception& e) {
+    qCCritical(lcStation).noquote() << "weighing" << QString::fromStdString(weight.token) << "not set aside:" << e.what();
+  }
+  ShowKept();
+}
+
 void StationController::Record(BoundWeight weight) {
   refreshTimer_.stop();
   SetPaused(true);
+  if (!WriteAhead(weight)) return refreshTimer_.start();
   view_.SuspendWeighedGrid(true);
+  const uint64_t queueRead = screen_.CurrentQueue().read;
   try {
     std::optional<CommittedHalf> recorded;
     try {
@@ -337,25 +493,28 @@ void StationController::Record(BoundWeight weight) {
       try {
         recorded = recorder_.CommitAfterLoss(weight, screen_.OpenLotOf(weight.half.lote));  // on the new connection
       } catch (const db::ConnectionLost& again) {
-        Keep(weight);
+        // Written ahead, it stays in the journal: the first to record when the server is back.
+        HeldOnDisk(weight);
         DatabaseLost(again.what());
         view_.SuspendWeighedGrid(false);
         refreshTimer_.start();
         return;
       }
     }
+    recorder_.Committed(weight, *recorded, queueRead);
     if (FinishRecording(weight, *recorded)) ResumeAfterRecording();
   } catch (const RecordingAbandoned& e) {
+    SetAsideIfKept(weight, e.Message());
     view_.Tell(e.Message(), ui::Icon::Error);
     RecordingFailed(e.what());
   } catch (const std::exception& e) {
+    SetAsideIfKept(weight, e.what());
     RecordingFailed(e.what());
   }
 }
 
 bool StationController::FinishRecording(const BoundWeight& weight, const CommittedHalf& recorded) {
   const QueuedHalf& half = weight.half;
-  recorder_.Remember(weight);
   OutboxWritten();
   bool labelled = false;
   try {
@@ -364,6 +523,7 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Committ
     if (recorded.store.scaleLogError) recorder_.WriteScaleLogFailure(recorded.store.scaleLogError, recorded.carcaca);
     links_->PrintLabels(company_, recorded.carcaca, half.banda, half.badge);
     labelled = true;
+    recorder_.Labelled(weight.token);
     if (recorded.store.linkCheckError) std::rethrow_exception(recorded.store.linkCheckError);
     if (!recorded.store.linkedOnDay) {
       view_.Tell(text::Translate("StationController", "Atenção! Problemas ao relacionar o peso com a sequencia do abate!"),
@@ -374,9 +534,12 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Committ
       return false;
     }
   } catch (const db::ConnectionLost& e) {
-    // The half is recorded; the rest of its follow-up waits for the database to come back.
-    if (!labelled) labelsOwed_.push_back({recorded.carcaca, half.banda, half.badge});
+    // The half is recorded; its labels, when not printed yet, stay owed in the journal.
     DatabaseLost(e.what());
+  } catch (...) {
+    // A label that failed is the operator's to print again, as told: never printed later on its own.
+    if (!labelled) recorder_.Labelled(weight.token);
+    throw;
   }
   return true;
 }
@@ -496,25 +659,6 @@ void StationController::TryDatabase() {
   }
 }
 
-void StationController::Keep(const BoundWeight& weight) {
-  // On the station's disk before anything is shown: a weight the database could not take is
-  // never only in memory.
-  try {
-    recorder_.Keep(weight);
-  } catch (const std::exception& e) {
-    qCCritical(lcStation).noquote() << "weighing" << QString::fromStdString(weight.token) << "not kept:" << e.what();
-    StopWithAlarm(
-        text::FillArgs(text::Translate("StationController", "Atenção! O peso de %1 não pôde ser guardado na estação e não foi gravado: %2"),
-                       {Recorder::Describe(weight), e.what()}));
-    return;
-  }
-  qCWarning(lcStation).noquote() << "weighing kept to record later:" << QString::fromStdString(weight.token)
-                                 << QString::fromStdString(Recorder::Describe(weight));
-  SetPaused(!reading_);
-  ShowKept();
-  if (recorder_.JournalFull()) StopWithAlarm(JournalFullText());
-}
-
 std::string StationController::JournalFullText() const {
   return text::FillArgs(text::Translate("StationController",
                                         "Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o "
@@ -542,7 +686,7 @@ size_t StationController::RecordKeptWeighings() {
                                    {Recorder::Describe(weight), e.what()}));
       return recorded;
     }
-    recorder_.KeptRecorded(weight.token);
+    recorder_.Committed(weight, *done, screen_.CurrentQueue().read);
     ++recorded;
     try {
       FinishRecording(weight, *done);
@@ -558,10 +702,9 @@ size_t StationController::RecordKeptWeighings() {
 }
 
 void StationController::PrintOwedLabels() {
-  while (!labelsOwed_.empty()) {
-    const OwedLabel& owed = labelsOwed_.front();
-    links_->PrintLabels(company_, owed.carcaca, owed.banda, owed.badge);
-    labelsOwed_.erase(labelsOwed_.begin());
+  for (const CommittedWeight& owed : recorder_.LabelsOwed()) {
+    links_->PrintLabels(company_, owed.carcaca, owed.weight.half.banda, owed.weight.half.badge);
+    recorder_.Labelled(owed.weight.token);
   }
 }
 
@@ -574,6 +717,15 @@ void StationController::ShowKept() {
         text::Translate("StationController", "Sem conexão com o banco de dados. Pesagens guardadas na estação: %n", nullptr, halves.size());
   else if (!halves.empty())
     line = text::Translate("StationController", "Pesagens guardadas na estação aguardando gravação: %n", nullptr, halves.size());
+  // Halves passed over are marked too, and named: they are weighed only when the operator names one.
+  std::string setAside;
+  for (const SetAsideHalf& h : recorder_.HalvesSetAside()) {
+    halves.push_back(h.half);
+    setAside += (setAside.empty() ? "" : ", ") + std::to_string(h.slaughterSequence) + h.half.banda;
+  }
+  if (!setAside.empty())
+    line += (line.empty() ? "" : " · ") +
+            text::FillArgs(text::Translate("StationController", "Bandas postas de lado (pesadas só quando indicadas): %1"), {setAside});
   view_.ShowKept(line, halves);
 }
 

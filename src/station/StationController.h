@@ -18,6 +18,7 @@
 #include "peripherals/PeripheralParameters.h"
 #include "peripherals/ScaleLink.h"
 #include "peripherals/ScaleSource.h"
+#include "station/Continuity.h"
 #include "station/Recorder.h"
 #include "station/ScreenState.h"
 #include "station/StationLinks.h"
@@ -98,23 +99,36 @@ class StationController : public QObject {
   void ProcessText(const peripherals::ScaleText& text);
   // The scale came back near the half just recorded: the operator says whether it is the next.
   void AskNewHalf(double gross, double weight, double factor);
-  void RecordStableWeight(double gross, double weight, double factor);
+  // A stable weight to record: bound to the next half when the station saw it arrive, else the
+  // operator names the half, or reading stops. `asAsked`: it is within tolerance of the weight the
+  // operator called a new half (true when none was asked about).
+  void RecordStableWeight(double gross, double weight, double factor, bool asAsked = true);
   // The queue, factors and tare as they are right before a half is recorded; false when the
   // server went away (the weight is then kept).
   bool ReadQueueBeforeRecording();
+  // The operator reads the tag of the half on the scale and names it among the next halves.
+  void AskWhichHalf(double gross, double weight, double factor);
+  void RecordNamedHalf(const HalfKey& named, double gross, double weight, double factor);
 
-  // The weight bound to the first half of the queue that no kept weight holds; none (and the
-  // station stopped, or told why) when there is no such half.
+  // The weight bound to the first half of the queue that no weight of this station holds; none
+  // (and the station stopped, or told why) when there is no such half.
   std::optional<BoundWeight> Bind(double gross, double weight, double factor);
+  // Recorded now, or joining the weights kept before it.
+  void RecordBound(BoundWeight weight);
   // Records the bound weight now, or keeps it when the database is lost on the way.
   void Record(BoundWeight weight);
+  // On the station's disk ahead of its commit; false (and reading stopped) when it cannot be.
+  bool WriteAhead(const BoundWeight& weight);
+  // The weight stays in the journal for the database to come back.
+  void HeldOnDisk(const BoundWeight& weight);
+  // A weight written ahead that cannot be recorded is set aside with the reason.
+  void SetAsideIfKept(const BoundWeight& weight, const std::string& reason);
   // The follow-up of a committed half: false when it turned out not linked (nothing more to do).
   bool FinishRecording(const BoundWeight& weight, const CommittedHalf& recorded);
   void ResumeAfterRecording();
   void DatabaseLost(const std::string& reason);
   void TryDatabase();
   void OpenJournal();
-  void Keep(const BoundWeight& weight);
   std::string JournalFullText() const;
   // The kept weights in order, each on its own half; stops at the first that cannot be recorded.
   size_t RecordKeptWeighings();
@@ -145,13 +159,10 @@ class StationController : public QObject {
   std::chrono::milliseconds databaseWait_{0};
   bool databaseAway_ = false;
   double sameHalfTolerance_ = WeighingRules{}.sameHalfTolerance;
-  std::chrono::steady_clock::time_point lastFrameAt_{};  // the last scale text taken
+  Continuity continuity_;  // the gaps between the scale texts taken since the last half
   std::chrono::milliseconds unseenEmptyAfter_{0};
-  struct OwedLabel {
-    int64_t carcaca = 0;
-    std::string banda, badge;
-  };
-  std::vector<OwedLabel> labelsOwed_;  // of halves committed while the database went away
+  std::chrono::milliseconds unseenHalf_{0};
+  std::string journalError_;  // why the journal could not be opened: no reading without it
   OutboxBacklog backlog_;
 
   int companyCode_ = 0;

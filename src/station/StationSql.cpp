@@ -346,6 +346,15 @@ PA_STATEMENT(InsertScaleLog,
                  db::CurrentDialect().SequenceNextValueOf("orvex_pec.sq_carcaca_pesagem_log_balanca") +
                  ", :p_id_carcaca_pesagem, :p_log, :p_banda)")
 
+// The log of a recording whose commit was found after a loss: the commit's own round trip may have
+// written it already.
+PA_STATEMENT(InsertScaleLogOnce,
+             "INSERT INTO orvex_pec.carcaca_pesagem_log_balanca (id_carcaca_pesagem_log_balanca, id_carcaca_pesagem,"
+             " string_balanca, banda) SELECT " +
+                 db::CurrentDialect().SequenceNextValueOf("orvex_pec.sq_carcaca_pesagem_log_balanca") +
+                 ", :p_id_carcaca_pesagem, :p_log, :p_banda WHERE NOT EXISTS (SELECT 1 FROM orvex_pec.carcaca_pesagem_log_balanca"
+                 " WHERE id_carcaca_pesagem = :p_id_carcaca_pesagem AND string_balanca = :p_log)")
+
 PA_STATEMENT(TraceabilityIntegration, std::string("select id_integracao_api from orvex_mat.integracao_api where nome = 'ECOTRACE'"))
 
 PA_STATEMENT(LotTotals,
@@ -489,7 +498,8 @@ PA_STATEMENT(InsertWeighingToken, std::string(R"(INSERT INTO orvex_pec.carcaca_p
   (token, id_registro_abate, banda, id_carcaca_pesagem, peso, nome_terminal)
   VALUES (:token, :ID_REGISTRO_ABATE, :banda, :ID_CARCACA_PESAGEM, :peso, :NOME_TERMINAL))"))
 PA_STATEMENT(WeighingOfToken, std::string("SELECT id_carcaca_pesagem FROM orvex_pec.carcaca_pesagem_token WHERE token = :token"))
-PA_STATEMENT(AnimalHalves, std::string(R"(SELECT id_carcaca_pesagem, data_pesagem_banda_a, data_pesagem_banda_b
+PA_STATEMENT(AnimalHalves,
+             std::string(R"(SELECT id_carcaca_pesagem, data_pesagem_banda_a, data_pesagem_banda_b, sequencia_abate, id_lote_abate
   FROM orvex_pec.registro_abate WHERE id_registro_abate = :ID_REGISTRO_ABATE)"))
 PA_STATEMENT(RecordedTokens,
              std::string("SELECT token FROM orvex_pec.carcaca_pesagem_token WHERE token = ANY (CAST(:tokens AS varchar[]))"))

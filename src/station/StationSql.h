@@ -47,6 +47,7 @@ const std::string& SpeciesGroupTare();
 const std::string& AppendScaleLog();
 // A scale log row of its own, keyed from its sequence. :p_log, :p_id_carcaca_pesagem, :p_banda.
 const std::string& InsertScaleLog();
+const std::string& InsertScaleLogOnce();
 // A row when the traceability integration is registered.
 const std::string& TraceabilityIntegration();
 

@@ -46,6 +46,8 @@ Queue QueueFrom(db::Query& q) {
     // An animal may come without its sex or badge: the station shows and prints nothing for them.
     h.sex = row.Optional<std::string>("sexo").value_or("");
     h.badge = row.Optional<std::string>("cracha").value_or("");
+    h.owner = row.Optional<std::string>("pecuarista").value_or("");
+    h.typing = row.Optional<std::string>("descricao_destino").value_or("");
     h.minimumWeight = row.Get<double>("peso_minimo");
     queue.halves.push_back(std::move(h));
   }
@@ -259,6 +261,20 @@ int StationStore::CurrentCompany() {
 db::Date StationStore::ServerDate() {
   db::Query q(db_, "select " + db::CurrentDialect().ServerNow() + " as agora" + db::CurrentDialect().FromDual());
   return q.One().Get<db::Date>("agora");
+}
+
+std::string StationStore::DatabaseIdentity() {
+  // The cluster's system identifier survives a fail-over to a standby and a restart, and differs
+  // between two servers; reading it needs a right the station's role may lack, and then the
+  // database's own object id stands in.
+  db::Query q(db_,
+              "SELECT current_database() AS banco, d.oid::text AS oid, has_function_privilege('pg_control_system()', 'EXECUTE') AS pode"
+              " FROM pg_database d WHERE d.datname = current_database()");
+  const db::Row row = q.One();
+  std::string system = "oid " + row.Get<std::string>("oid");
+  if (row.Get<bool>("pode"))
+    system = db::Query(db_, "SELECT system_identifier::text AS id FROM pg_control_system()").One().Get<std::string>("id");
+  return system + "/" + row.Get<std::string>("banco");
 }
 
 CompanyParameters StationStore::LoadCompanyParameters(int company) {
@@ -556,6 +572,8 @@ HalfState StationStore::LoadHalfState(const std::string& token, int64_t slaughte
   if (const std::optional<db::Row> row = ours.TakeRows().Optional()) state.recordedAs = row->Get<int64_t>("id_carcaca_pesagem");
   if (const std::optional<db::Row> row = animal.TakeRows().Optional()) {
     state.animalCarcass = row->Optional<int64_t>("id_carcaca_pesagem").value_or(0);
+    state.slaughterSequence = row->Optional<int64_t>("sequencia_abate");
+    state.lote = row->Optional<int64_t>("id_lote_abate");
     if (!row->IsNull(banda == "A" ? "data_pesagem_banda_a" : "data_pesagem_banda_b")) state.halfCarcass = state.animalCarcass;
   }
   return state;
@@ -590,6 +608,10 @@ void StationStore::AppendScaleLog(const std::string& text, int64_t logId, int64_
 
 void StationStore::InsertScaleLog(const std::string& text, int64_t carcaca, int banda) {
   db::Query(db_, sql::InsertScaleLog()).Bind("p_log", text).Bind("p_id_carcaca_pesagem", carcaca).Bind("p_banda", banda).ExecSQL();
+}
+
+void StationStore::InsertScaleLogOnce(const std::string& text, int64_t carcaca, int banda) {
+  db::Query(db_, sql::InsertScaleLogOnce()).Bind("p_log", text).Bind("p_id_carcaca_pesagem", carcaca).Bind("p_banda", banda).ExecSQL();
 }
 
 std::optional<LastWeighing> StationStore::LoadLastWeighing(const db::Date& day, int company) {

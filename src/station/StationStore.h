@@ -57,12 +57,14 @@ struct QueuedHalf {
   int64_t carcaca = 0;  // the animal's carcass row, 0 before its first half
   db::Value species, age, carcassTyping, storeAddress, quality, cattleTyping, speciesGroup;
   std::string sex, badge;
+  std::string owner, typing;  // as the carcass's tag reads: the lot's owner, the cattle typing
   double minimumWeight = 0;
 };
 
 struct Queue {
   db::DataSet table;
   std::vector<QueuedHalf> halves;  // the rows read, in the queue's order
+  uint64_t read = 0;               // which read of the queue it is, counted by the screen
   const QueuedHalf* Next() const { return halves.empty() ? nullptr : &halves.front(); }
 };
 
@@ -159,9 +161,10 @@ struct WeighingToken {
 
 // A half after a lost connection, as the server has it.
 struct HalfState {
-  std::optional<int64_t> recordedAs;   // the carcass row our token's recording wrote: it happened
-  int64_t animalCarcass = 0;           // the animal's carcass row now (0: none yet)
-  std::optional<int64_t> halfCarcass;  // the carcass row holding the half, when it is weighed
+  std::optional<int64_t> recordedAs;               // the carcass row our token's recording wrote: it happened
+  int64_t animalCarcass = 0;                       // the animal's carcass row now (0: none yet)
+  std::optional<int64_t> halfCarcass;              // the carcass row holding the half, when it is weighed
+  std::optional<int64_t> slaughterSequence, lote;  // the animal's now (none: it is gone)
 };
 
 // The most recent weighing of the company's day, for the reversal.
@@ -194,6 +197,8 @@ class StationStore {
 
   int CurrentCompany();
   db::Date ServerDate();
+  // Which database this is, as the station's journal is tied to it: "<system identifier>/<name>".
+  std::string DatabaseIdentity();
   CompanyParameters LoadCompanyParameters(int company);
   // The workstation's scale row: its serial port and settings; nullopt when the row is missing.
   std::optional<serial::SerialSettings> LoadStationPort(int company, const std::string& terminal);
@@ -242,6 +247,8 @@ class StationStore {
   void DeleteCarcass(int64_t carcaca);
   void AppendScaleLog(const std::string& text, int64_t logId, int64_t carcaca, int banda);
   void InsertScaleLog(const std::string& text, int64_t carcaca, int banda);
+  // The same, unless the carcass already has this very log.
+  void InsertScaleLogOnce(const std::string& text, int64_t carcaca, int banda);
 
   // Reversal
   std::optional<LastWeighing> LoadLastWeighing(const db::Date& day, int company);

@@ -5,6 +5,7 @@
 // inside another.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class StationView {
   // A yes/no question; `answer` is called with the operator's answer (never when the window is
   // gone first).
   virtual void Ask(const std::string& question, std::function<void(bool yes)> answer) = 0;
+  // The operator picks one of `options` (a digit and Enter) or none of them (Esc); `answer` is
+  // called as Ask's is.
+  virtual void Choose(const std::string& question, const std::vector<std::string>& options,
+                      std::function<void(std::optional<size_t> chosen)> answer) = 0;
   // The beep of a recording, or the error beep.
   virtual void Sound(bool error) = 0;
   virtual void ShowStatus(const std::string& text, bool error) = 0;

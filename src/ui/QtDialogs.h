@@ -13,6 +13,7 @@ class QtDialogs : public Dialogs {
   void Beep() override;
   void ErrorBeep() override;
   void SetClipboard(const std::string& text) override;
+  std::optional<size_t> Choose(const std::string& question, const std::vector<std::string>& options) override;
 
   // Loads the sounds from the settings (again); they live until ReleaseSounds or the application's end.
   void LoadSounds();

@@ -409,6 +409,13 @@ void StationWindow::Ask(const std::string& question, std::function<void(bool yes
       Qt::QueuedConnection);
 }
 
+void StationWindow::Choose(const std::string& question, const std::vector<std::string>& options,
+                           std::function<void(std::optional<size_t> chosen)> answer) {
+  QMetaObject::invokeMethod(
+      this, ui::Guarded([question, options, answer = std::move(answer)] { answer(ui::Current().Choose(question, options)); }),
+      Qt::QueuedConnection);
+}
+
 void StationWindow::Sound(bool error) {
   try {
     if (error)

@@ -34,6 +34,8 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   // StationView
   void Tell(const std::string& text, ui::Icon icon) override;
   void Ask(const std::string& question, std::function<void(bool yes)> answer) override;
+  void Choose(const std::string& question, const std::vector<std::string>& options,
+              std::function<void(std::optional<size_t> chosen)> answer) override;
   void Sound(bool error) override;
   void ShowStatus(const std::string& text, bool error) override;
   void ShowBacklog(const std::string& text, bool late) override;

@@ -15,6 +15,8 @@ void StationTest::SetUp() {
   state = std::make_unique<QTemporaryDir>();
   const QByteArray given = qgetenv("PA_TEST_STATE_HOME");
   setenv("XDG_STATE_HOME", given.isEmpty() ? state->path().toLocal8Bit().constData() : given.constData(), 1);
+  // The terminal's journal folder, shared by the users of this computer: the same test disk.
+  setenv("PESAGEM_ABATE_JOURNAL_FOLDER", ((given.isEmpty() ? state->path().toStdString() : given.toStdString()) + "/terminal").c_str(), 1);
   ui::SetCurrent(&dialogs);
   dm = std::make_unique<session::SharedSession>();
   dm->Database().OpenConnInfo(testsupport::PgTestDb::Instance().ConnInfo());  // runs the after-connect statements
@@ -53,6 +55,7 @@ void StationTest::TearDown() {
   ui::SetCurrent(nullptr);
   unsetenv("ClientName");
   unsetenv("XDG_STATE_HOME");
+  unsetenv("PESAGEM_ABATE_JOURNAL_FOLDER");
   state.reset();
 }
 

@@ -43,6 +43,10 @@ struct RecordedView : station::StationView {
   void Ask(const std::string& question, std::function<void(bool)> answer) override {
     answer(ui::Current().Confirm(question) == ui::Answer::Yes);
   }
+  void Choose(const std::string& question, const std::vector<std::string>& options,
+              std::function<void(std::optional<size_t>)> answer) override {
+    answer(ui::Current().Choose(question, options));
+  }
   void Sound(bool error) override { error ? ui::Current().ErrorBeep() : ui::Current().Beep(); }
   void ShowStatus(const std::string& t, bool error) override { statuses.emplace_back(t, error); }
   void ShowBacklog(const std::string& t, bool late) override {

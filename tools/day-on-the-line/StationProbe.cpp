@@ -13,6 +13,22 @@ ui::Answer StationProbe::Message(const std::string& text, ui::Icon, ui::Buttons 
   return answer ? answer(text) : ui::Answer::Yes;
 }
 
+std::optional<size_t> StationProbe::Choose(const std::string& question, const std::vector<std::string>& options) {
+  std::function<std::optional<size_t>(const std::string&, const std::vector<std::string>&)> choose;
+  {
+    std::lock_guard lock(mutex_);
+    messages_.push_back({std::chrono::duration<double>(Clock::now() - start_).count(), question});
+    ++choices_;
+    choose = choose_;
+  }
+  return choose ? choose(question, options) : std::nullopt;
+}
+
+int StationProbe::Choices() const {
+  std::lock_guard lock(mutex_);
+  return choices_;
+}
+
 void StationProbe::SetFault(const std::string& name, bool on) {
   std::lock_guard lock(mutex_);
   if (on)

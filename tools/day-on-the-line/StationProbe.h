@@ -40,6 +40,12 @@ class StationProbe : public ui::Dialogs {
   void SetClipboard(const std::string&) override {}
   // How a Yes/No question is answered (the operator looking at the scale); Yes when unset.
   void SetQuestionAnswer(std::function<ui::Answer(const std::string& question)> answer) { answer_ = std::move(answer); }
+  // Asked to name the half on the scale, the operator reads its tag; none when unset.
+  std::optional<size_t> Choose(const std::string& question, const std::vector<std::string>& options) override;
+  void SetChooser(std::function<std::optional<size_t>(const std::string&, const std::vector<std::string>&)> choose) {
+    choose_ = std::move(choose);
+  }
+  int Choices() const;
 
   // Faults in force; `sticky` ones also mark the recordings until one has ended after it cleared.
   void SetFault(const std::string& name, bool on);
@@ -72,6 +78,8 @@ class StationProbe : public ui::Dialogs {
   std::vector<Shown> messages_;
   std::set<std::string> statuses_;
   std::function<ui::Answer(const std::string&)> answer_;
+  std::function<std::optional<size_t>(const std::string&, const std::vector<std::string>&)> choose_;
+  int choices_ = 0;
 };
 
 // The station's own scale link, with the probe told of every arrival.

@@ -487,6 +487,7 @@ int main(int argc, char** argv) {
     const QString state = p.value("work") + "/state", config = p.value("work") + "/config";
     QDir(state).removeRecursively();
     qputenv("XDG_STATE_HOME", state.toLocal8Bit());
+    qputenv("PESAGEM_ABATE_JOURNAL_FOLDER", (state + "/terminal").toLocal8Bit());
     QDir().mkpath(config + "/pesagem-abate");
     QFile settings(config + "/pesagem-abate/pesagem-abate.conf");
     if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write the run's settings");

@@ -52,6 +52,23 @@ fs::path WorkFolder() { return PrivateFolder(BaseFolder()); }
 
 fs::path StateFolder() { return PrivateFolder(StateBase()); }
 
+fs::path SharedFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder.parent_path(), ec);
+  if (::mkdir(folder.c_str(), 02770) == 0) {
+    // The creator's umask must not keep the other operators out.
+    if (::chmod(folder.c_str(), 02770) != 0) Fail("cannot share", folder);
+  } else if (errno != EEXIST) {
+    Fail("cannot create", folder);
+  }
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) Fail("cannot inspect", folder);
+  if (S_ISLNK(st.st_mode)) throw WorkFolderError(folder.string() + " is a link");
+  if (!S_ISDIR(st.st_mode)) throw WorkFolderError(folder.string() + " is not a folder");
+  if ((st.st_mode & S_IWOTH) != 0) throw WorkFolderError(folder.string() + " may be written by anyone");
+  return folder;
+}
+
 fs::path WritePrivateFile(std::string_view name, std::string_view content) {
   const fs::path path = WorkFolder() / fs::path(name).filename();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

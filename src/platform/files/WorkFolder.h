@@ -22,6 +22,12 @@ std::filesystem::path WorkFolder();
 // and checked as the work folder is.
 std::filesystem::path StateFolder();
 
+// A folder every operator of this computer shares (the station's journal is the terminal's, not
+// a user's): created with mode 2770 when absent. What is refused is what someone could have
+// planted there: a link or a file in the folder's own place, or a folder anyone may write to.
+// Links in the folders above it are the system's and are followed. Throws WorkFolderError.
+std::filesystem::path SharedFolder(const std::filesystem::path& folder);
+
 // Creates or truncates `name` inside the work folder (mode 0600, links not followed) and writes
 // `content`; returns the file's path. Throws WorkFolderError on failure.
 std::filesystem::path WritePrivateFile(std::string_view name, std::string_view content);

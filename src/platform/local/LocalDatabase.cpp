@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,23 +12,57 @@
 
 namespace local {
 
-LocalDatabase::LocalDatabase(const std::filesystem::path& file) : file_(file) {
-  // Created private and never through a link, before SQLite opens it.
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+namespace {
+
+int OpenNoFollow(const std::filesystem::path& file, mode_t mode) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) throw LocalError("cannot open " + file.string() + ": " + std::strerror(errno));
-  ::close(fd);
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+  return fd;
+}
+
+}  // namespace
+
+LocalDatabase::LocalDatabase(const std::filesystem::path& file, LocalOptions options) {
+  // The folder's own path resolved (a home or /var reached through a link is the system's), the
+  // file itself never through a link.
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::canonical(file.parent_path().empty() ? "." : file.parent_path(), ec);
+  if (ec) throw LocalError("cannot open " + file.string() + ": " + ec.message());
+  file_ = folder / file.filename();
+  const mode_t mode = options.shared ? 0660 : 0600;
+  if (options.exclusive) {
+    const std::filesystem::path lock = file_.string() + ".lock";
+    lock_ = OpenNoFollow(lock, mode);
+    if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(lock_);
+      if (error == EWOULDBLOCK) throw LocalInUse(file_.string() + " is in use by another process");
+      throw LocalError("cannot lock " + lock.string() + ": " + std::strerror(error));
+    }
+  }
+  ::close(OpenNoFollow(file_, mode));
+  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     db_ = nullptr;
-    throw LocalError("cannot open " + file.string() + ": " + why);
+    if (lock_ >= 0) ::close(lock_);
+    throw LocalError("cannot open " + file_.string() + ": " + why);
   }
   sqlite3_busy_timeout(db_, 2000);
-  Execute("PRAGMA journal_mode=WAL");
-  Execute("PRAGMA synchronous=FULL");
+  try {
+    Execute("PRAGMA journal_mode=WAL");
+    Execute("PRAGMA synchronous=FULL");
+  } catch (...) {
+    sqlite3_close(db_);
+    if (lock_ >= 0) ::close(lock_);
+    throw;
+  }
 }
 
-LocalDatabase::~LocalDatabase() { sqlite3_close(db_); }
+LocalDatabase::~LocalDatabase() {
+  sqlite3_close(db_);
+  if (lock_ >= 0) ::close(lock_);  // the lock goes with it
+}
 
 void LocalDatabase::Fail(const std::string& what) const { throw LocalError(what + " (" + file_.string() + "): " + sqlite3_errmsg(db_)); }
 

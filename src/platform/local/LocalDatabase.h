@@ -18,12 +18,24 @@ class LocalError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Another process holds the file's lock.
+class LocalInUse : public LocalError {
+ public:
+  using LocalError::LocalError;
+};
+
 class LocalStatement;
+
+struct LocalOptions {
+  bool shared = false;     // mode 0660, for every operator of the folder's group; else 0600
+  bool exclusive = false;  // held under a lock (file + ".lock") for the object's life
+};
 
 class LocalDatabase {
  public:
-  // Opens or creates the file (mode 0600, links refused); throws LocalError.
-  explicit LocalDatabase(const std::filesystem::path& file);
+  // Opens or creates the file; a link in the file's own place is refused, links in the folders
+  // above it are followed. Throws LocalError, LocalInUse when another process holds its lock.
+  explicit LocalDatabase(const std::filesystem::path& file, LocalOptions options = {});
   ~LocalDatabase();
   LocalDatabase(const LocalDatabase&) = delete;
   LocalDatabase& operator=(const LocalDatabase&) = delete;
@@ -38,6 +50,7 @@ class LocalDatabase {
   [[noreturn]] void Fail(const std::string& what) const;
 
   std::filesystem::path file_;
+  int lock_ = -1;
   sqlite3* db_ = nullptr;
 };
 

@@ -22,4 +22,13 @@ Answer RecordingDialogs::Message(const std::string& text, Icon icon, Buttons but
   return a;
 }
 
+std::optional<size_t> RecordingDialogs::Choose(const std::string& question, const std::vector<std::string>& options) {
+  shown.push_back({question, {}, Icon::Confirmation, Buttons::Ok});
+  choicesShown.push_back(options);
+  if (choices.empty()) return std::nullopt;
+  const std::optional<size_t> choice = choices.front();
+  choices.pop_front();
+  return choice && *choice < options.size() ? choice : std::nullopt;
+}
+
 }  // namespace ui

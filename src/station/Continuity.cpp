@@ -1,0 +1,25 @@
+#include "station/Continuity.h"
+
+#include <algorithm>
+
+namespace station {
+
+Binding DecideBinding(const ContinuityFacts& facts) {
+  if (facts.failed) return Binding::Stop;
+  if (facts.longestGap >= facts.unseenHalf || !facts.asAsked) return Binding::OperatorNames;
+  return Binding::Automatic;
+}
+
+std::chrono::milliseconds Continuity::Taken(Clock::time_point at) {
+  const auto gap = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(at - last_), std::chrono::milliseconds{0});
+  longest_ = std::max(longest_, gap);
+  last_ = std::max(last_, at);
+  return gap;
+}
+
+void Continuity::Restart(Clock::time_point at) {
+  last_ = at;
+  longest_ = std::chrono::milliseconds{0};
+}
+
+}  // namespace station
