@@ -161,11 +161,12 @@ WeightJournal::WeightJournal(const std::filesystem::path& file) try : file_(file
 }
 
 void WeightJournal::Migrate() {
-  local::LocalStatement version = file_.Prepare("PRAGMA user_version");
-  const int64_t at = version.Step() ? version.Integer(0) : 0;
-  if (at >= kSchemaVersion) return;
-  local::LocalStatement earlier = file_.Prepare("SELECT count(*) FROM sqlite_master WHERE name = 'pesagem'");
-  const bool hasWeights = earlier.Step() && earlier.Integer(0) > 0;
+  const auto number = [this](const char* sql) {
+    local::LocalStatement q = file_.Prepare(sql);  // finished before the schema changes
+    return q.Step() ? q.Integer(0) : 0;
+  };
+  if (number("PRAGMA user_version") >= kSchemaVersion) return;
+  const bool hasWeights = number("SELECT count(*) FROM sqlite_master WHERE name = 'pesagem'") > 0;
   file_.Execute("BEGIN IMMEDIATE");
   try {
     // The first kind of journal held kept and refused weights only: they come over as they were.

@@ -26,6 +26,7 @@
 #include "platform/config/Settings.h"
 #include "platform/db/Transaction.h"
 #include "session/SharedSession.h"
+#include "platform/local/LocalDatabase.h"
 #include "station/TraceabilityOutbox.h"
 #include "station/TraceabilitySender.h"
 
@@ -48,8 +49,8 @@ class LineFaults : public StationTest {
     QFile f(settings.filePath("pesagem-abate/pesagem-abate.conf"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[traceability]\nretry_first_ms=200\nretry_longest_ms=1000\nlook_ms=200\nbacklog_ms=200\n[station]\njournal_limit=3\n");
+    f.write(("[scale]\nunseen_half_ms=" + std::to_string(unseenHalf.count()) + "\n").c_str());
     f.close();
-    previousConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     config::Settings::Reload();
     OpenRelayed();
@@ -60,8 +61,6 @@ class LineFaults : public StationTest {
   void TearDown() override {
     StationTest::TearDown();
     relayed.reset();
-    qputenv("XDG_CONFIG_HOME", previousConfig);
-    config::Settings::Reload();
   }
   // The station's connection through the relay, as a station opening now would make it.
   void OpenRelayed() {
@@ -143,7 +142,8 @@ class LineFaults : public StationTest {
   }
 
   QTemporaryDir settings;
-  QByteArray previousConfig;
+  // A gap in the texts this long could hold a half: long, unless a case makes gaps on purpose.
+  std::chrono::milliseconds unseenHalf{60000};
   DbProxy proxy{testsupport::PgTestDb::Instance().Host()};
   std::unique_ptr<db::Connection> relayed;
   ecotracesim::EcoTraceSim sim{kCredentials};
@@ -269,6 +269,32 @@ class WeightsOnTheirHalves : public LineFaults {
       if (d.text.find(name) != std::string::npos) return true;
     return false;
   }
+  bool SetAside(int sequencia, const char* banda) const {
+    const station::HalfKey half{1000 + sequencia, banda};
+    return std::ranges::any_of(station->Journal()->HalvesSetAside(), [&](const station::SetAsideHalf& h) { return h.half == half; }) &&
+           view.keptLine.find(std::to_string(sequencia) + banda) != std::string::npos;
+  }
+  // Gaps in the scale's texts from `gap` on could hold a half: the case starts again with it.
+  void HalfFitsIn(std::chrono::milliseconds gap) {
+    unseenHalf = gap;
+    StartCase();
+    Animal(17, "10:02:00");
+    station->RefreshQueue();
+    ReadsTags();
+  }
+  // Asked to name a half, the operator picks the one the case says, by its name.
+  void ReadsTags() {
+    view.choose = [this](const std::vector<std::string>& options) -> std::optional<size_t> {
+      if (named.empty()) return std::nullopt;
+      const std::string name = "sequência " + std::to_string(named.front().first) + " banda " + named.front().second;
+      named.erase(named.begin());
+      for (size_t i = 0; i < options.size(); ++i)
+        if (options[i].rfind(name, 0) == 0) return i;
+      return std::nullopt;
+    };
+  }
+  // The operator's answer to "which half is this?", read on its tag: its place among those offered.
+  void OperatorNames(int sequencia, const char* banda) { named.emplace_back(sequencia, banda); }
   bool StillKept(int sequencia, const char* banda) const {
     for (const station::BoundWeight& w : station->Journal()->Kept())
       if (w.half.slaughterSequence == sequencia && w.half.banda == banda) return true;
@@ -290,11 +316,13 @@ class WeightsOnTheirHalves : public LineFaults {
     }
     for (const auto& [half, weight] : truth) {
       if (recorded.count(half) && !elsewhere.count(half)) continue;
-      EXPECT_TRUE(Named(half.first, half.second.c_str()) || StillKept(half.first, half.second.c_str()))
+      EXPECT_TRUE(Named(half.first, half.second.c_str()) || StillKept(half.first, half.second.c_str()) ||
+                  SetAside(half.first, half.second.c_str()))
           << "the weight of " << half.first << half.second << " (" << weight << " kg) was lost without a word";
     }
   }
   std::map<std::pair<int, std::string>, double> truth, elsewhere;
+  std::vector<std::pair<int, std::string>> named;
 };
 
 TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo) {
@@ -407,6 +435,84 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
          ASSERT_TRUE(WaitFor([&] { return !station->IsDatabaseAway() && station->WeighingsKept() == 0; }, 20s));
        },
        false},
+      {"the connection drops after a commit, before the queue is read again",
+       [this] {
+         // Right after 15A's commit, before the queue that still shows 15A first is read again.
+         view.onStatus = [this](const std::string& status) {
+           if (status != "Peso Confirmado!") return;
+           view.onStatus = nullptr;
+           ServerAway();
+         };
+         Take(15, "A", 153.0);
+         Take(15, "B", 163.5);  // kept on the station: for 15B, not 15A again
+         ASSERT_EQ(station->WeighingsKept(), 1u);
+         proxy.SetRefusing(false);
+         ASSERT_TRUE(WaitFor([&] { return !station->IsDatabaseAway() && station->WeighingsKept() == 0; }, 20s));
+         EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;  // nothing "weighed by another station"
+         Take(16, "A", 203.0);
+       },
+       false},
+      {"the read before the recording fails with an error that is not a lost connection",
+       [this] {
+         Take(15, "A", 153.0);
+         Exec("RESET ROLE; REVOKE SELECT ON orvex_pec.especie_gado FROM orvex_user; SET ROLE orvex_user");
+         Half(163.5);  // 15B: not recorded, and said so with its weight
+         Exec("RESET ROLE; GRANT SELECT ON orvex_pec.especie_gado TO orvex_user; SET ROLE orvex_user");
+         ASSERT_FALSE(station->IsReading());
+         ASSERT_FALSE(dialogs.shown.empty());
+         EXPECT_NE(dialogs.shown.back().text.find("160.5 kg"), std::string::npos) << dialogs.shown.back().text;
+         dialogs.shown.clear();
+         station->ToggleReading();  // the operator starts again and weighs 15B again
+         Take(15, "B", 163.5);
+         Take(16, "A", 203.0);
+       },
+       false},
+      {"\"yes, a new half\" answered after that half left and the next one hangs",
+       [this] {
+         HalfFitsIn(300ms);
+         Take(15, "A", 153.0);
+         replay->Lost("cable pulled");
+         truth[{15, "B"}] = 151.0;
+         view.answerAfter = 400ms;  // meanwhile 15B leaves and 16A comes
+         Weigh(154.0);              // asked: is it 15B? Yes
+         view.answerAfter = 0ms;
+         OperatorNames(16, "A");
+         truth[{16, "A"}] = 200.0;
+         Weigh(203.0);  // not 15B's weight: the operator reads the tag
+         EXPECT_TRUE(SetAside(15, "B"));
+         Take(16, "B", 213.5);
+       },
+       false},
+      {"\"not a new half\" answered after that half left and the next one hangs",
+       [this] {
+         HalfFitsIn(300ms);
+         Take(15, "A", 153.0);
+         replay->Lost("cable pulled");
+         dialogs.answers.push_back(ui::Answer::No);
+         view.answerAfter = 400ms;  // meanwhile 15A leaves and 15B comes
+         Weigh(153.5);              // asked: still 15A
+         view.answerAfter = 0ms;
+         truth[{15, "B"}] = 160.5;
+         Weigh(163.5);  // 15B, come unseen: the station waits for the empty scale
+         OperatorNames(16, "A");
+         Take(16, "A", 203.0);  // the empty scale seen, then 16A: not 15B's
+         EXPECT_TRUE(SetAside(15, "B"));
+       },
+       false},
+      {"the scale link down while a whole half comes, rests and leaves",
+       [this] {
+         HalfFitsIn(300ms);
+         Take(15, "A", 153.0);
+         replay->Lost("cable pulled");
+         truth[{15, "B"}] = 160.5;  // never seen
+         std::this_thread::sleep_for(400ms);
+         OperatorNames(16, "A");
+         Take(16, "A", 203.0);
+         EXPECT_TRUE(SetAside(15, "B"));
+         Take(16, "B", 213.5);  // seen arriving again: bound on its own
+         EXPECT_EQ(dialogs.choicesShown.size(), 1u);
+       },
+       false},
       {"a promoted standby without our last commits",
        [this] {
          Take(15, "A", 153.0);
@@ -430,10 +536,14 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
     SCOPED_TRACE(c.name);
     truth.clear();
     elsewhere.clear();
+    named.clear();
+    unseenHalf = 60s;
     StartCase();
     Animal(17, "10:02:00");
     station->RefreshQueue();
+    ReadsTags();
     c.play();
+    EXPECT_TRUE(named.empty()) << "the operator was not asked to name " << named.front().first << named.front().second;
     ExpectEachWeightOnItsOwnHalf();
     EXPECT_EQ(station->IsReading(), !c.stops);
     if (c.stops) {
@@ -460,11 +570,13 @@ TEST_F(LineFaults, KeptWeightsOutliveTheStation) {
   struct Case {
     const char* name;
     bool killed;
-  } cases[] = {{"closed by the operator", false}, {"its host killed", true}};
+    bool otherUser = false;  // the next shift logs in as another user of the computer
+  } cases[] = {{"closed by the operator", false}, {"its host killed", true}, {"closed, and the next shift is another user", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
+    QTemporaryDir otherHome;
     if (c.killed) {
       QProcess child;
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -496,6 +608,7 @@ TEST_F(LineFaults, KeptWeightsOutliveTheStation) {
     }
     dialogs.Clear();
     view = RecordedView{};
+    if (c.otherUser) setenv("XDG_STATE_HOME", otherHome.path().toLocal8Bit().constData(), 1);
     Open(Scale::Replay, relayed.get());  // opened again on the same terminal: recorded before any reading
     EXPECT_EQ(station->WeighingsKept(), 0u);
     EXPECT_EQ(view.Status(), "Pesagens guardadas de uma sessão anterior gravadas: 2");
@@ -510,6 +623,128 @@ TEST_F(LineFaults, KeptWeightsOutliveTheStation) {
     q.Next();
     EXPECT_EQ(q.FieldByName("peso1").AsFloat(), 200.0);
     EXPECT_EQ(Count("select count(*) from orvex_pec.carcaca_pesagem_log_balanca"), 3);
+  }
+}
+
+// A station run as a child process by the test below, killed while its recording waits on the server.
+TEST_F(LineFaults, RecordingChild) {
+  if (!qEnvironmentVariableIsSet("PA_RECORDING_CHILD")) GTEST_SKIP() << "run by AStationKilledWhileItsRecordingWaitsLosesNoWeight";
+  StartReading();
+  std::cout << "READY" << std::endl;
+  std::string go;
+  std::getline(std::cin, go);  // the parent holds the animal's row now
+  Half(153.0);                 // and this recording waits on it
+  for (;;) ::pause();
+}
+
+TEST_F(LineFaults, AStationKilledWhileItsRecordingWaitsLosesNoWeight) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("PA_RECORDING_CHILD", "1");
+  env.insert("PA_TEST_STATE_HOME", state->path());
+  env.insert("PA_PG_DATABASE", QString::fromStdString(testsupport::PgTestDb::Instance().Name()));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LineFaults.RecordingChild"});
+  QByteArray out;
+  for (const auto end = std::chrono::steady_clock::now() + 120s; !out.contains("READY") && std::chrono::steady_clock::now() < end;)
+    if (child.waitForReadyRead(1000)) out += child.readAllStandardOutput();
+  ASSERT_TRUE(out.contains("READY")) << out.toStdString();
+  // The animal's row held, so that the child's recording waits on the server until it is killed
+  // (as the administrator, who sees every session's waits).
+  Exec("RESET ROLE");
+  Exec("BEGIN");
+  Exec("SELECT 1 FROM orvex_pec.registro_abate WHERE id_registro_abate = 1015 FOR UPDATE");
+  child.write("go\n");
+  const auto waiting = [this] {
+    Exec("SELECT pg_stat_clear_snapshot()");
+    return Count("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'") > 0;
+  };
+  ASSERT_TRUE(WaitFor(waiting, 120s));
+  ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+  ASSERT_TRUE(child.waitForFinished(10000));
+  Exec("ROLLBACK");
+  Exec("SET ROLE orvex_user");
+  Open(Scale::Replay, relayed.get());  // the next opening on the terminal records it on its own half
+  EXPECT_EQ(station->WeighingsKept(), 0u);
+  EXPECT_EQ(view.Status(), "Pesagens guardadas de uma sessão anterior gravadas: 1");
+  EXPECT_EQ(Value("SELECT c.peso1 FROM orvex_pec.carcaca_pesagem c JOIN orvex_pec.registro_abate r"
+                  " ON r.id_carcaca_pesagem = c.id_carcaca_pesagem WHERE r.sequencia_abate = 15")
+                .AsFloat(),
+            150.0);
+  station->ToggleReading();
+  Half(163.5);  // 15B's weight, on 15B
+  EXPECT_EQ(Value("SELECT peso2 FROM orvex_pec.carcaca_pesagem").AsFloat(), 160.5);
+  EXPECT_EQ(Count("SELECT count(*) FROM orvex_pec.carcaca_pesagem_log_balanca"), 2);
+}
+
+TEST_F(LineFaults, TheJournalIsTheTerminalsAndItsDatabases) {
+  struct Case {
+    const char* name;
+    std::function<void()> play;
+  } cases[] = {
+      {"a journal of another database is not replayed here",
+       [this] {
+         StartReading();
+         ServerAway();
+         Half(153.0);
+         ASSERT_EQ(station->WeighingsKept(), 1u);
+         station->Close();
+         station.reset();
+         {
+           local::LocalDatabase journal(station::WeightJournal::FileFor(1, "TESTE01"));
+           journal.Execute("UPDATE identidade SET valor = '6800000000000000001/orvex' WHERE chave = 'banco'");
+         }
+         proxy.SetRefusing(false);
+         OpenRelayed();
+         dialogs.Clear();
+         Open(Scale::Replay, relayed.get());
+         EXPECT_TRUE(view.StatusIsError());
+         EXPECT_NE(view.Status().find("outro banco de dados"), std::string::npos) << view.Status();
+         station->ToggleReading();
+         EXPECT_FALSE(station->IsReading());
+         EXPECT_EQ(Carcasses().RecordCount(), 0);
+         station.reset();
+         EXPECT_EQ(station::WeightJournal(station::WeightJournal::FileFor(1, "TESTE01")).Count(), 1u);  // still there
+       }},
+      {"a second station on the terminal is refused and told",
+       [this] {
+         StartReading();
+         RecordedView otherView;
+         station::StationController second(otherView, dm->Database(), [](const auto&, const auto&) {
+           return std::make_unique<peripherals::ReplayScaleLink>();
+         });
+         second.Open();
+         second.Show();
+         second.ToggleReading();
+         EXPECT_FALSE(second.IsReading());
+         EXPECT_NE(otherView.Status().find("Outra estação"), std::string::npos) << otherView.Status();
+         Half(153.0);  // the first goes on
+         EXPECT_EQ(Carcasses().RecordCount(), 1);
+       }},
+      {"halves committed before a restart are still checked after it",
+       [this] {
+         StartReading();
+         Half(153.0);
+         Half(163.5);
+         station->Close();
+         station.reset();
+         // What an asynchronous standby promoted meanwhile never received: the recording of 15B.
+         Exec("DELETE FROM orvex_pec.carcaca_pesagem_token WHERE banda = 'B'");
+         Exec("UPDATE orvex_pec.registro_abate SET data_pesagem_banda_b = NULL, ordem_pesagem_banda_b = NULL");
+         Exec("UPDATE orvex_pec.carcaca_pesagem SET peso2 = 0");
+         dialogs.Clear();
+         Open(Scale::Replay, relayed.get());
+         ASSERT_FALSE(dialogs.shown.empty());
+         EXPECT_NE(dialogs.shown.back().text.find("sequência 15 banda B"), std::string::npos) << dialogs.shown.back().text;
+         EXPECT_EQ(dialogs.shown.back().text.find("banda A"), std::string::npos) << dialogs.shown.back().text;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.play();
   }
 }
 

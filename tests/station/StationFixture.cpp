@@ -1,6 +1,10 @@
 #include "StationFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <cstdlib>
+
+#include "platform/config/Settings.h"
 
 #include "peripherals/ReplayScaleLink.h"
 #include "peripherals/ScaleLinks.h"
@@ -17,6 +21,15 @@ void StationTest::SetUp() {
   setenv("XDG_STATE_HOME", given.isEmpty() ? state->path().toLocal8Bit().constData() : given.constData(), 1);
   // The terminal's journal folder, shared by the users of this computer: the same test disk.
   setenv("PESAGEM_ABATE_JOURNAL_FOLDER", ((given.isEmpty() ? state->path().toStdString() : given.toStdString()) + "/terminal").c_str(), 1);
+  // A gap in the scale's texts that could hold a half is one the test makes on purpose, never a
+  // slow moment of the test machine.
+  config = std::make_unique<QTemporaryDir>();
+  QDir().mkpath(config->filePath("pesagem-abate"));
+  QFile conf(config->filePath("pesagem-abate/pesagem-abate.conf"));
+  if (conf.open(QIODevice::WriteOnly)) conf.write("[scale]\nunseen_half_ms=60000\n");
+  conf.close();
+  setenv("XDG_CONFIG_HOME", config->path().toLocal8Bit().constData(), 1);
+  config::Settings::Reload();
   ui::SetCurrent(&dialogs);
   dm = std::make_unique<session::SharedSession>();
   dm->Database().OpenConnInfo(testsupport::PgTestDb::Instance().ConnInfo());  // runs the after-connect statements
@@ -56,7 +69,10 @@ void StationTest::TearDown() {
   unsetenv("ClientName");
   unsetenv("XDG_STATE_HOME");
   unsetenv("PESAGEM_ABATE_JOURNAL_FOLDER");
+  unsetenv("XDG_CONFIG_HOME");
+  config::Settings::Reload();
   state.reset();
+  config.reset();
 }
 
 void StationTest::Exec(const std::string& sql) { dm->Database().ExecuteSimple(sql); }

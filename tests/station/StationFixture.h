@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -38,17 +40,32 @@ struct RecordedView : station::StationView {
   station::LotSummary summary;
   station::SummaryPanels panels;
 
-  // Messages, questions and beeps go to the test's dialogs, answered at once.
+  // Called with every status line shown, when set: a test acts at that point of the cycle.
+  std::function<void(const std::string&)> onStatus;
+  // The operator's pick among the options offered, when set (else the test's dialogs answer).
+  std::function<std::optional<size_t>(const std::vector<std::string>&)> choose;
+  // How long the operator takes to answer a question (the scale goes on meanwhile).
+  std::chrono::milliseconds answerAfter{0};
+
+  // Messages, questions and beeps go to the test's dialogs, answered at once (or after answerAfter).
   void Tell(const std::string& t, ui::Icon icon) override { ui::Current().Message(t, icon, ui::Buttons::Ok); }
   void Ask(const std::string& question, std::function<void(bool)> answer) override {
-    answer(ui::Current().Confirm(question) == ui::Answer::Yes);
+    const bool yes = ui::Current().Confirm(question) == ui::Answer::Yes;
+    std::this_thread::sleep_for(answerAfter);
+    answer(yes);
   }
   void Choose(const std::string& question, const std::vector<std::string>& options,
               std::function<void(std::optional<size_t>)> answer) override {
-    answer(ui::Current().Choose(question, options));
+    std::optional<size_t> chosen = ui::Current().Choose(question, options);
+    if (choose) chosen = choose(options);
+    std::this_thread::sleep_for(answerAfter);
+    answer(chosen);
   }
   void Sound(bool error) override { error ? ui::Current().ErrorBeep() : ui::Current().Beep(); }
-  void ShowStatus(const std::string& t, bool error) override { statuses.emplace_back(t, error); }
+  void ShowStatus(const std::string& t, bool error) override {
+    statuses.emplace_back(t, error);
+    if (onStatus) onStatus(t);
+  }
   void ShowBacklog(const std::string& t, bool late) override {
     backlog = {t, late};
     backlogShown.push_back(t);
@@ -110,4 +127,5 @@ class StationTest : public ::testing::Test {
   peripherals::ReplayScaleLink* replay = nullptr;  // owned by the station
   std::string today;
   std::unique_ptr<QTemporaryDir> state;  // the station's state folder (its journal)
+  std::unique_ptr<QTemporaryDir> config;  // the station's settings, unless a suite gives its own
 };

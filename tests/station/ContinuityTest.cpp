@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "station/Continuity.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using station::Binding;
+using station::Continuity;
+using station::ContinuityFacts;
+using station::DecideBinding;
+
+// Each break of continuity the station can see, against what it does with the weight.
+TEST(DecideBinding, EachBreakAgainstBoundAskedOrStopped) {
+  constexpr auto kHalf = 2500ms;
+  struct Case {
+    const char* name;
+    ContinuityFacts facts;
+    Binding expected;
+  } cases[] = {
+      {"texts seen all along", {40ms, kHalf, false, true}, Binding::Automatic},
+      {"a short gap (a recording, the empty scale unseen)", {1200ms, kHalf, false, true}, Binding::Automatic},
+      {"a gap just short of a half", {2499ms, kHalf, false, true}, Binding::Automatic},
+      {"a gap that could hold a whole half (link down, stall, burst cleared, overflow)", {2500ms, kHalf, false, true},
+       Binding::OperatorNames},
+      {"the new-half question answered late (its time is a gap)", {9000ms, kHalf, false, true}, Binding::OperatorNames},
+      {"after \"yes, a new half\" a weight unlike the one asked about", {40ms, kHalf, false, false}, Binding::OperatorNames},
+      {"the read before the recording failed", {40ms, kHalf, true, true}, Binding::Stop},
+      {"a failed read outranks a gap", {9000ms, kHalf, true, false}, Binding::Stop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecideBinding(c.facts), c.expected);
+  }
+}
+
+TEST(Continuity, TheLongestGapBetweenTextsTakenSinceTheLastHalf) {
+  const Continuity::Clock::time_point t0{};
+  Continuity c;
+  c.Restart(t0);
+  EXPECT_EQ(c.Taken(t0 + 100ms), 100ms);
+  EXPECT_EQ(c.Taken(t0 + 3100ms), 3000ms);  // the link down three seconds
+  EXPECT_EQ(c.Taken(t0 + 3200ms), 100ms);
+  EXPECT_EQ(c.LongestGap(), 3000ms);
+  // Texts that waited their turn arrive in order; one stamped earlier than the last is no gap.
+  EXPECT_EQ(c.Taken(t0 + 3150ms), 0ms);
+  c.Restart();  // a half recorded from the last text: the gaps count from it
+  EXPECT_EQ(c.LongestGap(), 0ms);
+  EXPECT_EQ(c.Taken(t0 + 3700ms), 500ms);  // the recording's own time is counted
+  c.Restart(t0 + 10s);                     // the operator named the half
+  EXPECT_EQ(c.Taken(t0 + 10100ms), 100ms);
+  EXPECT_EQ(c.LongestGap(), 100ms);
+}
+
+}  // namespace
