@@ -302,6 +302,14 @@
         <source>&amp;Não</source>
         <translation>&amp;No</translation>
     </message>
+    <message>
+        <source>Confirmar (Enter)</source>
+        <translation>Confirm (Enter)</translation>
+    </message>
+    <message>
+        <source>Nenhuma destas (Esc)</source>
+        <translation>None of these (Esc)</translation>
+    </message>
 </context>
 <context>
     <name>ScaleLinks</name>
@@ -463,10 +471,6 @@
         <translation>No connection to the database…</translation>
     </message>
     <message>
-        <source>Atenção! O diário de pesagens da estação não pôde ser aberto.</source>
-        <translation>Warning: the station&apos;s weight journal could not be opened.</translation>
-    </message>
-    <message>
         <source>sequência %1 banda %2</source>
         <translation>kill number %1, side %2</translation>
     </message>
@@ -489,10 +493,6 @@
     <message>
         <source>O peso na balança (%1 kg) não foi gravado.</source>
         <translation>The weight on the scale (%1 kg) was not recorded.</translation>
-    </message>
-    <message>
-        <source>Atenção! O peso de %1 não pôde ser guardado na estação e não foi gravado: %2</source>
-        <translation>Warning: the weight of %1 could not be kept on the station and was not recorded: %2</translation>
     </message>
     <message>
         <source>Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o banco de dados voltar.</source>
@@ -554,6 +554,54 @@
             <numerusform>%n refused</numerusform>
             <numerusform>%n refused</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>O animal desta pesagem não está mais na sequência e no lote em que foi pesado.</source>
+        <translation>The animal of this weight is no longer at the kill number and lot it was weighed at.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! Outra estação já está aberta neste computador para o terminal %1 e usa a cópia local das pesagens. Feche uma das duas.</source>
+        <translation>WEIGHING STOPPED! Another station is already open on this computer for terminal %1 and uses the station's local copy of weights. Close one of them.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! A cópia local das pesagens desta estação tem pesagens de outro banco de dados, que não podem ser gravadas neste. Avise o suporte técnico.</source>
+        <translation>WEIGHING STOPPED! The station's local copy of weights holds weights of another database, which cannot be recorded in this one. Call IT support.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! A cópia local das pesagens da estação não pôde ser aberta: sem ela um peso pode se perder. Avise o suporte técnico.</source>
+        <translation>WEIGHING STOPPED! The station's local copy of weights could not be opened: without it a weight can be lost. Call IT support.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: a fila não pôde ser lida antes da gravação. Pressione &quot;Iniciar Pesagem&quot; e pese essa banda novamente. Motivo técnico: %2</source>
+        <translation>WEIGHING STOPPED! The weight of %1 kg was not recorded: the queue could not be read before recording. Press &quot;Start weighing&quot; and weigh that side again. Technical reason: %2</translation>
+    </message>
+    <message>
+        <source>(posta de lado)</source>
+        <translation>(set aside)</translation>
+    </message>
+    <message>
+        <source>A estação não viu essa banda chegar na balança. Leia a etiqueta da carcaça: qual banda pesa %1 kg? Digite o número e Enter. Esc: nenhuma destas (o peso não é gravado).</source>
+        <translation>The station did not see this side arrive on the scale. Read the carcass tag: which side weighs %1 kg? Type its number and Enter. Esc: none of these (the weight is not recorded).</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: nenhuma banda da fila foi indicada. Confira a fila e pese essa banda novamente.</source>
+        <translation>WEIGHING STOPPED! The weight of %1 kg was not recorded: no side of the queue was named. Check the queue and weigh that side again.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: a banda indicada já não está livre na fila. Confira a fila e pese essa banda novamente.</source>
+        <translation>WEIGHING STOPPED! The weight of %1 kg was not recorded: the side named is no longer free in the queue. Check the queue and weigh that side again.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! O peso de %1 não foi gravado: as bandas anteriores não puderam ser postas de lado na cópia local das pesagens. Motivo técnico: %2</source>
+        <translation>WEIGHING STOPPED! The weight of %1 was not recorded: the sides before it could not be set aside in the station's local copy of weights. Technical reason: %2</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! O peso de %1 não foi gravado: a cópia local das pesagens não pôde ser escrita. Avise o suporte técnico. Motivo técnico: %2</source>
+        <translation>WEIGHING STOPPED! The weight of %1 was not recorded: the station's local copy of weights could not be written. Call IT support. Technical reason: %2</translation>
+    </message>
+    <message>
+        <source>Bandas postas de lado (pesadas só quando indicadas): %1</source>
+        <translation>Sides set aside (weighed only when named): %1</translation>
     </message>
 </context>
 <context>

@@ -302,6 +302,14 @@
         <source>&amp;Não</source>
         <translation>&amp;No</translation>
     </message>
+    <message>
+        <source>Confirmar (Enter)</source>
+        <translation>Confirmar (Enter)</translation>
+    </message>
+    <message>
+        <source>Nenhuma destas (Esc)</source>
+        <translation>Ninguna de estas (Esc)</translation>
+    </message>
 </context>
 <context>
     <name>ScaleLinks</name>
@@ -463,10 +471,6 @@
         <translation>Sin conexión con la base de datos…</translation>
     </message>
     <message>
-        <source>Atenção! O diário de pesagens da estação não pôde ser aberto.</source>
-        <translation>¡Atención! No se pudo abrir el registro de pesadas de la estación.</translation>
-    </message>
-    <message>
         <source>sequência %1 banda %2</source>
         <translation>faena n.º %1, media res %2</translation>
     </message>
@@ -489,10 +493,6 @@
     <message>
         <source>O peso na balança (%1 kg) não foi gravado.</source>
         <translation>El peso en la balanza (%1 kg) no se grabó.</translation>
-    </message>
-    <message>
-        <source>Atenção! O peso de %1 não pôde ser guardado na estação e não foi gravado: %2</source>
-        <translation>¡Atención! El peso de %1 no se pudo guardar en la estación y no se grabó: %2</translation>
     </message>
     <message>
         <source>Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o banco de dados voltar.</source>
@@ -554,6 +554,54 @@
             <numerusform>%n rechazada</numerusform>
             <numerusform>%n rechazadas</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>O animal desta pesagem não está mais na sequência e no lote em que foi pesado.</source>
+        <translation>El animal de esta pesada ya no está en el n.º de faena y la tropa en que se pesó.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! Outra estação já está aberta neste computador para o terminal %1 e usa a cópia local das pesagens. Feche uma das duas.</source>
+        <translation>¡PESAJE DETENIDO! Otra estación ya está abierta en esta computadora para el terminal %1 y usa la copia local de las pesadas. Cierre una de las dos.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! A cópia local das pesagens desta estação tem pesagens de outro banco de dados, que não podem ser gravadas neste. Avise o suporte técnico.</source>
+        <translation>¡PESAJE DETENIDO! La copia local de las pesadas de esta estación tiene pesadas de otra base de datos, que no se pueden grabar en esta. Avise al soporte técnico.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! A cópia local das pesagens da estação não pôde ser aberta: sem ela um peso pode se perder. Avise o suporte técnico.</source>
+        <translation>¡PESAJE DETENIDO! No se pudo abrir la copia local de las pesadas de la estación: sin ella se puede perder un peso. Avise al soporte técnico.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: a fila não pôde ser lida antes da gravação. Pressione &quot;Iniciar Pesagem&quot; e pese essa banda novamente. Motivo técnico: %2</source>
+        <translation>¡PESAJE DETENIDO! El peso de %1 kg no se grabó: no se pudo leer la cola antes de grabar. Pulse &quot;Iniciar pesaje&quot; y vuelva a pesar esa media res. Motivo técnico: %2</translation>
+    </message>
+    <message>
+        <source>(posta de lado)</source>
+        <translation>(apartada)</translation>
+    </message>
+    <message>
+        <source>A estação não viu essa banda chegar na balança. Leia a etiqueta da carcaça: qual banda pesa %1 kg? Digite o número e Enter. Esc: nenhuma destas (o peso não é gravado).</source>
+        <translation>La estación no vio llegar esa media res a la balanza. Lea la etiqueta de la res: ¿qué media res pesa %1 kg? Escriba el número y Enter. Esc: ninguna de estas (el peso no se graba).</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: nenhuma banda da fila foi indicada. Confira a fila e pese essa banda novamente.</source>
+        <translation>¡PESAJE DETENIDO! El peso de %1 kg no se grabó: no se indicó ninguna media res de la cola. Revise la cola y vuelva a pesar esa media res.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: a banda indicada já não está livre na fila. Confira a fila e pese essa banda novamente.</source>
+        <translation>¡PESAJE DETENIDO! El peso de %1 kg no se grabó: la media res indicada ya no está libre en la cola. Revise la cola y vuelva a pesar esa media res.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! O peso de %1 não foi gravado: as bandas anteriores não puderam ser postas de lado na cópia local das pesagens. Motivo técnico: %2</source>
+        <translation>¡PESAJE DETENIDO! El peso de %1 no se grabó: las medias reses anteriores no se pudieron apartar en la copia local de las pesadas. Motivo técnico: %2</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! O peso de %1 não foi gravado: a cópia local das pesagens não pôde ser escrita. Avise o suporte técnico. Motivo técnico: %2</source>
+        <translation>¡PESAJE DETENIDO! El peso de %1 no se grabó: no se pudo escribir la copia local de las pesadas. Avise al soporte técnico. Motivo técnico: %2</translation>
+    </message>
+    <message>
+        <source>Bandas postas de lado (pesadas só quando indicadas): %1</source>
+        <translation>Medias reses apartadas (se pesan solo cuando se indican): %1</translation>
     </message>
 </context>
 <context>
