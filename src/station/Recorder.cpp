@@ -234,13 +234,19 @@ std::vector<BoundWeight> Recorder::LostSinceReconnect() {
   return lost;
 }
 
-Reversal Recorder::ReverseLast() {
+std::optional<LastWeighing> Recorder::LastWeighed() { return store_.LoadLastWeighing(station_.day, station_.company); }
+
+Reversal Recorder::ReverseLast(const LastWeighing& asked) {
   const std::optional<LastWeighing> last = store_.LoadLastWeighing(station_.day, station_.company);
   if (!last) {
     return {text::Translate(
         "StationController",
         "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem.")};
   }
+  // Another half was weighed while the operator read the question: the one asked about is no
+  // longer the last, and undoing the last would undo a half nobody asked about.
+  if (last->carcaca != asked.carcaca || last->banda != asked.banda)
+    return {text::FillArgs(text::Translate("StationController", "Nada foi estornado: %1 já não é a última pesagem."), {Describe(asked)})};
   const int half = last->banda == "A" ? 1 : 2;
   const int64_t currentAccount = store_.CurrentAccountOfCarcass(last->carcaca);
 
@@ -269,6 +275,11 @@ Reversal Recorder::ReverseLast() {
 }
 
 std::string Recorder::Describe(const BoundWeight& weight) { return Describe(weight.half, weight.weight); }
+
+std::string Recorder::Describe(const LastWeighing& weighing) {
+  return text::FillArgs(text::Translate("StationController", "sequência %1 banda %2 (%3 kg)"),
+                        {std::to_string(weighing.slaughterSequence), weighing.banda, FormatNumber(weighing.weight, "0.0")});
+}
 
 std::string Recorder::Describe(const QueuedHalf& half, double weight) {
   return text::FillArgs(text::Translate("StationController", "sequência %1 banda %2 (%3 kg)"),

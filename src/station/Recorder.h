@@ -109,13 +109,17 @@ class Recorder {
   // server no longer has (set aside in the journal); none otherwise. Those it has leave the journal.
   std::vector<BoundWeight> LostSinceReconnect();
 
-  // Takes back the company's most recent weighing of the day, with its current-account entry and
-  // the cancel for the traceability service, in one transaction.
-  Reversal ReverseLast();
+  // The company's most recent weighing of the day, for the operator to confirm; none when there is none.
+  std::optional<LastWeighing> LastWeighed();
+  // Takes back `asked`, when it is still the company's most recent weighing of the day, with its
+  // current-account entry and the cancel for the traceability service, in one transaction;
+  // otherwise nothing, and the operator is told.
+  Reversal ReverseLast(const LastWeighing& asked);
 
   // "sequência 15 banda A (150.0 kg)", for the operator.
   static std::string Describe(const BoundWeight& weight);
   static std::string Describe(const QueuedHalf& half, double weight);
+  static std::string Describe(const LastWeighing& weighing);
 
  private:
   std::optional<std::string> ScaleLogText() const;

@@ -740,13 +740,29 @@ void StationController::ReverseLastWeighing() {
                ui::Icon::Warning);
     return;
   }
-  view_.Ask(text::Translate("StationController", "Deseja estornar a ultima pesagem?"), [this](bool yes) {
-    struct Refresh {  // always, also after No, an abandonment or an error
-      StationController& station;
-      ~Refresh() { station.RefreshAfterReversal(); }
-    } refresh{*this};
-    if (yes) ReverseLastConfirmed();
-  });
+  std::optional<LastWeighing> last;
+  try {
+    last = recorder_.LastWeighed();
+  } catch (const db::ConnectionLost& e) {
+    return DatabaseLost(e.what());
+  }
+  if (!last)
+    return view_.Tell(text::Translate("StationController", "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de "
+                                                           "Trabalho ou não foi realizada nenhuma pesagem."),
+                      ui::Icon::Error);
+  // The question names the half it undoes, and the scale waits while it is open: "Sim" undoes
+  // that half, never whatever is last by the time it is answered.
+  SetPaused(true);
+  view_.Ask(text::Translate("StationController", "Deseja estornar a ultima pesagem?") + "\n" +
+                text::FillArgs(text::Translate("StationController", "%1, pesada às %2."), {Recorder::Describe(*last), last->time}),
+            [this, asked = *last](bool yes) {
+              struct Refresh {  // always, also after No, an abandonment or an error
+                StationController& station;
+                ~Refresh() { station.RefreshAfterReversal(); }
+              } refresh{*this};
+              SetPaused(!reading_);
+              if (yes) ReverseLastConfirmed(asked);
+            });
 }
 
 void StationController::RefreshAfterReversal() {
@@ -760,21 +776,17 @@ void StationController::RefreshAfterReversal() {
   }
 }
 
-void StationController::ReverseLastConfirmed() {
+void StationController::ReverseLastConfirmed(const LastWeighing& asked) {
   screen_.MarkRecorded(false);
   SetPaused(true);
   if (reading_) StopReading();
   try {
-    ReverseLast();
+    const Reversal reversal = recorder_.ReverseLast(asked);
+    if (reversal.refusal) return view_.Tell(*reversal.refusal, ui::Icon::Error);
+    if (reversal.reported) OutboxWritten();
   } catch (const db::ConnectionLost& e) {
     DatabaseLost(e.what());
   }
-}
-
-void StationController::ReverseLast() {
-  const Reversal reversal = recorder_.ReverseLast();
-  if (reversal.refusal) return view_.Tell(*reversal.refusal, ui::Icon::Error);
-  if (reversal.reported) OutboxWritten();
 }
 
 void StationController::Exit() {

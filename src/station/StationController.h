@@ -137,9 +137,8 @@ class StationController : public QObject {
   // After the station's connection was made again: are the halves recorded lately still there?
   bool CheckRecentAfterReconnect(std::optional<double> weightOnScale = std::nullopt);
   void StopWithAlarm(const std::string& message);
-  void ReverseLastConfirmed();
+  void ReverseLastConfirmed(const LastWeighing& asked);
   void RefreshAfterReversal();
-  void ReverseLast();
   void OutboxWritten();
   void ShowBacklog(const OutboxBacklog& backlog);
   void RecordingFailed(const std::string& reason);

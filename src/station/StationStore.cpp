@@ -628,6 +628,8 @@ std::optional<LastWeighing> StationStore::LoadLastWeighing(const db::Date& day, 
   w.totalWeight = row->Get<double>("peso_total");
   w.species = row->Field("id_especie_gado");
   w.slaughterSequence = row->Get<int64_t>("sequencia_abate");
+  const std::string at = db::FormatDateTime(row->Get<db::DateTime>("data_pesagem"));
+  w.time = at.size() >= 8 ? at.substr(at.size() - 8) : at;
   return w;
 }
 

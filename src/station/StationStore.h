@@ -176,6 +176,7 @@ struct LastWeighing {
   double weight = 0, totalWeight = 0;
   db::Value species;
   int64_t slaughterSequence = 0;
+  std::string time;  // of the weighing, "hh:mm:ss"
 };
 
 // What a recording or a reversal owes the traceability service, written to its outbox in the

@@ -187,7 +187,13 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   controller_->Open();
 }
 
-StationWindow::~StationWindow() { controller_.reset(); }
+StationWindow::~StationWindow() {
+  controller_.reset();
+  // The base dialog hides its children as it goes, and the grids ask their rows' colours then:
+  // no colour may read this window's members once they are gone.
+  queueModel_->rowStyle = nullptr;
+  weighedModel_->rowStyle = nullptr;
+}
 
 void StationWindow::ReadOnAtTheEnd(QTableView* grid, std::function<bool()> mayContinue, std::function<void()> readMore) {
   QScrollBar* bar = grid->verticalScrollBar();

@@ -763,8 +763,8 @@ TEST_F(LineFaults, AReversalAfterALostConnectionTakesBackOnlyTheLastHalf) {
     station->ReverseLastWeighing();
     EXPECT_EQ(HalvesLinked(), 2);
     EXPECT_EQ(Count("select count(*) from orvex_pec.carcaca_pesagem"), 1);
-    ASSERT_EQ(dialogs.shown.size(), 1u);  // the question only
-    EXPECT_EQ(dialogs.shown[0].text, "Deseja estornar a ultima pesagem?");
+    ASSERT_EQ(dialogs.shown.size(), 1u);  // the question only, naming the last half
+    EXPECT_EQ(dialogs.shown[0].text.rfind("Deseja estornar a ultima pesagem?\nsequência 16 banda A (200.0 kg)", 0), 0u) << dialogs.shown[0].text;
     EXPECT_FALSE(station->IsDatabaseAway());
   }
 }

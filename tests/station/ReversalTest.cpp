@@ -30,7 +30,9 @@ TEST_F(Reversal, HalfBWithHalfAWeighedKeepsTheRowAndReclassifies) {
   Exec("update orvex_pec.classificacao_pesagem set peso_inicial = 150.001 where id_classificacao_pesagem = 2");
   dialogs.Clear();
   station->ReverseLastWeighing();
-  EXPECT_EQ(dialogs.shown.at(0).text, "Deseja estornar a ultima pesagem?");
+  // The question names the half it undoes.
+  EXPECT_EQ(dialogs.shown.at(0).text.rfind("Deseja estornar a ultima pesagem?\nsequência 1 banda B (120.0 kg), pesada às ", 0), 0u)
+      << dialogs.shown.at(0).text;
   EXPECT_FALSE(station->IsReading()) << "reading stops with a reversal";
   auto c = Carcasses();
   ASSERT_EQ(c.RecordCount(), 1);
@@ -65,6 +67,24 @@ TEST_F(Reversal, NoAnswerChangesNothingButRefreshes) {
   EXPECT_EQ(Carcasses().RecordCount(), 1);
   EXPECT_TRUE(station->IsReading()) << "after No the reading state is unchanged";
   EXPECT_EQ(view.queue.RecordCount(), 3) << "the queue was refreshed";
+}
+
+TEST_F(Reversal, TheHalfAskedAboutOrNothing) {
+  Prepare();
+  Record({150.0});  // 1A
+  // While the operator reads the question, another station weighs 1B: it is the last now.
+  view.whileAsked = [this] {
+    Exec("update orvex_pec.carcaca_pesagem set peso2 = 120");
+    Exec("update orvex_pec.registro_abate set data_pesagem_banda_b = now() + interval '1 second' where id_registro_abate = 1001");
+  };
+  station->ReverseLastWeighing();
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_NE(dialogs.shown[0].text.find("sequência 1 banda A (150.0 kg)"), std::string::npos) << dialogs.shown[0].text;
+  EXPECT_EQ(dialogs.shown[1].text, "Nada foi estornado: sequência 1 banda A (150.0 kg) já não é a última pesagem.");
+  const auto c = Carcasses();
+  EXPECT_DOUBLE_EQ(c.FieldByName("peso1").AsFloat(), 150.0);
+  EXPECT_DOUBLE_EQ(c.FieldByName("peso2").AsFloat(), 120.0);
+  EXPECT_FALSE(c.FieldByName("data_pesagem_banda_a").IsNull());
 }
 
 TEST_F(Reversal, NothingWeighedShowsTheMessage) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -49,8 +50,12 @@ struct RecordedView : station::StationView {
 
   // Messages, questions and beeps go to the test's dialogs, answered at once (or after answerAfter).
   void Tell(const std::string& t, ui::Icon icon) override { ui::Current().Message(t, icon, ui::Buttons::Ok); }
+  // Runs while a question is open, when set: what happens on the line as the operator reads it.
+  std::function<void()> whileAsked;
+
   void Ask(const std::string& question, std::function<void(bool)> answer) override {
     const bool yes = ui::Current().Confirm(question) == ui::Answer::Yes;
+    if (whileAsked) std::exchange(whileAsked, nullptr)();
     std::this_thread::sleep_for(answerAfter);
     answer(yes);
   }
