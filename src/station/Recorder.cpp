@@ -81,6 +81,20 @@ BoundWeight Recorder::Bind(const QueuedHalf& half, double gross, double weight, 
 }
 
 CommittedHalf Recorder::Write(const BoundWeight& weight, const std::optional<OpenLot>& lot) {
+  try {
+    return WriteOnce(weight, lot);
+  } catch (const HalfNotLinked&) {
+    // Another station recorded the animal's other half since the queue was read, and made its
+    // carcass row: this half goes into that row. Weighed there itself, it is refused.
+    const HalfState state = store_.LoadHalfState(weight.token, weight.half.slaughterRecord, weight.half.banda);
+    if (state.halfCarcass || state.animalCarcass == weight.half.carcaca) throw;
+    BoundWeight intoItsRow = weight;
+    intoItsRow.half.carcaca = state.animalCarcass;
+    return WriteOnce(intoItsRow, lot);
+  }
+}
+
+CommittedHalf Recorder::WriteOnce(const BoundWeight& weight, const std::optional<OpenLot>& lot) {
   const QueuedHalf& half = weight.half;
   const db::Value lotId = lot ? db::Value(lot->id) : db::Value();
   RecordingStart start = store_.LoadRecordingStart(half.carcaca, lotId, half.carcaca == 0);

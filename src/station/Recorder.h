@@ -123,6 +123,7 @@ class Recorder {
 
  private:
   std::optional<std::string> ScaleLogText() const;
+  CommittedHalf WriteOnce(const BoundWeight& weight, const std::optional<OpenLot>& lot);
   CommittedHalf AlreadyRecorded(const BoundWeight& weight, int64_t carcaca);
 
   StationStore& store_;

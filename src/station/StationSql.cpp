@@ -139,11 +139,14 @@ std::string WeighingFactorsQuery(const std::string& filtro) {
 
 // `half` 'a' or 'b'. Only a half still unweighed: a half another station recorded meanwhile
 // updates nothing. The weighing's order tells apart halves weighed within the same second.
+// The half's weighing and the animal's carcass row; never over the row another station's recording
+// of the other half made meanwhile (that row would be left with no animal).
 std::string LinkHalf(char half) {
   const std::string data = std::string("data_pesagem_banda_") + half, ordem = std::string("ordem_pesagem_banda_") + half;
   return "UPDATE orvex_pec.registro_abate SET " + data + " = " + db::CurrentDialect().ServerNow() + ", " + ordem + " = " +
          db::CurrentDialect().SequenceNextValueOf("orvex_pec.sq_ordem_pesagem") +
-         ", id_carcaca_pesagem = :ID_CARCACA_PESAGEM WHERE id_registro_abate = :ID_REGISTRO_ABATE AND " + data + " IS NULL";
+         ", id_carcaca_pesagem = :ID_CARCACA_PESAGEM WHERE id_registro_abate = :ID_REGISTRO_ABATE AND " + data +
+         " IS NULL AND (id_carcaca_pesagem IS NULL OR id_carcaca_pesagem = :ID_CARCACA_PESAGEM)";
 }
 
 std::string WeighedHalfOfAnimal(char half) {

@@ -535,7 +535,7 @@ Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previ
         TraceabilityOutbox(db_, report->company).Message(OutboxOperation::Weight, report->message, r.id, report->terminal)));
   work.Run();
   for (size_t i = 0; i < work.Size(); ++i) work.Check(i);
-  if (link.RowsAffected() != 1) throw db::Error(HalfWeighedElsewhereText());
+  if (link.RowsAffected() != 1) throw HalfNotLinked();
 
   // The commit, then what follows it on the same round trip: the scale log only once the
   // commit succeeded, and the check that the row is linked to an animal of the day.

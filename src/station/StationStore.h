@@ -190,6 +190,13 @@ struct TraceabilityReport {
 // The refusal of a half that another workstation weighed first.
 std::string HalfWeighedElsewhereText();
 
+// The recording's link to the animal took nothing: its half was weighed, or the animal was given
+// its carcass row, by another station since the queue was read. Nothing was written.
+class HalfNotLinked : public db::Error {
+ public:
+  HalfNotLinked() : db::Error(HalfWeighedElsewhereText()) {}
+};
+
 class StationStore {
  public:
   explicit StationStore(db::Connection& connection) : db_(connection) {}

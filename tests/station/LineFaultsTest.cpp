@@ -25,8 +25,10 @@
 #include "StationFixture.h"
 #include "platform/config/Settings.h"
 #include "platform/db/Transaction.h"
-#include "session/SharedSession.h"
 #include "platform/local/LocalDatabase.h"
+#include "session/SharedSession.h"
+#include "station/Recorder.h"
+#include "station/StationStore.h"
 #include "station/TraceabilityOutbox.h"
 #include "station/TraceabilitySender.h"
 
@@ -553,6 +555,26 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
   }
 }
 
+// Two stations recording the two halves of one animal at once: the second's queue was read before
+// the first's commit made the animal's carcass row.
+TEST_F(WeightsOnTheirHalves, TwoStationsRecordingBothHalvesOfAnAnimalShareItsCarcassRow) {
+  station::StationStore store(dm->Database());
+  station::Recorder recorder(store);
+  const db::Date day = store.ServerDate();
+  recorder.SetStation({1, store.LoadCompanyParameters(1), "TESTE01", day, false});
+  const station::Queue queue = store.LoadQueue(day, 1, 10);
+  const auto half =
+      std::ranges::find_if(queue.halves, [](const station::QueuedHalf& h) { return h.slaughterSequence == 15 && h.banda == "B"; });
+  ASSERT_NE(half, queue.halves.end());
+  ASSERT_EQ(half->carcaca, 0);     // no carcass row yet when this queue was read
+  WeighElsewhere(15, "A", 171.0);  // the other station's 15A commits first, with its row
+  recorder.Write(recorder.Bind(*half, 163.5, 160.5, 0, 3), station::OpenLot{1, "512-7"});
+  EXPECT_EQ(Count("SELECT count(*) FROM orvex_pec.carcaca_pesagem"), 1) << "no carcass row left without its animal";
+  EXPECT_EQ(Value("SELECT peso1 FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = 10015").AsFloat(), 171.0);
+  EXPECT_EQ(Value("SELECT peso2 FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = 10015").AsFloat(), 160.5);
+  EXPECT_EQ(Value("SELECT id_carcaca_pesagem FROM orvex_pec.registro_abate WHERE id_registro_abate = 1015").AsInteger(), 10015);
+}
+
 // An earlier station on this terminal, run as a child process by the test below and killed there
 // with two weights kept.
 TEST_F(LineFaults, KilledStationChild) {
@@ -711,9 +733,8 @@ TEST_F(LineFaults, TheJournalIsTheTerminalsAndItsDatabases) {
        [this] {
          StartReading();
          RecordedView otherView;
-         station::StationController second(otherView, dm->Database(), [](const auto&, const auto&) {
-           return std::make_unique<peripherals::ReplayScaleLink>();
-         });
+         station::StationController second(otherView, dm->Database(),
+                                           [](const auto&, const auto&) { return std::make_unique<peripherals::ReplayScaleLink>(); });
          second.Open();
          second.Show();
          second.ToggleReading();
@@ -764,7 +785,8 @@ TEST_F(LineFaults, AReversalAfterALostConnectionTakesBackOnlyTheLastHalf) {
     EXPECT_EQ(HalvesLinked(), 2);
     EXPECT_EQ(Count("select count(*) from orvex_pec.carcaca_pesagem"), 1);
     ASSERT_EQ(dialogs.shown.size(), 1u);  // the question only, naming the last half
-    EXPECT_EQ(dialogs.shown[0].text.rfind("Deseja estornar a ultima pesagem?\nsequência 16 banda A (200.0 kg)", 0), 0u) << dialogs.shown[0].text;
+    EXPECT_EQ(dialogs.shown[0].text.rfind("Deseja estornar a ultima pesagem?\nsequência 16 banda A (200.0 kg)", 0), 0u)
+        << dialogs.shown[0].text;
     EXPECT_FALSE(station->IsDatabaseAway());
   }
 }
