@@ -77,6 +77,9 @@ traceability-service and label-printer simulators, and the database schema with 
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_STATION_PACKAGE_DEPENDS "qt6-qpa-plugins, postgresql-client")
 set(CPACK_DEBIAN_STATION_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# The terminal's folder for the station's local copy of weights, shared by its operators.
+set(CPACK_DEBIAN_STATION_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/postinst)
+set(CPACK_DEBIAN_STATION_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libpesagemabate-services${PA_API_SOVERSION})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION

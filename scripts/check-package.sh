@@ -57,6 +57,9 @@ db="pkg_check_$$"
 PIX_PID=""
 trap '[ -z "$PIX_PID" ] || kill "$PIX_PID" 2>/dev/null; rm -rf "$root"; psql -X -q -h "$socket" -d postgres -c "DROP DATABASE IF EXISTS $db" 2>/dev/null || true' EXIT
 dpkg-deb -x "$deb" "$root"
+# The terminal's shared folder for the local copy of weights is made at installation.
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./postinst | grep -q "install -d -m 2770 -o root -g pesagem-abate /var/lib/pesagem-abate" ||
+  fail "the station package does not make the terminal's journal folder"
 nm -D --defined-only "$root/usr/lib/pesagem-abate/libpesagemabate.so" | awk '{print $3}' | sort >"$root/exports"
 for s in DBSync Ex_F_PesagemAbateNovo LibExit; do grep -qxF "$s" "$root/exports" || fail "module does not export $s"; done
 
