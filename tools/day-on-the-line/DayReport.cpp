@@ -161,6 +161,7 @@ DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, c
   }
   f.otherMessages = static_cast<int>(f.messages.size());
   f.operatorRestarts = operatorRestarts;
+  f.halvesNamed = probe.Choices();
 
   std::map<std::string, std::vector<double>> byFault;
   for (const Recording& r : probe.Recordings()) {
@@ -198,6 +199,7 @@ json::Value DayFigures::ToJson() const {
                    {"printing_failures_shown", printingFailures},
                    {"other_messages_shown", otherMessages},
                    {"operator_restarts", operatorRestarts},
+                   {"halves_named", halvesNamed},
                    {"resident_mb_at_half_100", residentAtHalfMb},
                    {"resident_mb_at_last_half", residentAtEndMb}};
   json::Value lat = json::Value::object();
@@ -225,6 +227,7 @@ std::string DayFigures::ToText() const {
     << "printing failures shown         " << printingFailures << "\n"
     << "other messages shown            " << otherMessages << "\n"
     << "operator restarts of reading    " << operatorRestarts << "\n"
+    << "halves named by the operator    " << halvesNamed << "\n"
     << "station's resident memory (MB)  " << std::lround(residentAtHalfMb) << " at half " << kMemoryHalf << ", "
     << std::lround(residentAtEndMb) << " at the last\n"
     << "recording latency (ms)          count      p50      p99      max\n";

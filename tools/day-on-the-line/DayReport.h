@@ -32,6 +32,7 @@ struct DayFigures {
   int delivered = 0, deliveredTwice = 0, deliveredThrice = 0, pending = 0, outOfOrder = 0, badBodies = 0;
   int outboxPending = -1;  // -1: no outbox table
   int labelsPrinted = 0, printingFailures = 0, otherMessages = 0, operatorRestarts = 0;
+  int halvesNamed = 0;  // the operator named the half on the scale (the station had not seen it arrive)
   // The station's process resident memory when the scale showed half kMemoryHalf (0: the day
   // was shorter) and once the last half was recorded, the station still open.
   double residentAtHalfMb = 0, residentAtEndMb = 0;

@@ -17,7 +17,6 @@ std::optional<size_t> StationProbe::Choose(const std::string& question, const st
   std::function<std::optional<size_t>(const std::string&, const std::vector<std::string>&)> choose;
   {
     std::lock_guard lock(mutex_);
-    messages_.push_back({std::chrono::duration<double>(Clock::now() - start_).count(), question});
     ++choices_;
     choose = choose_;
   }

@@ -138,6 +138,19 @@ class DayRun {
         return ui::Answer::No;
       }
     });
+    // Asked which half is on the scale, the operator reads the carcass's tag: with one scale on
+    // the queue a weight names its half (see the truth below).
+    probe_.SetChooser([this](const std::string& question, const std::vector<std::string>& options) -> std::optional<size_t> {
+      const auto kg = question.find(" kg");
+      const auto from = question.rfind(' ', kg - 1);
+      if (plan_.secondStation || kg == std::string::npos || from == std::string::npos) return std::nullopt;
+      const double net = std::stod(question.substr(from + 1, kg - from - 1));
+      const int k = static_cast<int>(std::lround((net + day::kTara - kFirstGross) / 0.1)) + 1;
+      const std::string tag = "sequência " + std::to_string((k + 1) / 2) + " banda " + (k % 2 ? "A" : "B");
+      for (size_t i = 0; i < options.size(); ++i)
+        if (options[i].rfind(tag, 0) == 0) return i;
+      return std::nullopt;
+    });
     module::SetStationFactory([this] {
       return new ui::StationWindow(module::OpenStationConnection(), [this](const auto& parameters, const auto& port) {
         return std::make_unique<day::TimedScaleLink>(peripherals::MakeScaleLink(parameters, port), probe_);
@@ -491,7 +504,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(config + "/pesagem-abate");
     QFile settings(config + "/pesagem-abate/pesagem-abate.conf");
     if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write the run's settings");
-    settings.write(QString("[scale]\nunseen_empty_ms=%1\n").arg(static_cast<int>(1000 / p.value("speed").toDouble())).toUtf8());
+    settings.write(QString("[scale]\nunseen_empty_ms=%1\nunseen_half_ms=%2\n")
+                       .arg(static_cast<int>(1000 / p.value("speed").toDouble()))
+                       .arg(static_cast<int>(2500 / p.value("speed").toDouble()))
+                       .toUtf8());
     settings.close();
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     config::Settings::Reload();
