@@ -30,6 +30,10 @@ parts=" ${PARTS:-cycle startup stations drain} "
 wanted() { [[ "$parts" == *" $1 "* ]]; }
 
 clusters=()
+# The stations' local copy of weights on this machine's disk (each bench cluster is another
+# database, and a journal is tied to the database it was written for).
+journals=$(mktemp -d /var/tmp/pa-bench-journal.XXXXXX)
+export PESAGEM_ABATE_JOURNAL_FOLDER=$journals/terminal
 
 stop() {
   for c in "${clusters[@]}"; do
@@ -41,7 +45,7 @@ stop() {
     fi
   done
 }
-trap stop EXIT
+trap 'stop; rm -rf "$journals"' EXIT
 
 # A throwaway cluster in DIR with the schema and DAYS days of history plus today's day in
 # progress; prints its connection string.

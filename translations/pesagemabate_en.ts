@@ -561,15 +561,15 @@
     </message>
     <message>
         <source>PESAGEM PARADA! Outra estação já está aberta neste computador para o terminal %1 e usa a cópia local das pesagens. Feche uma das duas.</source>
-        <translation>WEIGHING STOPPED! Another station is already open on this computer for terminal %1 and uses the station's local copy of weights. Close one of them.</translation>
+        <translation>WEIGHING STOPPED! Another station is already open on this computer for terminal %1 and uses the station&apos;s local copy of weights. Close one of them.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! A cópia local das pesagens desta estação tem pesagens de outro banco de dados, que não podem ser gravadas neste. Avise o suporte técnico.</source>
-        <translation>WEIGHING STOPPED! The station's local copy of weights holds weights of another database, which cannot be recorded in this one. Call IT support.</translation>
+        <translation>WEIGHING STOPPED! The station&apos;s local copy of weights holds weights of another database, which cannot be recorded in this one. Call IT support.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! A cópia local das pesagens da estação não pôde ser aberta: sem ela um peso pode se perder. Avise o suporte técnico.</source>
-        <translation>WEIGHING STOPPED! The station's local copy of weights could not be opened: without it a weight can be lost. Call IT support.</translation>
+        <translation>WEIGHING STOPPED! The station&apos;s local copy of weights could not be opened: without it a weight can be lost. Call IT support.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: a fila não pôde ser lida antes da gravação. Pressione &quot;Iniciar Pesagem&quot; e pese essa banda novamente. Motivo técnico: %2</source>
@@ -593,15 +593,27 @@
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 não foi gravado: as bandas anteriores não puderam ser postas de lado na cópia local das pesagens. Motivo técnico: %2</source>
-        <translation>WEIGHING STOPPED! The weight of %1 was not recorded: the sides before it could not be set aside in the station's local copy of weights. Technical reason: %2</translation>
+        <translation>WEIGHING STOPPED! The weight of %1 was not recorded: the sides before it could not be set aside in the station&apos;s local copy of weights. Technical reason: %2</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 não foi gravado: a cópia local das pesagens não pôde ser escrita. Avise o suporte técnico. Motivo técnico: %2</source>
-        <translation>WEIGHING STOPPED! The weight of %1 was not recorded: the station's local copy of weights could not be written. Call IT support. Technical reason: %2</translation>
+        <translation>WEIGHING STOPPED! The weight of %1 was not recorded: the station&apos;s local copy of weights could not be written. Call IT support. Technical reason: %2</translation>
     </message>
     <message>
         <source>Bandas postas de lado (pesadas só quando indicadas): %1</source>
         <translation>Sides set aside (weighed only when named): %1</translation>
+    </message>
+    <message>
+        <source>Nada foi estornado: %1 já não é a última pesagem.</source>
+        <translation>Nothing was undone: %1 is no longer the last weight.</translation>
+    </message>
+    <message>
+        <source>Quando o peso estabilizar, indique a banda que está na balança.</source>
+        <translation>When the weight settles, name the side on the scale.</translation>
+    </message>
+    <message>
+        <source>%1, pesada às %2.</source>
+        <translation>%1, weighed at %2.</translation>
     </message>
 </context>
 <context>
@@ -803,6 +815,14 @@
         <source>Classificação</source>
         <comment>lot summary: the plant&apos;s carcass grade</comment>
         <translation>Grade</translation>
+    </message>
+    <message>
+        <source>&amp;Indicar Banda</source>
+        <translation>&amp;Name side</translation>
+    </message>
+    <message>
+        <source>A próxima pesagem vai para a banda que o operador indicar (F6)</source>
+        <translation>The next weight goes to the side the operator names (F6)</translation>
     </message>
 </context>
 <context>

@@ -603,6 +603,18 @@
         <source>Bandas postas de lado (pesadas só quando indicadas): %1</source>
         <translation>Medias reses apartadas (se pesan solo cuando se indican): %1</translation>
     </message>
+    <message>
+        <source>Nada foi estornado: %1 já não é a última pesagem.</source>
+        <translation>No se anuló nada: %1 ya no es la última pesada.</translation>
+    </message>
+    <message>
+        <source>Quando o peso estabilizar, indique a banda que está na balança.</source>
+        <translation>Cuando el peso se estabilice, indique la media res que está en la balanza.</translation>
+    </message>
+    <message>
+        <source>%1, pesada às %2.</source>
+        <translation>%1, pesada a las %2.</translation>
+    </message>
 </context>
 <context>
     <name>StationLinks</name>
@@ -803,6 +815,14 @@
         <source>Classificação</source>
         <comment>lot summary: the plant&apos;s carcass grade</comment>
         <translation>Clasificación</translation>
+    </message>
+    <message>
+        <source>&amp;Indicar Banda</source>
+        <translation>&amp;Indicar media res</translation>
+    </message>
+    <message>
+        <source>A próxima pesagem vai para a banda que o operador indicar (F6)</source>
+        <translation>La próxima pesada va a la media res que indique el operador (F6)</translation>
     </message>
 </context>
 <context>

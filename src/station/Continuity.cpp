@@ -6,7 +6,7 @@ namespace station {
 
 Binding DecideBinding(const ContinuityFacts& facts) {
   if (facts.failed) return Binding::Stop;
-  if (facts.longestGap >= facts.unseenHalf || !facts.asAsked) return Binding::OperatorNames;
+  if (facts.longestGap >= facts.unseenHalf || !facts.asAsked || facts.operatorNames) return Binding::OperatorNames;
   return Binding::Automatic;
 }
 

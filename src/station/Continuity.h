@@ -23,6 +23,7 @@ struct ContinuityFacts {
   // After "yes, a new half": the weight is within tolerance of the one asked about (a weight
   // far from it is another half, come while the operator answered).
   bool asAsked = true;
+  bool operatorNames = false;  // the operator asked to name the next half (one set aside is on the scale)
 };
 
 Binding DecideBinding(const ContinuityFacts& facts);

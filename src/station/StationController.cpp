@@ -306,7 +306,7 @@ void StationController::RecordStableWeight(double gross, double weight, double f
       failure = e.what();
     }
   }
-  switch (DecideBinding({continuity_.LongestGap(), unseenHalf_, failed, asAsked})) {
+  switch (DecideBinding({continuity_.LongestGap(), unseenHalf_, failed, asAsked, std::exchange(nameNext_, false)})) {
     case Binding::Stop:
       qCWarning(lcStation).noquote() << "read before recording failed:" << QString::fromStdString(failure);
       return StopWithAlarm(text::FillArgs(text::Translate("StationController",
@@ -315,8 +315,8 @@ void StationController::RecordStableWeight(double gross, double weight, double f
                                                           "Motivo técnico: %2"),
                                           {FormatNumber(weight, "0.0"), failure}));
     case Binding::OperatorNames:
-      qCInfo(lcStation) << "continuity broken (longest gap" << continuity_.LongestGap().count() << "ms, as asked" << asAsked
-                        << "): the operator names the half";
+      qCInfo(lcStation) << "the operator names the half (longest gap" << continuity_.LongestGap().count() << "ms, as asked" << asAsked
+                        << ")";
       return AskWhichHalf(gross, weight, factor);
     case Binding::Automatic:
       break;
@@ -403,6 +403,11 @@ void StationController::RecordNamedHalf(const HalfKey& named, double gross, doub
 
 // ---------------------------------------------------------------------------------------------
 // Recording
+
+void StationController::NameNextHalf() {
+  nameNext_ = true;
+  ShowStatus(text::Translate("StationController", "Quando o peso estabilizar, indique a banda que está na balança."));
+}
 
 void StationController::RecordHalf(double weight, double factor) {
   refreshTimer_.stop();
@@ -678,10 +683,10 @@ size_t StationController::RecordKeptWeighings() {
       DatabaseLost(e.what());  // it stays the first to record
       break;
     } catch (const std::exception& e) {
-      // Never on another half: it is set aside, and the line stops until the operator has seen it.
-      recorder_.SetAside(weight.token, e.what());
+      // Never on another half: it is set aside, and the line stops until the operator has seen it
+      // (also when the journal cannot mark it: it then stays first, and is refused again).
+      SetAsideIfKept(weight, e.what());
       view_.SuspendWeighedGrid(false);
-      ShowKept();
       StopWithAlarm(text::FillArgs(text::Translate("StationController", "Atenção! Pesagem guardada não gravada: %1. %2"),
                                    {Recorder::Describe(weight), e.what()}));
       return recorded;
@@ -747,8 +752,9 @@ void StationController::ReverseLastWeighing() {
     return DatabaseLost(e.what());
   }
   if (!last)
-    return view_.Tell(text::Translate("StationController", "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de "
-                                                           "Trabalho ou não foi realizada nenhuma pesagem."),
+    return view_.Tell(text::Translate("StationController",
+                                      "Atenção! Não foi possível localizar pesagens realizadas por esta Estação de "
+                                      "Trabalho ou não foi realizada nenhuma pesagem."),
                       ui::Icon::Error);
   // The question names the half it undoes, and the scale waits while it is open: "Sim" undoes
   // that half, never whatever is last by the time it is answered.

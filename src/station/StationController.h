@@ -53,6 +53,8 @@ class StationController : public QObject {
   void RecordHalf(double weight, double factor = 0);
   // Asks the operator, then takes back the company's most recent weighing of the day.
   void ReverseLastWeighing();
+  // The next weight goes to the half the operator names (a half set aside is on the scale).
+  void NameNextHalf();
   // The refresh timer's work: the queue again, and the grids after a recording.
   void RefreshQueue();
   // The operator scrolled the queue past the rows read: the next rows are read too, and kept in
@@ -162,6 +164,7 @@ class StationController : public QObject {
   std::chrono::milliseconds unseenEmptyAfter_{0};
   std::chrono::milliseconds unseenHalf_{0};
   std::string journalError_;  // why the journal could not be opened: no reading without it
+  bool nameNext_ = false;     // the operator names the half of the next weight
   OutboxBacklog backlog_;
 
   int companyCode_ = 0;

@@ -107,10 +107,15 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   reverseButton_ =
       ui::NewToolBarButton(ToolBar(), ui::Source("StationWindow", "&Estornar"), ui::Source("StationWindow", "Estornar Ultima Pesagem"), 2);
   reverseButton_->setObjectName("btnEstornar");
+  nameHalfButton_ = ui::NewToolBarButton(ToolBar(), ui::Source("StationWindow", "&Indicar Banda"),
+                                         ui::Source("StationWindow", "A próxima pesagem vai para a banda que o operador indicar (F6)"), 3);
+  nameHalfButton_->setObjectName("btnIndicarBanda");
+  nameHalfButton_->setShortcut(Qt::Key_F6);
   auto* separator = new QFrame(ToolBar());
   separator->setFrameShape(QFrame::VLine);
   separator->resize(6, 28);
-  ui::SetToolBarOrder(separator, 3);
+  ui::SetToolBarOrder(separator, 4);
+  ui::SetToolBarOrder(ExitButton(), 5);
   ShowReading(false);
 
   queueModel_ =
@@ -174,6 +179,7 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
   controller_ = std::make_unique<station::StationController>(*this, database, std::move(makeScaleLink));
   connect(startButton_, &QPushButton::clicked, this, ui::Guarded([this] { controller_->ToggleReading(); }));
   connect(reverseButton_, &QPushButton::clicked, this, ui::Guarded([this] { controller_->ReverseLastWeighing(); }));
+  connect(nameHalfButton_, &QPushButton::clicked, this, ui::Guarded([this] { controller_->NameNextHalf(); }));
   disconnect(ExitButton(), &QPushButton::clicked, this, nullptr);
   connect(ExitButton(), &QPushButton::clicked, this, ui::Guarded([this] { controller_->Exit(); }));
   // The grids are read as far as the screen needs; scrolled to their last row read, they read on.

@@ -74,6 +74,7 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   QFrame* startPanel_;
   QPushButton* startButton_;
   QPushButton* reverseButton_;
+  QPushButton* nameHalfButton_ = nullptr;
   // Lot header
   QLabel *pecuarista_, *ordemCompra_, *dataAbate_, *lote_, *andamento_;
   // Scale

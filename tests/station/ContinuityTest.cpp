@@ -23,10 +23,12 @@ TEST(DecideBinding, EachBreakAgainstBoundAskedOrStopped) {
       {"texts seen all along", {40ms, kHalf, false, true}, Binding::Automatic},
       {"a short gap (a recording, the empty scale unseen)", {1200ms, kHalf, false, true}, Binding::Automatic},
       {"a gap just short of a half", {2499ms, kHalf, false, true}, Binding::Automatic},
-      {"a gap that could hold a whole half (link down, stall, burst cleared, overflow)", {2500ms, kHalf, false, true},
+      {"a gap that could hold a whole half (link down, stall, burst cleared, overflow)",
+       {2500ms, kHalf, false, true},
        Binding::OperatorNames},
       {"the new-half question answered late (its time is a gap)", {9000ms, kHalf, false, true}, Binding::OperatorNames},
       {"after \"yes, a new half\" a weight unlike the one asked about", {40ms, kHalf, false, false}, Binding::OperatorNames},
+      {"the operator asked to name the next half", {40ms, kHalf, false, true, true}, Binding::OperatorNames},
       {"the read before the recording failed", {40ms, kHalf, true, true}, Binding::Stop},
       {"a failed read outranks a gap", {9000ms, kHalf, true, false}, Binding::Stop},
   };

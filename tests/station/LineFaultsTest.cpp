@@ -515,6 +515,23 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
          EXPECT_EQ(dialogs.choicesShown.size(), 1u);
        },
        false},
+      {"a half set aside is weighed when the operator names it",
+       [this] {
+         HalfFitsIn(300ms);
+         Take(15, "A", 153.0);
+         replay->Lost("cable pulled");
+         std::this_thread::sleep_for(400ms);  // 15B held back on the rail meanwhile
+         OperatorNames(16, "A");
+         Take(16, "A", 203.0);
+         ASSERT_TRUE(SetAside(15, "B"));
+         Take(16, "B", 213.5);     // bound on its own: never to 15B
+         station->NameNextHalf();  // 15B comes to the scale after all
+         OperatorNames(15, "B");
+         Take(15, "B", 163.5);
+         EXPECT_TRUE(station->Journal()->HalvesSetAside().empty());
+         Take(17, "A", 253.0);
+       },
+       false},
       {"a promoted standby without our last commits",
        [this] {
          Take(15, "A", 153.0);

@@ -131,6 +131,6 @@ class StationTest : public ::testing::Test {
   std::unique_ptr<station::StationController> station;
   peripherals::ReplayScaleLink* replay = nullptr;  // owned by the station
   std::string today;
-  std::unique_ptr<QTemporaryDir> state;  // the station's state folder (its journal)
+  std::unique_ptr<QTemporaryDir> state;   // the station's state folder (its journal)
   std::unique_ptr<QTemporaryDir> config;  // the station's settings, unless a suite gives its own
 };

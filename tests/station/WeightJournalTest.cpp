@@ -26,7 +26,9 @@ BoundWeight Weight(const std::string& token, int sequencia, const char* banda, d
   w.half.lote = 1;
   w.weight = kg;
   w.gross = kg + 3;
-  w.scaleLog = "\x02" "E0001530 kg";
+  w.scaleLog =
+      "\x02"
+      "E0001530 kg";
   return w;
 }
 
@@ -81,7 +83,11 @@ TEST_F(Journal, IsTiedToItsDatabaseWhileItHoldsAnythingOfIt) {
          j.Committed("t1", 77);
        },
        true},
-      {"a half set aside", [](WeightJournal& j) { j.SetAsideHalves({{{1015, "B"}, 15}}, "2026-12-18", "passed over"); }, true},
+      {"a half set aside",
+       [](WeightJournal& j) {
+         j.SetAsideHalves({{{1015, "B"}, 15}}, "2026-12-18", "passed over");
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +119,9 @@ TEST_F(Journal, AWeightGoesFromKeptToCommittedToCheckedAcrossReopenings) {
     WeightJournal j(File());  // a crash here: the kept weight and the owed labels are still known
     ASSERT_EQ(j.Count(), 1u);
     EXPECT_EQ(j.Kept()[0].token, "b");
-    EXPECT_EQ(j.Kept()[0].scaleLog, "\x02" "E0001530 kg");
+    EXPECT_EQ(j.Kept()[0].scaleLog,
+              "\x02"
+              "E0001530 kg");
     ASSERT_EQ(j.Committed().size(), 1u);
     EXPECT_EQ(j.Committed()[0].weight.token, "a");
     EXPECT_EQ(j.Committed()[0].carcaca, 77);
