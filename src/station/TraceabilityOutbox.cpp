@@ -12,17 +12,31 @@ namespace {
 // The company's turn to deliver is a transaction-scoped advisory lock keyed by the table and the
 // company. Rows are not skipped when locked (SKIP LOCKED) because a second station would then send
 // a later message ahead of the one being delivered, and a cancel could overtake its weight.
+// The message taken is the oldest that is due and heads its half: a message waiting for its next
+// attempt holds the later ones of its half only, and the other halves go on.
 constexpr const char* kTakeNext = R"(
 WITH vez AS (
   SELECT pg_try_advisory_xact_lock('orvex_mat.integracao_saida'::regclass::oid::integer, :empresa) AS minha
 )
 SELECT s.id_integracao_saida, s.operacao, s.id_lote_ecotrace, s.banda, s.sequencia, s.data_abate, s.peso, s.identificador,
-       s.tentativas, greatest(0, ceil(extract(epoch FROM s.proxima_tentativa - now()) * 1000))::bigint AS espera_ms
+       s.tentativas
   FROM vez, orvex_mat.integracao_saida s
- WHERE vez.minha AND s.empresa = :empresa AND s.situacao = 'PENDENTE'
+ WHERE vez.minha AND s.empresa = :empresa AND s.situacao = 'PENDENTE' AND s.proxima_tentativa <= clock_timestamp()
+   AND NOT EXISTS (SELECT 1 FROM orvex_mat.integracao_saida a
+                    WHERE a.empresa = s.empresa AND a.data_abate = s.data_abate AND a.sequencia = s.sequencia
+                      AND a.banda = s.banda AND a.situacao = 'PENDENTE' AND a.id_integracao_saida < s.id_integracao_saida)
  ORDER BY s.id_integracao_saida
  LIMIT 1
    FOR UPDATE OF s)";
+
+// Nothing due: how long until the first message that heads its half is (null when none waits).
+constexpr const char* kNextDue = R"(
+SELECT greatest(0, ceil(extract(epoch FROM min(s.proxima_tentativa) - clock_timestamp()) * 1000))::bigint AS espera_ms
+  FROM orvex_mat.integracao_saida s
+ WHERE s.empresa = :empresa AND s.situacao = 'PENDENTE'
+   AND NOT EXISTS (SELECT 1 FROM orvex_mat.integracao_saida a
+                    WHERE a.empresa = s.empresa AND a.data_abate = s.data_abate AND a.sequencia = s.sequencia
+                      AND a.banda = s.banda AND a.situacao = 'PENDENTE' AND a.id_integracao_saida < s.id_integracao_saida))";
 
 // The two-key advisory lock of the turn, as the server lists it for the session holding it.
 constexpr const char* kHoldsTurn = R"(
@@ -41,10 +55,12 @@ UPDATE orvex_mat.integracao_saida
    SET situacao = :situacao, tentativas = tentativas + 1, ultima_resposta = :resposta, enviado_em = now()
  WHERE id_integracao_saida = :id)";
 
+// The wait runs from the end of the attempt (the clock now, not the transaction's start): an
+// attempt that waited out its time-out is not due again the moment it ends.
 constexpr const char* kPostpone = R"(
 UPDATE orvex_mat.integracao_saida
    SET tentativas = tentativas + 1, ultima_resposta = :resposta,
-       proxima_tentativa = now() + make_interval(secs => :espera_ms / 1000.0)
+       proxima_tentativa = clock_timestamp() + make_interval(secs => :espera_ms / 1000.0)
  WHERE id_integracao_saida = :id)";
 
 // Refused rows count until a person resolves them (sends them again as PENDENTE, or marks them).
@@ -86,8 +102,13 @@ TraceabilityOutbox::Next TraceabilityOutbox::TakeNext() {
   db::Query q(db_, kTakeNext);
   const std::optional<db::Row> row = q.Bind("empresa", company_).Optional();
   Next next;
-  if (!row) return next;
-  next.wait = std::chrono::milliseconds(row->Get<int64_t>("espera_ms"));
+  if (!row) {
+    // Without the turn there is nothing to wait for here; the sender looks again later.
+    if (!HoldsTurn()) return next;
+    db::Query due(db_, kNextDue);
+    if (auto wait = due.Bind("empresa", company_).One().Optional<int64_t>("espera_ms")) next.wait = std::chrono::milliseconds(*wait);
+    return next;
+  }
   OutboxEntry e;
   e.id = row->Get<int64_t>("id_integracao_saida");
   e.operation = row->Get<std::string>("operacao") == "PESO" ? OutboxOperation::Weight : OutboxOperation::Cancel;

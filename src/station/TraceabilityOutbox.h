@@ -1,7 +1,7 @@
 #pragma once
 // The traceability outbox: the messages a weighing or a reversal owes the service, written in the
-// weighing's (or reversal's) own transaction and delivered later by the sender, in the order they
-// were made, one station of the company at a time.
+// weighing's (or reversal's) own transaction and delivered later by the sender, one station of the
+// company at a time, each half's messages in the order they were made.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -48,12 +48,13 @@ class TraceabilityOutbox {
   void Add(OutboxOperation operation, const WeightMessage& m, const db::Value& carcaca, const std::string& terminal);
   db::Query Message(OutboxOperation operation, const WeightMessage& m, const db::Value& carcaca, const std::string& terminal);
 
-  // Call inside a transaction: the company's oldest pending message, locked together with the
-  // company's turn to deliver until the transaction ends. Nothing when none is pending or another
-  // station holds the turn; `wait` says how long until the oldest is due (zero when it is due now).
+  // Call inside a transaction: the company's oldest message that is due and has no older pending
+  // message of its half before it, locked together with the company's turn to deliver until the
+  // transaction ends. Nothing when none is due or another station holds the turn; then `wait`
+  // says how long until the first one is due, when one waits.
   struct Next {
     std::optional<OutboxEntry> entry;
-    std::chrono::milliseconds wait{0};
+    std::optional<std::chrono::milliseconds> wait;
   };
   Next TakeNext();
   // Whether this session still holds the company's turn taken by TakeNext (its transaction is
@@ -62,6 +63,8 @@ class TraceabilityOutbox {
 
   // The outcome of a delivery, in the transaction that took the message.
   void MarkSent(int64_t id, const std::string& answer);
+  // Refused by the service, or set aside after its last attempt: kept with the reason, shown until
+  // a person resolves it, and no longer holding the later messages of its half.
   void MarkRefused(int64_t id, const std::string& answer);
   void Postpone(int64_t id, std::chrono::milliseconds wait, const std::string& answer);
 

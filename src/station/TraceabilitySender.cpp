@@ -34,7 +34,11 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
       longestRetry_(
           config::Settings::Instance().Milliseconds("traceability/retry_longest_ms", std::chrono::minutes(5), std::chrono::hours(1))),
       lookInterval_(config::Settings::Instance().Milliseconds("traceability/look_ms", milliseconds(5000), std::chrono::minutes(10))),
-      backlogInterval_(config::Settings::Instance().Milliseconds("traceability/backlog_ms", milliseconds(1000), std::chrono::minutes(1))) {
+      backlogInterval_(config::Settings::Instance().Milliseconds("traceability/backlog_ms", milliseconds(1000), std::chrono::minutes(1))),
+      // 300 attempts spaced 5 s, 10 s … 5 min apart: a message is set aside after a day (24.5 h)
+      // of failing, an outage of the service a plant sees through.
+      attemptsLimit_(static_cast<int>(config::Settings::Instance().Number("traceability/attempts", 300, 1, 100000))),
+      serviceWait_(firstRetry_) {
   qRegisterMetaType<station::OutboxBacklog>();
   db_.SetParams(params);
   // The station's company, not the connection's DEFAULT COMPANY.
@@ -65,6 +69,8 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
   // A backlog drains at one request a message: the token of a login is kept while the service
   // takes it, and the HTTP client keeps its connection.
   client_->KeepToken(true);
+  // The sender spaces the attempts itself.
+  client_->SetAttempts(1);
   // No screen waits on this thread: bounds for a service far away on the internet, not the
   // operator's one second.
   client_->SetTimeouts(
@@ -126,8 +132,11 @@ void TraceabilitySender::Run() {
 milliseconds TraceabilitySender::DeliverDue() {
   TraceabilityOutbox outbox(db_, company_);
   PublishBacklog(outbox);  // before a delivery that may hang until its time-out
-  auto published = std::chrono::steady_clock::now();
+  const auto now = std::chrono::steady_clock::now();
+  if (now < serviceAwayUntil_) return std::chrono::ceil<milliseconds>(serviceAwayUntil_ - now);
+  auto published = now;
   milliseconds next = lookInterval_;
+  int failedInARow = 0;
   while (!stopping_) {
     // While a backlog drains the station sees it fall, not only its start and end.
     if (std::chrono::steady_clock::now() - published >= backlogInterval_) {
@@ -136,15 +145,21 @@ milliseconds TraceabilitySender::DeliverDue() {
     }
     db::Transaction tx(db_);
     const TraceabilityOutbox::Next taken = outbox.TakeNext();
-    if (!taken.entry || taken.wait > milliseconds::zero()) {
+    if (!taken.entry) {
       tx.Rollback();
-      if (taken.entry) next = taken.wait;
+      if (taken.wait) next = *taken.wait;
       break;
     }
     const bool delivered = Deliver(outbox, *taken.entry, db_.Generation());
     tx.Commit();
-    if (!delivered) {
-      next = RetryWait(taken.entry->attempts + 1);
+    if (delivered) {
+      failedInARow = 0;
+      serviceWait_ = firstRetry_;
+    } else if (++failedInARow == 2) {
+      // One message failing may be the message; a second one after it is the service.
+      next = serviceWait_;
+      serviceAwayUntil_ = std::chrono::steady_clock::now() + serviceWait_;
+      serviceWait_ = std::min(serviceWait_ * 2, longestRetry_);
       break;
     }
   }
@@ -170,13 +185,27 @@ bool TraceabilitySender::Deliver(TraceabilityOutbox& outbox, const OutboxEntry& 
   } else if (IsRefusal(client_->LastAnswerStatus())) {
     qCWarning(lcTrace).noquote() << "refused by the service:" << entry.identifier.c_str() << "HTTP" << client_->LastAnswerStatus();
     outbox.MarkRefused(entry.id, "HTTP " + std::to_string(client_->LastAnswerStatus()));
+  } else if (entry.attempts + 1 >= attemptsLimit_) {
+    // Set aside, so that it no longer holds its half; a person sends it again or resolves it.
+    qCWarning(lcTrace).noquote() << "set aside after" << entry.attempts + 1 << "attempts:" << entry.identifier.c_str();
+    outbox.MarkRefused(entry.id, FailureReason(entry.attempts + 1));
+    ++delivered_;
+    return false;
   } else {
     qCInfo(lcTrace).noquote() << "not delivered, tried again later:" << entry.identifier.c_str();
-    outbox.Postpone(entry.id, RetryWait(entry.attempts + 1), "");
+    outbox.Postpone(entry.id, RetryWait(entry.attempts + 1), FailureReason(entry.attempts + 1));
     return false;
   }
   ++delivered_;
   return true;
+}
+
+std::string TraceabilitySender::FailureReason(int attempts) const {
+  const long status = client_->LastAnswerStatus();
+  std::string reason = std::to_string(attempts) + (attempts == 1 ? " tentativa" : " tentativas");
+  if (status > 0) reason += ", HTTP " + std::to_string(status);
+  if (!client_->LastFailure().empty()) reason += ": " + client_->LastFailure();
+  return reason;
 }
 
 milliseconds TraceabilitySender::RetryWait(int attempts) const {

@@ -2,9 +2,12 @@
 // Delivers the company's traceability outbox from a worker thread of its own, on a database
 // connection of its own (the station's parameters, the station's company), so that neither a
 // hanging service nor a slow database holds the operator's screen. Pending messages of the
-// company, also those an earlier or another station left, go out in the order they were made;
-// a failed delivery is tried again after a growing wait. The backlog is reported to the station.
-// The connect and read time-outs of the service are installation settings
+// company, also those an earlier or another station left, go out oldest first, each half's in the
+// order they were made. A delivery is one request; a failed one is tried again after a growing
+// wait counted from its end, while the other halves go on, and after traceability/attempts
+// attempts the message is set aside as refused. Two messages failing in a row say the service
+// itself is away: the sender then waits before it tries any. The backlog is reported to the
+// station. The connect and read time-outs of the service are installation settings
 // (traceability/connect_timeout_ms, traceability/read_timeout_ms), and so is how often the
 // backlog is reported while it drains (traceability/backlog_ms).
 #include <QObject>
@@ -47,7 +50,7 @@ class TraceabilitySender : public QObject {
     std::string role;
   };
   SessionIdentity Session() const;
-  // Messages delivered (accepted or refused by the service) since Start.
+  // Messages done with (accepted or refused by the service, or set aside) since Start.
   uint64_t Delivered() const { return delivered_; }
 
  Q_SIGNALS:
@@ -59,8 +62,11 @@ class TraceabilitySender : public QObject {
   // Delivers what is due; returns how long until the next message is due (or the next look).
   std::chrono::milliseconds DeliverDue();
   // One message, in the transaction that took it on the server connection of `generation`; false
-  // when it was put off. Throws db::ConnectionLost when the turn was lost on the way.
+  // when the service did not answer it (it was put off, or set aside after its last attempt).
+  // Throws db::ConnectionLost when the turn was lost on the way.
   bool Deliver(TraceabilityOutbox& outbox, const OutboxEntry& entry, uint64_t generation);
+  // What a message set aside after its last attempt is kept with.
+  std::string FailureReason(int attempts) const;
   // Throws unless the company's turn taken on the server connection of `generation` is still held.
   void EnsureTurn(TraceabilityOutbox& outbox, uint64_t generation);
   std::chrono::milliseconds RetryWait(int attempts) const;
@@ -73,7 +79,12 @@ class TraceabilitySender : public QObject {
   std::chrono::milliseconds longestRetry_;
   std::chrono::milliseconds lookInterval_;
   std::chrono::milliseconds backlogInterval_;  // how often the backlog is told while draining
-  SessionIdentity session_;                    // under mutex_
+  int attemptsLimit_;                          // attempts of a message before it is set aside
+  // While the service looks away (two messages failed in a row) no message is tried before this,
+  // also when a new one wakes the sender; the wait grows while it stays away. Worker thread only.
+  std::chrono::steady_clock::time_point serviceAwayUntil_{};
+  std::chrono::milliseconds serviceWait_;
+  SessionIdentity session_;  // under mutex_
   std::atomic<uint64_t> delivered_{0};
   std::atomic<bool> stopping_{false};
   bool woken_ = false;  // under mutex_

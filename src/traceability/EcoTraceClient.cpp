@@ -325,7 +325,7 @@ void EcoTraceClient::WriteJsonFailure(const std::string& name, const std::string
 }
 
 bool EcoTraceClient::TrySend(EcoTraceCall call, const char* resource, const std::string& body, bool reraiseLastFailure) {
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+  for (int attempt = 1; attempt <= attempts_; ++attempt) {
     answerStatus_ = 0;
     try {
       bool fresh = false;
@@ -341,8 +341,9 @@ bool EcoTraceClient::TrySend(EcoTraceCall call, const char* resource, const std:
       // After a failure the next attempt starts with a login, as every attempt of a client that
       // keeps no token does.
       ForgetToken();
-      WriteLog(body, FailureJson(e.what()));
-      if (reraiseLastFailure && attempt == kAttempts) throw;
+      lastFailure_ = e.what();
+      WriteLog(body, FailureJson(lastFailure_));
+      if (reraiseLastFailure && attempt == attempts_) throw;
     }
   }
   return false;

@@ -1,11 +1,13 @@
 #pragma once
 // Client of the ECOTRACE cattle-traceability service. Operations never raise service failures:
-// each makes up to three attempts (login, send), logs every attempt in the integration call log
-// and returns whether a response arrived. A missing resource row raises before anything is sent.
+// each makes up to three attempts (login, send), or as many as SetAttempts says, logs every
+// attempt in the integration call log and returns whether a response arrived. A missing resource
+// row raises before anything is sent.
 // A client told to keep its token (KeepToken) logs in only when it has none, or when the service
 // refuses the one it has; its HTTP client keeps the server's connection open between calls.
 // A lost database connection (db::ConnectionLost) always reaches the caller: a transaction the
 // caller held on it is gone, and what it guarded (a turn to send) with it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -56,6 +58,8 @@ class EcoTraceClient {
   // HTTP status the service answered the last attempt's operation with; 0 when it did not answer
   // (unreachable, timed out, or the login before it failed).
   long LastAnswerStatus() const { return answerStatus_; }
+  // What went wrong in the last failed attempt (the text its call log row carries).
+  const std::string& LastFailure() const { return lastFailure_; }
   // The database of the registry, credentials and call log (borrowed). Another connection or mode
   // makes a new registry.
   void SetDatabase(db::Connection& connection, DatabaseMode mode);
@@ -80,6 +84,10 @@ class EcoTraceClient {
   // is part of getting a token, not an attempt of its own, so the call log still has one row per
   // attempt). Off, every attempt logs in first. The token lives in this object's memory only.
   void KeepToken(bool keep);
+  // Attempts of the weight, cancel and other ECOTRACE operations (3 unless told). A caller that
+  // spaces attempts itself (the outbox's sender) makes one per call: attempts in a row give a
+  // service that took the message but lost its answer a copy each, seconds apart.
+  void SetAttempts(int attempts) { attempts_ = std::max(1, attempts); }
   // Bounds of every request. The defaults suit a caller that holds the operator's screen.
   void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read) {
     connectTimeout_ = connect;
@@ -146,10 +154,12 @@ class EcoTraceClient {
   std::chrono::milliseconds connectTimeout_{1000};
   std::chrono::milliseconds readTimeout_{1000};
   std::string lastResponse_;
+  std::string lastFailure_;
   std::string endpoint_;  // of the send in progress
   std::unique_ptr<ResourceRegistry> registry_;
   int loginCompany_ = 0;
   long answerStatus_ = 0;
+  int attempts_ = 3;
   bool keepToken_ = false;
   std::optional<std::string> token_;  // the kept token; never logged
   int apiId_ = 0;

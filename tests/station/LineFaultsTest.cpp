@@ -1,6 +1,7 @@
 // The faults of a day on the line, on the real server, a relay that plays the network and the
 // server's restarts, and the traceability simulator: no half is lost or recorded twice, no
-// operator action is needed, and every weight reaches the service, in order, once it answers.
+// operator action is needed, and every weight reaches the service, each half's in order, once it
+// answers.
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <set>
 
 #include "peripherals/ReplayScaleLink.h"
@@ -46,15 +48,7 @@ class LineFaults : public StationTest {
     StationTest::SetUp();
     dialogs.Clear();  // the cases of one test run one after another
     view = RecordedView{};
-    // Short waits, so that retries happen within a test.
-    ASSERT_TRUE(QDir().mkpath(settings.filePath("pesagem-abate")));
-    QFile f(settings.filePath("pesagem-abate/pesagem-abate.conf"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[traceability]\nretry_first_ms=200\nretry_longest_ms=1000\nlook_ms=200\nbacklog_ms=200\n[station]\njournal_limit=3\n");
-    f.write(("[scale]\nunseen_half_ms=" + std::to_string(unseenHalf.count()) + "\n").c_str());
-    f.close();
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
-    config::Settings::Reload();
+    WriteSettings();
     OpenRelayed();
     Animal(15, "10:00:00");
     Animal(16, "10:01:00");
@@ -63,6 +57,18 @@ class LineFaults : public StationTest {
   void TearDown() override {
     StationTest::TearDown();
     relayed.reset();
+  }
+  // Short waits, so that retries happen within a test; `traceability` adds to that section.
+  void WriteSettings(const std::string& traceability = {}) {
+    ASSERT_TRUE(QDir().mkpath(settings.filePath("pesagem-abate")));
+    QFile f(settings.filePath("pesagem-abate/pesagem-abate.conf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[traceability]\nretry_first_ms=200\nretry_longest_ms=1000\nlook_ms=200\nbacklog_ms=200\n" + traceability).c_str());
+    f.write("[station]\njournal_limit=3\n");
+    f.write(("[scale]\nunseen_half_ms=" + std::to_string(unseenHalf.count()) + "\n").c_str());
+    f.close();
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    config::Settings::Reload();
   }
   // The station's connection through the relay, as a station opening now would make it.
   void OpenRelayed() {
@@ -127,6 +133,18 @@ class LineFaults : public StationTest {
     std::vector<std::string> out;
     for (const auto& r : sim.Received())
       if (r.path == "/Ecotrace/AtualizaPeso" && (!collapseRepeats || out.empty() || out.back() != r.body)) out.push_back(r.body);
+    return out;
+  }
+  // The operations by half (sequence and banda), each half's in the order given, an operation
+  // taken twice in a row within its half (its answer was lost) once: the order the service needs.
+  static std::map<std::string, std::vector<std::string>> ByHalf(const std::vector<std::string>& operations) {
+    static const std::regex half(R"("in_nr_sequencial":(\d+),"in_nr_banda":(\d))");
+    std::map<std::string, std::vector<std::string>> out;
+    for (const std::string& operation : operations) {
+      std::smatch m;
+      std::vector<std::string>& own = out[std::regex_search(operation, m, half) ? m.str(1) + "/" + m.str(2) : ""];
+      if (own.empty() || own.back() != operation) own.push_back(operation);
+    }
     return out;
   }
   std::string Body(int sequencia, int banda, const std::string& peso) {
@@ -808,7 +826,7 @@ TEST_F(LineFaults, AReversalAfterALostConnectionTakesBackOnlyTheLastHalf) {
   }
 }
 
-TEST_F(LineFaults, AHangingServiceHoldsNoRecordingAndGetsEveryWeightInOrderOnceBack) {
+TEST_F(LineFaults, AHangingServiceHoldsNoRecordingAndGetsEveryWeightOnceBack) {
   Integration();
   sim.SetHang(true);
   StartReading();
@@ -825,8 +843,11 @@ TEST_F(LineFaults, AHangingServiceHoldsNoRecordingAndGetsEveryWeightInOrderOnceB
 
   sim.SetHang(false);
   ASSERT_TRUE(WaitFor([&] { return Sent() == 4; }, 20s));
-  EXPECT_EQ(WeightBodies(),
-            (std::vector<std::string>{Body(15, 1, "150.00"), Body(15, 2, "160.50"), Body(16, 1, "200.00"), Body(16, 2, "210.50")}));
+  std::vector<std::string> taken;
+  for (const auto& r : sim.Taken()) taken.push_back(r.body);
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(taken, (std::vector<std::string>{Body(15, 1, "150.00"), Body(15, 2, "160.50"), Body(16, 1, "200.00"), Body(16, 2, "210.50")}))
+      << "each once";
   ASSERT_TRUE(WaitFor([&] { return view.backlog.first.empty(); }));
 }
 
@@ -845,7 +866,7 @@ TEST_F(LineFaults, ACancelNeverOvertakesItsWeight) {
 
 TEST_F(LineFaults, ARefusedMessageIsKeptWithItsAnswerAndDoesNotHoldTheOthers) {
   Integration();
-  sim.FailNext(3, 400, "{\"msg\":\"Sequencial inexistente\",\"success\":false}", "/Ecotrace/AtualizaPeso");
+  sim.FailNext(1, 400, "{\"msg\":\"Sequencial inexistente\",\"success\":false}", "/Ecotrace/AtualizaPeso");
   StartReading();
   Half(153.0);
   Half(163.5);
@@ -865,12 +886,12 @@ TEST_F(LineFaults, AClosedStationsPendingMessagesGoWithTheNextStationThatOpens) 
   sim.Start("127.0.0.1", simPort);
   Open(Scale::Replay, relayed.get());  // open, not reading
   ASSERT_TRUE(WaitFor([&] { return Sent() == 2; }, 10s));
-  EXPECT_EQ(WeightBodies(), (std::vector<std::string>{Body(15, 1, "150.00"), Body(15, 2, "160.50")}));
+  EXPECT_EQ(ByHalf(WeightBodies()), ByHalf({Body(15, 1, "150.00"), Body(15, 2, "160.50")}));
 }
 
 TEST_F(LineFaults, RefusedMessagesAreShownInRedUntilResolved) {
   Integration();
-  sim.FailNext(3, 422, "{\"msg\":\"Banda inválida\",\"success\":false}", "/Ecotrace/AtualizaPeso");
+  sim.FailNext(1, 422, "{\"msg\":\"Banda inválida\",\"success\":false}", "/Ecotrace/AtualizaPeso");
   StartReading();
   Half(153.0);
   ASSERT_TRUE(WaitFor([&] { return view.backlog == std::pair<std::string, bool>{"Rastreabilidade: 1 recusadas", true}; }));
@@ -892,7 +913,7 @@ TEST_F(LineFaults, ALateBacklogIsShownInRed) {
 }
 
 // Two stations' senders against a service, a network or a call log that misbehave: each message
-// ends sent, in the order made, and reaches the service at most twice (once when the fault came
+// ends sent, each half's in the order made, and reaches the service at most twice (once when the fault came
 // before it was sent: a sender that lost its turn sends nothing more).
 TEST_F(LineFaults, EveryMessageGetsThroughAMisbehavingServiceOnceOrTwiceAndInOrder) {
   const std::string weightPath = "/Ecotrace/AtualizaPeso", cancelPath = "/Ecotrace/CancelaPeso";
@@ -970,10 +991,7 @@ TEST_F(LineFaults, EveryMessageGetsThroughAMisbehavingServiceOnceOrTwiceAndInOrd
     EXPECT_TRUE(allSent) << Sent() << " of " << messages.size() << " sent";
 
     const std::vector<std::string> copies = acceptedNow();
-    std::vector<std::string> order;
-    for (const std::string& copy : copies)
-      if (order.empty() || order.back() != copy) order.push_back(copy);
-    EXPECT_EQ(order, expected);
+    EXPECT_EQ(ByHalf(copies), ByHalf(expected));
     for (const std::string& message : expected) EXPECT_LE(std::count(copies.begin(), copies.end(), message), c.mostCopies) << message;
   }
 }
@@ -1067,6 +1085,128 @@ TEST_F(LineFaults, TheStationShowsTheBacklogFallingWhileItDrains) {
   EXPECT_TRUE(std::is_sorted(pending.rbegin(), pending.rend())) << "the count only falls";
   const std::set<int> onTheWay(std::find_if(pending.begin(), pending.end(), [](int n) { return n < kMessages; }), pending.end());
   EXPECT_GE(onTheWay.size(), 3u) << "at least three counts shown on the way down";
+}
+
+// One message the service has trouble with, the cancel of its half behind it and two other halves:
+// per way the service fails, how often the service took the message (copies), how many attempts
+// the call log and the outbox counted, whether it ends sent or set aside, and that the other
+// halves went on while it waited and its cancel never overtook it. Each delivery is one request.
+TEST_F(LineFaults, EachWayTheServiceFailsAMessageCostsItsOwnHalfOnly) {
+  const std::string weightPath = "/Ecotrace/AtualizaPeso";
+  WriteSettings("attempts=4\nread_timeout_ms=500\n");
+  Integration();
+  const db::Date day = db::ParseDate(today).value();
+  const std::string troubled = Body(100, 1, "150.00");
+  const std::string cancel =
+      "{\"in_dt_abate\":\"" + today + "\",\"in_nr_sequencial\":100,\"in_nr_banda\":1,\"in_nr_lote_abate\":\"512-7\"}";
+  const std::vector<std::string> others = {Body(101, 1, "160.00"), Body(101, 2, "170.00")};
+  using After = ecotracesim::EcoTraceSim::AfterTaking;
+  const auto onlyIt = [&](int n, int status, const std::string& body) { sim.FailNext(n, status, body, weightPath, troubled); };
+  struct Case {
+    const char* name;
+    std::function<void()> inject;
+    size_t copies;       // times the service took the troubled message
+    int64_t attempts;    // its attempts, in the call log and in the outbox
+    const char* ending;  // ENVIADO, or RECUSADO: refused or set aside, with this reason
+    std::string reason;
+  } cases[] = {
+      {"answers late after taking", [&] { sim.TakeThenFail(1, After::AnswerLate, weightPath, 1500ms); }, 2, 2, "ENVIADO", {}},
+      {"takes and never answers", [&] { sim.TakeThenFail(1, After::NeverAnswer, weightPath); }, 2, 2, "ENVIADO", {}},
+      {"504 after taking", [&] { sim.TakeThenFail(1, After::Gateway504, weightPath); }, 2, 2, "ENVIADO", {}},
+      {"400", [&] { onlyIt(1, 400, R"({"msg":"Sequencial inexistente","success":false})"); }, 0, 1, "RECUSADO", "HTTP 400"},
+      {"409", [&] { onlyIt(1, 409, R"({"msg":"Peso já registrado","success":false})"); }, 0, 1, "RECUSADO", "HTTP 409"},
+      {"422", [&] { onlyIt(1, 422, R"({"msg":"Banda inválida","success":false})"); }, 0, 1, "RECUSADO", "HTTP 422"},
+      {"404 for a while", [&] { onlyIt(2, 404, "<html>Not Found</html>"); }, 1, 3, "ENVIADO", {}},
+      {"5xx for ever", [&] { onlyIt(1000000, 503, R"({"error":"Serviço indisponível"})"); }, 0, 4, "RECUSADO",
+       "4 tentativas, HTTP 503: Serviço indisponível"},
+      {"token refused",
+       [&] {
+         sim.SetAnswered([&](const ecotracesim::Recebido& r, int status, const std::string&) {
+           if (status == 200 && r.body == troubled) sim.ExpireToken();  // the message after it meets a 401
+         });
+       },
+       1,
+       1,
+       "ENVIADO",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("delete from orvex_mat.integracao_saida; delete from orvex_mat.integracao_log");
+    sim.ClearReceived();
+    {
+      db::Transaction tx(dm->Database());
+      station::TraceabilityOutbox outbox(dm->Database(), 1);
+      outbox.Add(station::OutboxOperation::Weight, {"512-7", 1, 100, day, 150.0}, db::Value(), "TESTE01");
+      outbox.Add(station::OutboxOperation::Cancel, {"512-7", 1, 100, day, 0}, db::Value(), "TESTE01");
+      outbox.Add(station::OutboxOperation::Weight, {"512-8", 1, 101, day, 160.0}, db::Value(), "TESTE01");
+      outbox.Add(station::OutboxOperation::Weight, {"512-8", 2, 101, day, 170.0}, db::Value(), "TESTE01");
+      tx.Commit();
+    }
+    c.inject();
+    station::TraceabilitySender sender(relayed->Params(), 1);
+    sender.Start();
+    const bool done =
+        WaitFor([&] { return Count("select count(*) from orvex_mat.integracao_saida where situacao <> 'PENDENTE'") == 4; }, 20s);
+    sender.Stop();
+    sim.SetAnswered(nullptr);
+    sim.FailNext(0, 200, {});
+    sim.TakeThenFail(0, After::Gateway504);  // lets a held answer go
+    ASSERT_TRUE(done) << Count("select count(*) from orvex_mat.integracao_saida where situacao = 'PENDENTE'") << " still pending";
+
+    std::vector<std::string> taken;
+    for (const auto& r : sim.Taken()) taken.push_back(r.body);
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), troubled), static_cast<long>(c.copies));
+    for (const std::string& other : others) EXPECT_EQ(std::count(taken.begin(), taken.end(), other), 1) << other;
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), cancel), 1);
+    const std::string first = "from orvex_mat.integracao_saida order by id_integracao_saida limit 1";
+    EXPECT_EQ(Count("select count(*) from orvex_mat.integracao_log where json_envio = '" + troubled + "'"), c.attempts);
+    EXPECT_EQ(Count("select tentativas " + first), c.attempts);
+    EXPECT_EQ(Count("select count(*) from orvex_mat.integracao_saida where situacao = 'ENVIADO' and tentativas = 1 "
+                    "and id_integracao_saida > (select min(id_integracao_saida) from orvex_mat.integracao_saida)"),
+              3)
+        << "the cancel and the other halves: one attempt each";
+    EXPECT_EQ(Value("select situacao " + first).AsString(), c.ending);
+    if (!c.reason.empty()) {
+      EXPECT_EQ(Value("select ultima_resposta " + first).AsString(), c.reason);
+    }
+    EXPECT_EQ(station::TraceabilityOutbox(dm->Database(), 1).Backlog().refused, std::string(c.ending) == "RECUSADO" ? 1 : 0)
+        << "what is set aside shows in red";
+
+    // Order within the half: the cancel is sent only once its weight is done with. Other halves
+    // do not wait for it: they went out before its last attempt.
+    std::vector<std::string> requests;
+    for (const auto& r : sim.Received())
+      if (r.path != "/Ecotrace/Autenticacao") requests.push_back(r.body);
+    const auto lastOfTroubled = std::find(requests.rbegin(), requests.rend(), troubled).base() - requests.begin() - 1;
+    const auto cancelAt = std::find(requests.begin(), requests.end(), cancel) - requests.begin();
+    EXPECT_GT(cancelAt, lastOfTroubled);
+    if (c.attempts > 1) {
+      for (const std::string& other : others)
+        EXPECT_LT(std::find(requests.begin(), requests.end(), other) - requests.begin(), lastOfTroubled) << other << " waited";
+    }
+  }
+}
+
+// An attempt that waits out its time-out is followed by the full wait, counted from its end, and
+// the waits grow up to their ceiling.
+TEST_F(LineFaults, TheWaitBetweenAttemptsRunsFromTheirEndAndGrowsToItsCeiling) {
+  WriteSettings("retry_first_ms=300\nretry_longest_ms=600\nread_timeout_ms=400\nattempts=4\n");
+  Integration();
+  sim.SetDelay(2000ms, "/Ecotrace/AtualizaPeso");  // every attempt waits out the sender's time-out
+  Backlog(1);
+  station::TraceabilitySender sender(relayed->Params(), 1);
+  sender.Start();
+  ASSERT_TRUE(WaitFor([&] { return Count("select count(*) from orvex_mat.integracao_saida where situacao = 'RECUSADO'") == 1; }, 20s));
+  sender.Stop();
+  sim.SetDelay(0ms);
+  std::vector<std::chrono::steady_clock::time_point> at;
+  for (const auto& r : sim.Received())
+    if (r.path == "/Ecotrace/AtualizaPeso") at.push_back(r.at);
+  ASSERT_EQ(at.size(), 4u) << "one request an attempt, and no more than the attempts allowed";
+  const std::chrono::milliseconds least[] = {400ms + 300ms, 400ms + 600ms, 400ms + 600ms};
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], least[i - 1]) << "attempt " << i + 1;
+  EXPECT_LT(at[3] - at[2], 400ms + 600ms + 800ms) << "the ceiling holds";
 }
 
 }  // namespace

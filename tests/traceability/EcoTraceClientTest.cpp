@@ -160,20 +160,29 @@ TEST_F(EcoTrace, WeightUpdateSendsTheExactBodyAndLogsOneRow) {
   EXPECT_EQ(cliente_.LastResponse(), log[0].retorno);
 }
 
-TEST_F(EcoTrace, ThreeFailedAttemptsLogThreeRowsAndReturnFalse) {
+// Three attempts unless told otherwise; a caller that spaces its attempts itself makes one a call.
+TEST_F(EcoTrace, FailedAttemptsLogOneRowEachAndReturnFalse) {
   const WeightMessage mensagem = Pesagem(37, 2, 132.75);
-  sim_.FailNext(3, 500, R"({"error":"Serviço indisponível"})");
-  bool resultado = true;
-  EXPECT_NO_THROW(resultado = cliente_.SendWeight(mensagem));
-  EXPECT_FALSE(resultado);
-  EXPECT_TRUE(Operacoes().empty()) << "every login failed";
-  const auto log = Log();
-  ASSERT_EQ(log.size(), 3u);
-  for (const auto& l : log) {
-    EXPECT_EQ(l.situacao, "Falha na Execução");
-    EXPECT_EQ(l.envio, kCorpoPeso);
-    EXPECT_EQ(l.retorno, R"({"msg":"Serviço indisponível","success":false})");
-    EXPECT_EQ(l.mensagem, "Serviço indisponível");
+  for (const int tentativas : {3, 1}) {
+    SCOPED_TRACE(tentativas);
+    Exec("DELETE FROM orvex_mat.integracao_log");
+    sim_.ClearReceived();
+    if (tentativas != 3) cliente_.SetAttempts(tentativas);
+    sim_.FailNext(1000, 500, R"({"error":"Serviço indisponível"})");
+    bool resultado = true;
+    EXPECT_NO_THROW(resultado = cliente_.SendWeight(mensagem));
+    EXPECT_FALSE(resultado);
+    EXPECT_EQ(sim_.ReceivedCount(), static_cast<size_t>(tentativas)) << "one login an attempt, each refused";
+    EXPECT_TRUE(Operacoes().empty()) << "every login failed";
+    EXPECT_EQ(cliente_.LastFailure(), "Serviço indisponível");
+    const auto log = Log();
+    ASSERT_EQ(log.size(), static_cast<size_t>(tentativas));
+    for (const auto& l : log) {
+      EXPECT_EQ(l.situacao, "Falha na Execução");
+      EXPECT_EQ(l.envio, kCorpoPeso);
+      EXPECT_EQ(l.retorno, R"({"msg":"Serviço indisponível","success":false})");
+      EXPECT_EQ(l.mensagem, "Serviço indisponível");
+    }
   }
 }
 

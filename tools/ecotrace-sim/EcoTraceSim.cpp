@@ -90,12 +90,25 @@ void EcoTraceSim::Stop() {
 
 std::string EcoTraceSim::BaseUrl() const { return "http://" + host_ + ":" + std::to_string(port_); }
 
-void EcoTraceSim::FailNext(int n, int status, std::string body, std::string path) {
+void EcoTraceSim::FailNext(int n, int status, std::string body, std::string path, std::string containing) {
   std::lock_guard lock(mutex_);
   failPath_ = std::move(path);
+  failContaining_ = std::move(containing);
   failLeft_ = n;
   failStatus_ = status;
   failBody_ = std::move(body);
+}
+
+void EcoTraceSim::TakeThenFail(int n, AfterTaking how, std::string path, std::chrono::milliseconds late) {
+  {
+    std::lock_guard lock(mutex_);
+    takeLeft_ = n;
+    afterTaking_ = how;
+    takePath_ = std::move(path);
+    late_ = late;
+    ++takeGeneration_;
+  }
+  stopped_.notify_all();
 }
 
 void EcoTraceSim::SetDelay(std::chrono::milliseconds delay, std::string path) {
@@ -159,9 +172,15 @@ size_t EcoTraceSim::ReceivedCount() const {
   return received_.size();
 }
 
+std::vector<Recebido> EcoTraceSim::Taken() const {
+  std::lock_guard lock(mutex_);
+  return taken_;
+}
+
 void EcoTraceSim::ClearReceived() {
   std::lock_guard lock(mutex_);
   received_.clear();
+  taken_.clear();
 }
 
 void EcoTraceSim::Routes() {
@@ -187,7 +206,7 @@ void EcoTraceSim::Routes() {
 }
 
 Recebido EcoTraceSim::Describe(const httplib::Request& req) {
-  Recebido r{req.method, req.path, {}, req.body, {}};
+  Recebido r{req.method, req.path, {}, req.body, {}, std::chrono::steady_clock::now()};
   if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
   for (const auto& [name, value] : req.headers) {
     std::string lower = name;
@@ -210,13 +229,38 @@ bool EcoTraceSim::Intercept(const httplib::Request& req, httplib::Response& res)
     res.status = 503;
     return true;
   }
-  if (failLeft_ > 0 && (failPath_.empty() || failPath_ == req.path)) {
+  if (failLeft_ > 0 && (failPath_.empty() || failPath_ == req.path) &&
+      (failContaining_.empty() || req.body.find(failContaining_) != std::string::npos)) {
     --failLeft_;
     res.status = failStatus_;
     res.set_content(failBody_, failBody_.starts_with("{") ? "application/json" : "text/plain");
     return true;
   }
-  return false;
+  return TakeAndLose(req, res, lock);
+}
+
+bool EcoTraceSim::TakeAndLose(const httplib::Request& req, httplib::Response& res, std::unique_lock<std::mutex>& lock) {
+  const bool operation = req.path.starts_with("/Ecotrace/") && req.path != "/Ecotrace/Autenticacao";
+  if (takeLeft_ <= 0 || !operation || (!takePath_.empty() && takePath_ != req.path)) return false;
+  if (req.get_header_value("x-access-token") != token_) return false;  // refused, not taken: answered as usual
+  --takeLeft_;
+  taken_.push_back(Describe(req));
+  const uint64_t generation = takeGeneration_;
+  switch (afterTaking_) {
+    case AfterTaking::Gateway504:
+      res.status = 504;
+      res.set_content("<html><body>504 Gateway Time-out</body></html>", "text/html");
+      return true;
+    case AfterTaking::AnswerLate:
+      stopped_.wait_for(lock, late_, [&] { return stopping_ || takeGeneration_ != generation; });
+      break;
+    case AfterTaking::NeverAnswer:
+      stopped_.wait(lock, [&] { return stopping_ || takeGeneration_ != generation; });
+      break;
+  }
+  // Into a connection the client has most likely closed already.
+  Json(res, 200, VerdictBody());
+  return true;
 }
 
 void EcoTraceSim::Login(const httplib::Request& req, httplib::Response& res) {
@@ -245,6 +289,7 @@ std::string EcoTraceSim::VerdictBody() const {
 void EcoTraceSim::Operation(const httplib::Request& req, httplib::Response& res) {
   if (req.get_header_value("x-access-token") != Token()) return Json(res, 401, R"({"error":"Token inválido ou expirado"})");
   std::lock_guard lock(mutex_);
+  taken_.push_back(Describe(req));
   Json(res, 200, VerdictBody());
 }
 

@@ -6,7 +6,9 @@
 // (method, path, status, body); --control takes commands on standard input, one a line:
 // "hang" (requests wait without an answer), "refuse" (nothing listens: connections are refused),
 // "slow" (every answer after 1.3 s), "misbehave" (404 for a moment, then answers that are not
-// UTF-8), "answer" (back to normal).
+// UTF-8), "late" (the next three operations taken and answered after 45 s, past the station's
+// 30 s read time-out), "mute" (the next operation taken and never answered), "gateway" (the next
+// three operations taken and answered 504), "answer" (back to normal).
 #include <unistd.h>
 
 #include <chrono>
@@ -109,8 +111,15 @@ int main(int argc, char** argv) {
         // A gateway that answers 404 for a moment, then answers in another encoding.
         sim->FailNext(4, 404, "<html>Not Found</html>", "/Ecotrace/AtualizaPeso");
         sim->SetRawAnswer("{\"msg\":\"Peso j\xe1 registrado\",\"success\":true}");
+      } else if (line == "late" && sim) {
+        sim->TakeThenFail(3, ecotracesim::EcoTraceSim::AfterTaking::AnswerLate, {}, std::chrono::seconds(45));
+      } else if (line == "mute" && sim) {
+        sim->TakeThenFail(1, ecotracesim::EcoTraceSim::AfterTaking::NeverAnswer);
+      } else if (line == "gateway" && sim) {
+        sim->TakeThenFail(3, ecotracesim::EcoTraceSim::AfterTaking::Gateway504);
       } else if (line == "answer") {
         if (sim) {
+          sim->TakeThenFail(0, ecotracesim::EcoTraceSim::AfterTaking::Gateway504);
           sim->SetHang(false);
           sim->SetDelay(std::chrono::milliseconds(0));
           sim->SetRawAnswer({});
