@@ -105,6 +105,21 @@ class LineFaults : public StationTest {
     proxy.DropAll();
   }
   int64_t Count(const std::string& sql) { return Value(sql).AsInteger(); }
+  // An earlier station on this terminal: this test program run again as `test`, with `flag` set,
+  // on this test's database and station disk; returns once it printed `ready`.
+  void StartChild(QProcess& child, const char* flag, const char* test, const QByteArray& ready) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(flag, "1");
+    env.insert("PA_TEST_STATE_HOME", state->path());
+    env.insert("PA_PG_DATABASE", QString::fromStdString(testsupport::PgTestDb::Instance().Name()));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + test});
+    QByteArray out;
+    for (const auto end = std::chrono::steady_clock::now() + 120s; !out.contains(ready) && std::chrono::steady_clock::now() < end;)
+      if (child.waitForReadyRead(1000)) out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains(ready)) << out.toStdString();
+  }
   // `n` pending weights of company 1, as an outage leaves them; the bodies the service must take, in order.
   std::vector<std::string> Backlog(int n) {
     std::vector<std::string> bodies;
@@ -636,17 +651,7 @@ TEST_F(LineFaults, KeptWeightsOutliveTheStation) {
     QTemporaryDir otherHome;
     if (c.killed) {
       QProcess child;
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert("PA_KILLED_STATION_CHILD", "1");
-      env.insert("PA_TEST_STATE_HOME", state->path());
-      env.insert("PA_PG_DATABASE", QString::fromStdString(testsupport::PgTestDb::Instance().Name()));
-      child.setProcessEnvironment(env);
-      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LineFaults.KilledStationChild"});
-      QByteArray out;
-      for (const auto end = std::chrono::steady_clock::now() + 120s; !out.contains("KEPT 2") && std::chrono::steady_clock::now() < end;)
-        if (child.waitForReadyRead(1000)) out += child.readAllStandardOutput();
-      ASSERT_TRUE(out.contains("KEPT 2")) << out.toStdString();
+      ASSERT_NO_FATAL_FAILURE(StartChild(child, "PA_KILLED_STATION_CHILD", "LineFaults.KilledStationChild", "KEPT 2"));
       ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
       ASSERT_TRUE(child.waitForFinished(10000));
     } else {
@@ -696,17 +701,7 @@ TEST_F(LineFaults, RecordingChild) {
 
 TEST_F(LineFaults, AStationKilledWhileItsRecordingWaitsLosesNoWeight) {
   QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("PA_RECORDING_CHILD", "1");
-  env.insert("PA_TEST_STATE_HOME", state->path());
-  env.insert("PA_PG_DATABASE", QString::fromStdString(testsupport::PgTestDb::Instance().Name()));
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LineFaults.RecordingChild"});
-  QByteArray out;
-  for (const auto end = std::chrono::steady_clock::now() + 120s; !out.contains("READY") && std::chrono::steady_clock::now() < end;)
-    if (child.waitForReadyRead(1000)) out += child.readAllStandardOutput();
-  ASSERT_TRUE(out.contains("READY")) << out.toStdString();
+  ASSERT_NO_FATAL_FAILURE(StartChild(child, "PA_RECORDING_CHILD", "LineFaults.RecordingChild", "READY"));
   // The animal's row held, so that the child's recording waits on the server until it is killed
   // (as the administrator, who sees every session's waits).
   Exec("RESET ROLE");
