@@ -42,8 +42,10 @@ struct BenchView : station::StationView {
   void ShowStatus(const std::string& t, bool) override;
   void Tell(const std::string& t, ui::Icon) override { told.push_back(t); }
   void Ask(const std::string&, std::function<void(bool)> answer) override { answer(false); }
+  // A pause of the harness between runs is a gap in the scale's texts: the operator names the half
+  // on the scale, which is the queue's next.
   void Choose(const std::string&, const std::vector<std::string>&, std::function<void(std::optional<size_t>)> answer) override {
-    answer(std::nullopt);
+    answer(0);
   }
   void Sound(bool error) override { confirmations += error ? 0 : 1; }
   void ShowBacklog(const std::string&, bool) override {}

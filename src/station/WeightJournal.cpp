@@ -198,9 +198,16 @@ void WeightJournal::CheckDatabase(const std::string& database) {
   if (q.Step()) {
     const std::string recorded = q.Text(0);
     if (recorded == database) return;
-    // Nothing of the other database left: the journal follows the station to this one.
-    if (!kept_.empty() || !committed_.empty() || !halvesSetAside_.empty())
-      throw JournalOfAnotherDatabase("journal " + File().string() + " belongs to database " + recorded + ", not " + database);
+    // Weights not yet recorded belong to the other database: never replayed here.
+    if (!kept_.empty())
+      throw JournalOfAnotherDatabase("journal " + File().string() + " holds weights of database " + recorded + ", not " + database);
+    // What was recorded there can be checked only there, and the halves passed over there are
+    // not this database's: they are set aside, and the journal follows the station here.
+    file_.Prepare("UPDATE pesagem SET situacao = 'RECUSADA', motivo = ? WHERE situacao = 'GRAVADA'")
+        .Bind(1, "recorded in database " + recorded + "; the station moved to " + database + " before checking it")
+        .Run();
+    file_.Execute("DELETE FROM banda_posta_de_lado");
+    Load();
   }
   file_.Prepare("INSERT OR REPLACE INTO identidade (chave, valor) VALUES ('banco', ?)").Bind(1, database).Run();
 }

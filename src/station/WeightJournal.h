@@ -77,7 +77,8 @@ class WeightJournal {
 
   const std::filesystem::path& File() const { return file_.File(); }
   // Ties the journal to `database` (its identity); throws JournalOfAnotherDatabase when it holds
-  // weights or halves of another.
+  // weights not yet recorded in another. Weights recorded there and halves set aside there are
+  // set aside and forgotten.
   void CheckDatabase(const std::string& database);
 
   // Written ahead of the commit: kept until it is committed or set aside.

@@ -69,7 +69,7 @@ TEST_F(Journal, ASecondStationOnTheTerminalIsRefusedUntilTheFirstCloses) {
   EXPECT_EQ(second.Count(), 1u);
 }
 
-TEST_F(Journal, IsTiedToItsDatabaseWhileItHoldsAnythingOfIt) {
+TEST_F(Journal, NeverReplaysAWeightIntoAnotherDatabase) {
   struct Case {
     const char* name;
     std::function<void(WeightJournal&)> hold;
@@ -77,17 +77,18 @@ TEST_F(Journal, IsTiedToItsDatabaseWhileItHoldsAnythingOfIt) {
   } cases[] = {
       {"nothing held: it follows the station", [](WeightJournal&) {}, false},
       {"a kept weight", [](WeightJournal& j) { j.Keep(Weight("t1", 15, "A", 150)); }, true},
+      // Checkable only where it was recorded: set aside, and the station goes on in the other.
       {"a committed weight not yet checked",
        [](WeightJournal& j) {
          j.Keep(Weight("t1", 15, "A", 150));
          j.Committed("t1", 77);
        },
-       true},
-      {"a half set aside",
+       false},
+      {"a half set aside there",
        [](WeightJournal& j) {
          j.SetAsideHalves({{{1015, "B"}, 15}}, "2026-12-18", "passed over");
        },
-       true},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,10 +100,15 @@ TEST_F(Journal, IsTiedToItsDatabaseWhileItHoldsAnythingOfIt) {
     }
     WeightJournal j(File());
     EXPECT_NO_THROW(j.CheckDatabase("7311/orvex"));
-    if (c.refused)
+    if (c.refused) {
       EXPECT_THROW(j.CheckDatabase("9999/orvex"), station::JournalOfAnotherDatabase);
-    else
-      EXPECT_NO_THROW(j.CheckDatabase("9999/orvex"));
+      EXPECT_EQ(j.Count(), 1u);
+      continue;
+    }
+    EXPECT_NO_THROW(j.CheckDatabase("9999/orvex"));
+    EXPECT_TRUE(j.Committed().empty());  // never checked against a database it was not recorded in
+    EXPECT_TRUE(j.HalvesSetAside().empty());
+    EXPECT_NO_THROW(j.CheckDatabase("9999/orvex"));
   }
 }
 
