@@ -253,6 +253,10 @@ TEST_F(LineFaults, WhileTheServerIsAwayWeighingsAreKeptAndRecordedWhenItIsBack) 
   EXPECT_EQ(q.FieldByName("peso2").AsFloat(), 210.5);
 }
 
+// A gap in the scale's texts this long could hold a half in the cases that make one, and the gap
+// they make: well apart from a recording's own time on a loaded test machine.
+constexpr std::chrono::milliseconds kHalfFits{1000}, kLonger{1300};
+
 // The faults that could put a weight on a half it was not taken for. Animals 15, 16 and 17, each
 // half with a weight of its own; the rule checked in every case: every recorded half holds its
 // own weight, and a half left without its weight was named to the operator (or is still kept).
@@ -504,12 +508,12 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
        false},
       {"\"yes, a new half\" answered after that half left and the next one hangs",
        [this] {
-         HalfFitsIn(300ms);
+         HalfFitsIn(kHalfFits);
          Take(15, "A", 153.0);
          replay->Lost("cable pulled");
          truth[{15, "B"}] = 151.0;
-         view.answerAfter = 400ms;  // meanwhile 15B leaves and 16A comes
-         Weigh(154.0);              // asked: is it 15B? Yes
+         view.answerAfter = kLonger;  // meanwhile 15B leaves and 16A comes
+         Weigh(154.0);                // asked: is it 15B? Yes
          view.answerAfter = 0ms;
          OperatorNames(16, "A");
          truth[{16, "A"}] = 200.0;
@@ -520,27 +524,28 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
        false},
       {"\"not a new half\" answered after that half left and the next one hangs",
        [this] {
-         HalfFitsIn(300ms);
+         HalfFitsIn(kHalfFits);
          Take(15, "A", 153.0);
          replay->Lost("cable pulled");
          dialogs.answers.push_back(ui::Answer::No);
-         view.answerAfter = 400ms;  // meanwhile 15A leaves and 15B comes
-         Weigh(153.5);              // asked: still 15A
+         view.answerAfter = kLonger;  // meanwhile 15A leaves and 15B comes
+         Weigh(153.5);                // asked: still 15A
          view.answerAfter = 0ms;
+         // 15B, its arrival unseen: the answer's time is a gap, so the operator reads its tag.
+         OperatorNames(15, "B");
          truth[{15, "B"}] = 160.5;
-         Weigh(163.5);  // 15B, come unseen: the station waits for the empty scale
-         OperatorNames(16, "A");
-         Take(16, "A", 203.0);  // the empty scale seen, then 16A: not 15B's
-         EXPECT_TRUE(SetAside(15, "B"));
+         Weigh(163.5);
+         EXPECT_EQ(dialogs.choicesShown.size(), 1u);
+         Take(16, "A", 203.0);  // seen arriving: bound on its own
        },
        false},
       {"the scale link down while a whole half comes, rests and leaves",
        [this] {
-         HalfFitsIn(300ms);
+         HalfFitsIn(kHalfFits);
          Take(15, "A", 153.0);
          replay->Lost("cable pulled");
          truth[{15, "B"}] = 160.5;  // never seen
-         std::this_thread::sleep_for(400ms);
+         std::this_thread::sleep_for(kLonger);
          OperatorNames(16, "A");
          Take(16, "A", 203.0);
          EXPECT_TRUE(SetAside(15, "B"));
@@ -550,10 +555,10 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
        false},
       {"a half set aside is weighed when the operator names it",
        [this] {
-         HalfFitsIn(300ms);
+         HalfFitsIn(kHalfFits);
          Take(15, "A", 153.0);
          replay->Lost("cable pulled");
-         std::this_thread::sleep_for(400ms);  // 15B held back on the rail meanwhile
+         std::this_thread::sleep_for(kLonger);  // 15B held back on the rail meanwhile
          OperatorNames(16, "A");
          Take(16, "A", 203.0);
          ASSERT_TRUE(SetAside(15, "B"));

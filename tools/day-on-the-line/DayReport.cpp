@@ -142,7 +142,7 @@ DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, c
       continue;
     }
     if (it == recorded.end()) continue;
-    if (it->second.order < latestOrder) ++f.outOfOrder;
+    if (it->second.order < latestOrder) ++f.overtaken;
     latestOrder = std::max(latestOrder, it->second.order);
   }
   f.delivered = static_cast<int>(delivered.size());
@@ -192,7 +192,7 @@ json::Value DayFigures::ToJson() const {
                    {"messages_delivered_twice", deliveredTwice},
                    {"messages_delivered_three_times", deliveredThrice},
                    {"messages_pending", pending},
-                   {"messages_out_of_order", outOfOrder},
+                   {"messages_overtaken_by_a_later_half", overtaken},
                    {"messages_with_other_bodies", badBodies},
                    {"outbox_pending", outboxPending},
                    {"labels_printed", labelsPrinted},
@@ -222,7 +222,7 @@ std::string DayFigures::ToText() const {
     << ", other bodies: " << badBodies << ")\n"
     << "messages pending                " << pending
     << (outboxPending >= 0 ? " (outbox pending " + std::to_string(outboxPending) + ")" : "") << "\n"
-    << "messages out of order           " << outOfOrder << "\n"
+    << "overtaken by a later half's     " << overtaken << " (order is kept within a half)\n"
     << "labels printed                  " << labelsPrinted << "\n"
     << "printing failures shown         " << printingFailures << "\n"
     << "other messages shown            " << otherMessages << "\n"

@@ -29,7 +29,10 @@ struct DayFigures {
   int missedUnsaid = 0;  // missed with no message naming the weight
   int onWrongHalf = -1;  // recorded with another half's weight; -1: the rig cannot tell (two scales on one queue)
   int questions = 0;     // the scale back without the empty scale seen: the operator asked
-  int delivered = 0, deliveredTwice = 0, deliveredThrice = 0, pending = 0, outOfOrder = 0, badBodies = 0;
+  int delivered = 0, deliveredTwice = 0, deliveredThrice = 0, pending = 0, badBodies = 0;
+  // Weights the service took after a half recorded later: the service needs order within a half
+  // only (a cancel after its weight), so one waiting message no longer holds the others.
+  int overtaken = 0;
   int outboxPending = -1;  // -1: no outbox table
   int labelsPrinted = 0, printingFailures = 0, otherMessages = 0, operatorRestarts = 0;
   int halvesNamed = 0;  // the operator named the half on the scale (the station had not seen it arrive)

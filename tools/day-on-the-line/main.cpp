@@ -453,7 +453,6 @@ std::vector<std::string> Failures(const day::DayFigures& f, bool failed, const s
   must(f.missed == 0, "missed 0");
   must(f.missedUnsaid == 0, "missed without a message 0");
   must(f.onWrongHalf <= 0, "on a wrong half 0");
-  must(f.outOfOrder == 0, "out of order 0");
   // At least once, at most twice: a copy more only where a delivery's answer was lost to a fault.
   must(f.deliveredThrice == 0, "no message delivered three times");
   if (scenario != "day" && scenario != "host-killed") must(f.deliveredTwice == 0, "no message delivered twice");
