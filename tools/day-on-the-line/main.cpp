@@ -139,11 +139,13 @@ class DayRun {
       }
     });
     // Asked which half is on the scale, the operator reads the carcass's tag: with one scale on
-    // the queue a weight names its half (see the truth below).
+    // the queue a weight names its half (see the truth below). With two scales on one queue no
+    // rig can tell, and it names the queue's next half, as the station would have bound it.
     probe_.SetChooser([this](const std::string& question, const std::vector<std::string>& options) -> std::optional<size_t> {
+      if (plan_.secondStation) return options.empty() ? std::nullopt : std::optional<size_t>(0);
       const auto kg = question.find(" kg");
       const auto from = question.rfind(' ', kg - 1);
-      if (plan_.secondStation || kg == std::string::npos || from == std::string::npos) return std::nullopt;
+      if (kg == std::string::npos || from == std::string::npos) return std::nullopt;
       const double net = std::stod(question.substr(from + 1, kg - from - 1));
       const int k = static_cast<int>(std::lround((net + day::kTara - kFirstGross) / 0.1)) + 1;
       const std::string tag = "sequência " + std::to_string((k + 1) / 2) + " banda " + (k % 2 ? "A" : "B");
