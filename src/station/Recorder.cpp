@@ -44,10 +44,9 @@ std::optional<std::string> Recorder::ScaleLogText() const {
 }
 
 const QueuedHalf* Recorder::FirstFreeHalf(const Queue& queue) const {
+  // The halves offered for naming list the ones set aside first; the first of the others is next.
   const std::vector<const QueuedHalf*> free = HalvesToName(queue, 1 + HalvesSetAside().size());
-  const auto half = std::ranges::find_if(free, [this](const QueuedHalf* h) {
-    return std::ranges::none_of(HalvesSetAside(), [h](const SetAsideHalf& s) { return s.half == KeyOf(*h); });
-  });
+  const auto half = std::ranges::find_if(free, [this](const QueuedHalf* h) { return !IsSetAside(*h); });
   return half == free.end() ? nullptr : *half;
 }
 
@@ -58,15 +57,16 @@ std::vector<const QueuedHalf*> Recorder::HalvesToName(const Queue& queue, size_t
            std::ranges::any_of(committedAfterRead_,
                                [&](const CommittedAfterRead& c) { return c.half == key && c.queueRead >= queue.read; });
   };
-  const auto setAside = [this](const QueuedHalf& h) {
-    return std::ranges::any_of(HalvesSetAside(), [&h](const SetAsideHalf& s) { return s.half == KeyOf(h); });
-  };
   std::vector<const QueuedHalf*> halves;
   for (const QueuedHalf& h : queue.halves)
-    if (setAside(h) && !taken(h) && halves.size() < most) halves.push_back(&h);
+    if (IsSetAside(h) && !taken(h) && halves.size() < most) halves.push_back(&h);
   for (const QueuedHalf& h : queue.halves)
-    if (!setAside(h) && !taken(h) && halves.size() < most) halves.push_back(&h);
+    if (!IsSetAside(h) && !taken(h) && halves.size() < most) halves.push_back(&h);
   return halves;
+}
+
+bool Recorder::IsSetAside(const QueuedHalf& half) const {
+  return std::ranges::any_of(HalvesSetAside(), [&half](const SetAsideHalf& s) { return s.half == KeyOf(half); });
 }
 
 BoundWeight Recorder::Bind(const QueuedHalf& half, double gross, double weight, double factor, double tara) const {
@@ -217,8 +217,7 @@ void Recorder::SetAsideBefore(const Queue& queue, const QueuedHalf& named, const
   std::vector<SetAsideHalf> before;
   for (const QueuedHalf* h : HalvesToName(queue, queue.halves.size())) {
     if (h == &named) break;
-    if (std::ranges::none_of(HalvesSetAside(), [h](const SetAsideHalf& s) { return s.half == KeyOf(*h); }))
-      before.push_back({KeyOf(*h), h->slaughterSequence});
+    if (!IsSetAside(*h)) before.push_back({KeyOf(*h), h->slaughterSequence});
   }
   if (!before.empty()) journal_->SetAsideHalves(before, db::FormatDate(station_.day), reason);
   journal_->TakeBackHalf(KeyOf(named));
@@ -289,6 +288,11 @@ Reversal Recorder::ReverseLast(const LastWeighing& asked) {
 }
 
 std::string Recorder::Describe(const BoundWeight& weight) { return Describe(weight.half, weight.weight); }
+
+std::string Recorder::Name(const QueuedHalf& half) {
+  return text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"),
+                        {std::to_string(half.slaughterSequence), half.banda});
+}
 
 std::string Recorder::Describe(const LastWeighing& weighing) {
   return text::FillArgs(text::Translate("StationController", "sequência %1 banda %2 (%3 kg)"),

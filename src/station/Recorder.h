@@ -104,6 +104,7 @@ class Recorder {
   // The operator named `named` for a weight: the free halves before it are set aside.
   void SetAsideBefore(const Queue& queue, const QueuedHalf& named, const std::string& reason);
   const std::vector<SetAsideHalf>& HalvesSetAside() const;
+  bool IsSetAside(const QueuedHalf& half) const;
 
   // After a reconnection since the last look (and at the first look), the committed weights the
   // server no longer has (set aside in the journal); none otherwise. Those it has leave the journal.
@@ -120,6 +121,8 @@ class Recorder {
   static std::string Describe(const BoundWeight& weight);
   static std::string Describe(const QueuedHalf& half, double weight);
   static std::string Describe(const LastWeighing& weighing);
+  // "sequência 15 banda A", as the carcass's tag names it.
+  static std::string Name(const QueuedHalf& half);
 
  private:
   std::optional<std::string> ScaleLogText() const;

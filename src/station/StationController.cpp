@@ -279,8 +279,7 @@ void StationController::AskNewHalf(double gross, double weight, double factor) {
   view_.Ask(text::FillArgs(text::Translate("StationController",
                                            "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
                                            "banda da fila (%2)? Responda Não se ainda for a banda gravada."),
-                           {FormatNumber(weight, "0.0"), text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"),
-                                                                        {std::to_string(next->slaughterSequence), next->banda})}),
+                           {FormatNumber(weight, "0.0"), Recorder::Name(*next)}),
             [this, asked = NewHalfAsked{gross, weight, factor}](bool newHalf) {
               SetPaused(!reading_);
               if (!newHalf || !reading_) return;
@@ -347,14 +346,10 @@ void StationController::AskWhichHalf(double gross, double weight, double factor)
   std::vector<std::string> options;
   std::vector<HalfKey> keys;
   for (const QueuedHalf* h : halves) {
-    const bool setAside = std::ranges::any_of(recorder_.HalvesSetAside(), [h](const SetAsideHalf& s) {
-      return s.half == HalfKey{h->slaughterRecord, h->banda};
-    });
-    std::string option =
-        text::FillArgs(text::Translate("StationController", "sequência %1 banda %2"), {std::to_string(h->slaughterSequence), h->banda});
+    std::string option = Recorder::Name(*h);
     for (const std::string* part : {&h->owner, &h->typing})
       if (!part->empty()) option += " · " + *part;
-    if (setAside) option += " " + text::Translate("StationController", "(posta de lado)");
+    if (recorder_.IsSetAside(*h)) option += " " + text::Translate("StationController", "(posta de lado)");
     options.push_back(option);
     keys.push_back({h->slaughterRecord, h->banda});
   }
