@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "platform/Log.h"
@@ -50,6 +51,10 @@ class ChoiceDialog : public QDialog {
     for (size_t i = 0; i < options.size(); ++i) list_->addItem(QString("%1   %2").arg(i + 1).arg(QString::fromStdString(options[i])));
     list_->setCurrentRow(-1);
     list_->setFocusPolicy(Qt::NoFocus);  // the digits are the dialog's, not the list's search
+    // Every option read whole (kill number, side, owner, typing), with no scrolling to do.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setMinimumWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width());
+    list_->setMinimumHeight(list_->sizeHintForRow(0) * static_cast<int>(options.size()) + 2 * list_->frameWidth());
     layout->addWidget(list_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(Translated(Source("QtDialogs", "Confirmar (Enter)")));
