@@ -190,7 +190,11 @@ void StationController::StartReading() {
   screen_.LoadFactorsAndTara();
   view_.ShowReading(true);
   scale_.Start();
-  continuity_.Restart(std::chrono::steady_clock::now());  // a half hanging now waits for the empty scale
+  // The first reading of the window starts from the queue the operator sees (a half hanging waits
+  // for the empty scale). Reading started again after a stop does not: the time it was stopped is
+  // a gap in the texts, and halves may have gone by in it.
+  if (!readBefore_) continuity_.Restart(std::chrono::steady_clock::now());
+  readBefore_ = true;
 }
 
 void StationController::StopReading() {

@@ -165,6 +165,7 @@ class StationController : public QObject {
   std::chrono::milliseconds unseenHalf_{0};
   std::string journalError_;  // why the journal could not be opened: no reading without it
   bool nameNext_ = false;     // the operator names the half of the next weight
+  bool readBefore_ = false;   // reading was started once in this window
   OutboxBacklog backlog_;
 
   int companyCode_ = 0;

@@ -553,6 +553,19 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
          EXPECT_EQ(dialogs.choicesShown.size(), 1u);
        },
        false},
+      {"reading stopped while a half went by",
+       [this] {
+         HalfFitsIn(kHalfFits);
+         Take(15, "A", 153.0);
+         station->ToggleReading();  // stopped
+         truth[{15, "B"}] = 160.5;  // goes by meanwhile
+         std::this_thread::sleep_for(kLonger);
+         station->ToggleReading();
+         OperatorNames(16, "A");
+         Take(16, "A", 203.0);
+         EXPECT_TRUE(SetAside(15, "B"));
+       },
+       false},
       {"a half set aside is weighed when the operator names it",
        [this] {
          HalfFitsIn(kHalfFits);
