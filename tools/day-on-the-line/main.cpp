@@ -140,9 +140,21 @@ class DayRun {
     });
     // Asked which half is on the scale, the operator reads the carcass's tag: with one scale on
     // the queue a weight names its half (see the truth below). With two scales on one queue no
-    // rig can tell, and it names the queue's next half, as the station would have bound it.
+    // rig can tell, and it names the first half offered that no station has weighed yet.
     probe_.SetChooser([this](const std::string& question, const std::vector<std::string>& options) -> std::optional<size_t> {
-      if (plan_.secondStation) return options.empty() ? std::nullopt : std::optional<size_t>(0);
+      if (plan_.secondStation) {
+        for (size_t i = 0; i < options.size(); ++i) {
+          int sequencia = 0;
+          char banda = 0;
+          if (std::sscanf(options[i].c_str(), "sequência %d banda %c", &sequencia, &banda) != 2) continue;
+          const std::string weighed = std::string("data_pesagem_banda_") + (banda == 'A' ? "a" : "b");
+          const auto rows =
+              rig_.Query("SELECT count(*) FROM orvex_pec.registro_abate WHERE sequencia_abate = " + std::to_string(sequencia) + " AND " +
+                         weighed + " IS NOT NULL");
+          if (rows[0][0] == "0") return i;
+        }
+        return std::nullopt;
+      }
       const auto kg = question.find(" kg");
       const auto from = question.rfind(' ', kg - 1);
       if (kg == std::string::npos || from == std::string::npos) return std::nullopt;
