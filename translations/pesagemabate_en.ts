@@ -615,6 +615,10 @@
         <source>%1, pesada às %2.</source>
         <translation>%1, weighed at %2.</translation>
     </message>
+    <message>
+        <source>PESAGEM PARADA! O terminal %1 também está pesando a fila desta estação: com duas balanças na mesma fila, um peso pode ir para a banda de outro animal. Confira as últimas pesagens, dê a cada balança a sua linha de produção nos parâmetros do terminal e pressione &quot;Iniciar Pesagem&quot;.</source>
+        <translation>WEIGHING STOPPED! Terminal %1 is also weighing this station's queue: with two scales on one queue a weight may go on another animal's side. Check the latest weighings, give each scale its production line in the terminal parameters and press &quot;Start weighing&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>StationLinks</name>

@@ -615,6 +615,10 @@
         <source>%1, pesada às %2.</source>
         <translation>%1, pesada a las %2.</translation>
     </message>
+    <message>
+        <source>PESAGEM PARADA! O terminal %1 também está pesando a fila desta estação: com duas balanças na mesma fila, um peso pode ir para a banda de outro animal. Confira as últimas pesagens, dê a cada balança a sua linha de produção nos parâmetros do terminal e pressione &quot;Iniciar Pesagem&quot;.</source>
+        <translation>¡PESAJE DETENIDO! El terminal %1 también está pesando la cola de esta estación: con dos balanzas en la misma cola, un peso puede ir a la media res de otro animal. Revise las últimas pesadas, asigne a cada balanza su línea de producción en los parámetros del terminal y pulse &quot;Iniciar pesaje&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>StationLinks</name>

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "peripherals/PeripheralParameters.h"
 #include "platform/Log.h"
@@ -77,6 +79,7 @@ void ScaleSource::AfterRecording() {
   // Texts cut before the recording ended are as old as those still in the port: taken now they
   // would hide the gap the recording made, in which the empty scale may have gone by.
   parser_.DropPending();
+  ++clearings_;
   pace_.stop();
   waiting_.clear();
   if (!link_) return;
@@ -109,9 +112,18 @@ void ScaleSource::TakeCharacters(const std::string& characters) {
     Q_EMIT Back();
   }
   const auto arrivedAt = std::chrono::steady_clock::now();
+  const auto previousRead = std::exchange(lastRead_, arrivedAt);
   // Every complete frame is taken, not one per arrival: frames that arrive together are not left
-  // waiting in the parser until the scale sends again.
-  for (std::string text = parser_.NextFrame(characters); !text.empty(); text = parser_.NextFrame({})) {
+  // waiting in the parser until the scale sends again. The last of them was sent just now; the
+  // ones before it may have waited since the previous read (a stalled screen lets seconds of the
+  // scale's frames pile up in the socket).
+  std::vector<std::string> frames;
+  for (std::string text = parser_.NextFrame(characters); !text.empty(); text = parser_.NextFrame({})) frames.push_back(std::move(text));
+  const uint64_t clearings = clearings_;
+  // A recording made from one of them clears the rest, as it clears what waits in the port.
+  for (size_t i = 0; i < frames.size() && clearings_ == clearings; ++i) {
+    const std::string& text = frames[i];
+    const auto sentAfter = i + 1 == frames.size() ? arrivedAt : previousRead;
     if (text::IsBlank(text) || paused_) continue;
     ++textsReceived_;
     if (textsToSkip_ > 0) {
@@ -119,7 +131,7 @@ void ScaleSource::TakeCharacters(const std::string& characters) {
       continue;
     }
     if (pace_.interval() == 0) {
-      Deliver({text, arrivedAt});
+      Deliver({text, arrivedAt, sentAfter});
       continue;
     }
     // Texts wait their turn, as they did in the port's buffer; a scale far faster than the wait
@@ -133,7 +145,7 @@ void ScaleSource::TakeCharacters(const std::string& characters) {
     } else if (waiting_.empty()) {
       overflowing_ = false;
     }
-    waiting_.push_back({text, arrivedAt});
+    waiting_.push_back({text, arrivedAt, sentAfter});
     if (!pace_.isActive()) pace_.start();
   }
 }
@@ -149,7 +161,7 @@ void ScaleSource::DeliverNext() {
 
 void ScaleSource::Deliver(const Arrived& text) {
   parser_.Parse(text.text);
-  ScaleText reading{text.text, parser_.Parsed(), 0, false, text.at};
+  ScaleText reading{text.text, parser_.Parsed(), 0, false, text.at, text.sentAfter};
   if (reading.parsed) {
     reading.gross = static_cast<double>(parser_.Weight());
     reading.stable = parser_.IsStable();

@@ -28,6 +28,9 @@ struct ScaleText {
   // When its characters reached the station (not when its turn came): a gap between two texts
   // taken is time in which the station did not see the scale.
   std::chrono::steady_clock::time_point arrivedAt{};
+  // The read before the one that brought it: the scale sent it somewhere between then and
+  // arrivedAt. Texts read together after a stall may be seconds older than their arrival.
+  std::chrono::steady_clock::time_point sentAfter{};
 };
 
 class ScaleSource : public QObject {
@@ -78,7 +81,7 @@ class ScaleSource : public QObject {
   void TakeCharacters(const std::string& characters);
   struct Arrived {
     std::string text;
-    std::chrono::steady_clock::time_point at;
+    std::chrono::steady_clock::time_point at, sentAfter;
   };
   void Deliver(const Arrived& text);
   void DeliverNext();
@@ -100,6 +103,8 @@ class ScaleSource : public QObject {
   bool overflowing_ = false;
   int textsToSkip_ = 0;
   uint64_t textsReceived_ = 0;
+  uint64_t clearings_ = 0;  // of the texts read, by a recording
+  std::chrono::steady_clock::time_point lastRead_{};
 };
 
 }  // namespace peripherals

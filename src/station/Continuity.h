@@ -33,16 +33,22 @@ class Continuity {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // A text taken, arrived at `at`: the gap since the one before.
-  std::chrono::milliseconds Taken(Clock::time_point at);
+  // A text taken, arrived at `at` and sent by the scale no earlier than `sentAfter`: the gap since
+  // the one before, as the longest the station may have gone without seeing the scale.
+  std::chrono::milliseconds Taken(Clock::time_point sentAfter, Clock::time_point at);
+  std::chrono::milliseconds Taken(Clock::time_point at) { return Taken(at, at); }
   // A half recorded or named, or reading started: the gaps count from `at`.
   void Restart(Clock::time_point at);
   // A half recorded from the text taken last: the gaps count from that text.
   void Restart() { longest_ = std::chrono::milliseconds{0}; }
+  // A half named by the operator, its weight from a text sent no earlier than `weighedSentAfter`:
+  // the gaps count from that text, and the gaps of texts taken after it stay counted (a whole half
+  // may have gone by while the operator answered).
+  void RestartFrom(Clock::time_point weighedSentAfter);
   std::chrono::milliseconds LongestGap() const { return longest_; }
 
  private:
-  Clock::time_point last_{};
+  Clock::time_point last_{};  // the earliest the last text taken may have been sent
   std::chrono::milliseconds longest_{0};
 };
 

@@ -126,8 +126,8 @@ CommittedHalf Recorder::WriteOnce(const BoundWeight& weight, const std::optional
         {lot ? lot->traceabilityLot : "-", half.banda == "A" ? 1 : 2, half.slaughterSequence, station_.day, weight.weight}};
   const std::optional<std::string> log = weight.scaleLog.empty() ? std::nullopt : std::optional(weight.scaleLog);
   return {row.id, isNew,
-          store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.slaughterRecord, {weight.token, weight.weight, station_.terminal},
-                            report, log, station_.day)};
+          store_.RecordHalf(row, isNew, half.carcaca, half.banda, half.slaughterRecord,
+                            {weight.token, weight.weight, station_.terminal, station_.company}, report, log, station_.day)};
 }
 
 void Recorder::WriteAhead(const BoundWeight& weight) {

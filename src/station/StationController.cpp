@@ -101,6 +101,8 @@ void StationController::Show() {
   ShowStatus("");
   terminal_ = text::ToUpper(session::WorkstationName());
   day_ = store_.ServerDate();
+  store_.SetProductionLine(store_.LoadStationLine(companyCode_, terminal_));
+  if (const std::optional<int> line = store_.ProductionLine()) qCInfo(lcStation) << "weighing the queue of production line" << *line;
   screen_.SetStation(companyCode_, day_, company_.tara);
   stationPort_ = store_.LoadStationPort(companyCode_, terminal_);
   if (!stationPort_)
@@ -246,24 +248,24 @@ void StationController::ProcessText(const peripherals::ScaleText& text) {
     // Texts not seen for longer than an empty scale lasts (a slow recording, the texts cleared
     // after it, the link down, a question open, a stalled screen): the empty scale may have gone
     // by unseen. Measured by the texts' arrival, not by when their turn came.
-    if (continuity_.Taken(text.arrivedAt) > unseenEmptyAfter_) core_.EmptyMayGoUnseen();
+    if (continuity_.Taken(text.sentAfter, text.arrivedAt) > unseenEmptyAfter_) core_.EmptyMayGoUnseen();
     const WeighingStep step = core_.Take(reading, rules);
     view_.ShowWeight(step.netText, step.taraText);
     view_.ShowWeightColour(step.colour);
     if (step.status) ShowStatus(*step.status);
     view_.PaintNow();
-    if (step.askNewHalf) return AskNewHalf(reading.gross, step.weight, step.factor);
+    const StableWeight taken{reading.gross, step.weight, step.factor, text.sentAfter};
+    if (step.askNewHalf) return AskNewHalf(taken);
     // A half the operator called new that left before its weight came again: the weight asked about.
     if (newHalfAsked_ && reading.gross < screen_.MinimumWeight()) {
-      const NewHalfAsked asked = *std::exchange(newHalfAsked_, std::nullopt);
-      return RecordStableWeight(asked.gross, asked.weight, asked.factor);
+      return RecordStableWeight(*std::exchange(newHalfAsked_, std::nullopt));
     }
     if (step.record) {
       // After "yes, a new half" only the weight asked about is that half: another one came while
       // the operator answered.
       const bool asAsked = !newHalfAsked_ || std::abs(step.weight - newHalfAsked_->weight) <= sameHalfTolerance_;
       newHalfAsked_.reset();
-      RecordStableWeight(reading.gross, step.weight, step.factor, asAsked);
+      RecordStableWeight(taken, asAsked);
     }
   } catch (const std::exception& e) {
     // The station no longer knows where the cycle stands: it stops rather than go on a half off.
@@ -273,18 +275,18 @@ void StationController::ProcessText(const peripherals::ScaleText& text) {
   }
 }
 
-void StationController::AskNewHalf(double gross, double weight, double factor) {
+void StationController::AskNewHalf(const StableWeight& weight) {
   // Never a silent choice: the scale came back near the weight just recorded, and only the
   // operator can see whether that half still hangs there.
   // The half named is the one the weight would be bound to: not one a kept weight holds.
   const QueuedHalf* next = recorder_.FirstFreeHalf(screen_.CurrentQueue());
-  if (!next) return RecordStableWeight(gross, weight, factor, false);  // no half to name: the operator names one, or none
-  SetPaused(true);  // no scale text is handled while the operator answers; the time it takes is a gap
+  if (!next) return RecordStableWeight(weight, false);  // no half to name: the operator names one, or none
+  SetPaused(true);                                      // no scale text is handled while the operator answers; the time it takes is a gap
   view_.Ask(text::FillArgs(text::Translate("StationController",
                                            "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
                                            "banda da fila (%2)? Responda Não se ainda for a banda gravada."),
-                           {FormatNumber(weight, "0.0"), Recorder::Name(*next)}),
-            [this, asked = NewHalfAsked{gross, weight, factor}](bool newHalf) {
+                           {FormatNumber(weight.weight, "0.0"), Recorder::Name(*next)}),
+            [this, asked = weight](bool newHalf) {
               SetPaused(!reading_);
               if (!newHalf || !reading_) return;
               // The weight recorded is the one on the scale once the operator has answered (the half
@@ -295,12 +297,12 @@ void StationController::AskNewHalf(double gross, double weight, double factor) {
             });
 }
 
-void StationController::RecordStableWeight(double gross, double weight, double factor, bool asAsked) {
+void StationController::RecordStableWeight(const StableWeight& weight, bool asAsked) {
   bool failed = false;
   std::string failure;
   if (!databaseAway_) {
     try {
-      if (ReadQueueBeforeRecording() && !CheckRecentAfterReconnect(weight)) return;
+      if (ReadQueueBeforeRecording() && !CheckRecentAfterReconnect(weight.weight)) return;
     } catch (const db::ConnectionLost& e) {
       DatabaseLost(e.what());
     } catch (const std::exception& e) {
@@ -309,6 +311,7 @@ void StationController::RecordStableWeight(double gross, double weight, double f
       failure = e.what();
     }
   }
+  qCDebug(lcStation) << "binding" << weight.weight << "kg: longest gap" << continuity_.LongestGap().count() << "ms";
   switch (DecideBinding({continuity_.LongestGap(), unseenHalf_, failed, asAsked, std::exchange(nameNext_, false)})) {
     case Binding::Stop:
       qCWarning(lcStation).noquote() << "read before recording failed:" << QString::fromStdString(failure);
@@ -316,15 +319,17 @@ void StationController::RecordStableWeight(double gross, double weight, double f
                                                           "PESAGEM PARADA! O peso de %1 kg não foi gravado: a fila não pôde ser lida "
                                                           "antes da gravação. Pressione \"Iniciar Pesagem\" e pese essa banda novamente. "
                                                           "Motivo técnico: %2"),
-                                          {FormatNumber(weight, "0.0"), failure}));
+                                          {FormatNumber(weight.weight, "0.0"), failure}));
     case Binding::OperatorNames:
       qCInfo(lcStation) << "the operator names the half (longest gap" << continuity_.LongestGap().count() << "ms, as asked" << asAsked
                         << ")";
-      return AskWhichHalf(gross, weight, factor);
+      return AskWhichHalf(weight);
     case Binding::Automatic:
       break;
   }
-  if (std::optional<BoundWeight> bound = Bind(gross, weight, factor)) RecordBound(std::move(*bound));
+  // The gaps count again from the text that gave this weight.
+  continuity_.Restart();
+  if (std::optional<BoundWeight> bound = Bind(weight.gross, weight.weight, weight.factor)) RecordBound(std::move(*bound));
 }
 
 bool StationController::ReadQueueBeforeRecording() {
@@ -339,13 +344,13 @@ bool StationController::ReadQueueBeforeRecording() {
   }
 }
 
-void StationController::AskWhichHalf(double gross, double weight, double factor) {
+void StationController::AskWhichHalf(const StableWeight& weight) {
   const std::vector<const QueuedHalf*> halves = recorder_.HalvesToName(screen_.CurrentQueue(), kHalvesNamed);
   if (halves.empty()) {
     return StopWithAlarm(text::FillArgs(text::Translate("StationController",
                                                         "Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi "
                                                         "gravado e a leitura foi parada."),
-                                        {FormatNumber(weight, "0.0")}));
+                                        {FormatNumber(weight.weight, "0.0")}));
   }
   std::vector<std::string> options;
   std::vector<HalfKey> keys;
@@ -362,20 +367,20 @@ void StationController::AskWhichHalf(double gross, double weight, double factor)
   view_.Choose(text::FillArgs(text::Translate("StationController",
                                               "A estação não viu essa banda chegar na balança. Leia a etiqueta da carcaça: qual banda "
                                               "pesa %1 kg? Digite o número e Enter. Esc: nenhuma destas (o peso não é gravado)."),
-                              {FormatNumber(weight, "0.0")}),
-               options, [this, keys, gross, weight, factor](std::optional<size_t> chosen) {
+                              {FormatNumber(weight.weight, "0.0")}),
+               options, [this, keys, weight](std::optional<size_t> chosen) {
                  SetPaused(!reading_);
                  if (!reading_) return;
                  if (!chosen)
                    return StopWithAlarm(text::FillArgs(text::Translate("StationController",
                                                                        "PESAGEM PARADA! O peso de %1 kg não foi gravado: nenhuma banda "
                                                                        "da fila foi indicada. Confira a fila e pese essa banda novamente."),
-                                                       {FormatNumber(weight, "0.0")}));
-                 RecordNamedHalf(keys[*chosen], gross, weight, factor);
+                                                       {FormatNumber(weight.weight, "0.0")}));
+                 RecordNamedHalf(keys[*chosen], weight);
                });
 }
 
-void StationController::RecordNamedHalf(const HalfKey& named, double gross, double weight, double factor) {
+void StationController::RecordNamedHalf(const HalfKey& named, const StableWeight& weight) {
   const Queue& queue = screen_.CurrentQueue();
   const std::vector<const QueuedHalf*> free = recorder_.HalvesToName(queue, queue.halves.size());
   const auto half = std::ranges::find_if(free, [&named](const QueuedHalf* h) { return HalfKey{h->slaughterRecord, h->banda} == named; });
@@ -383,8 +388,8 @@ void StationController::RecordNamedHalf(const HalfKey& named, double gross, doub
     return StopWithAlarm(text::FillArgs(text::Translate("StationController",
                                                         "PESAGEM PARADA! O peso de %1 kg não foi gravado: a banda indicada já não está "
                                                         "livre na fila. Confira a fila e pese essa banda novamente."),
-                                        {FormatNumber(weight, "0.0")}));
-  const BoundWeight bound = recorder_.Bind(**half, gross, weight, factor, screen_.Tara());
+                                        {FormatNumber(weight.weight, "0.0")}));
+  const BoundWeight bound = recorder_.Bind(**half, weight.gross, weight.weight, weight.factor, screen_.Tara());
   try {
     recorder_.SetAsideBefore(queue, **half, "passed over: the operator named " + Recorder::Describe(bound));
   } catch (const std::exception& e) {
@@ -394,8 +399,8 @@ void StationController::RecordNamedHalf(const HalfKey& named, double gross, doub
                                         {Recorder::Describe(bound), e.what()}));
   }
   qCInfo(lcStation).noquote() << "the operator named" << QString::fromStdString(Recorder::Describe(bound));
-  // The operator has looked at the scale: the station knows where the line stands again.
-  continuity_.Restart(std::chrono::steady_clock::now());
+  // The station knows where the line stood when that weight's text came: the gaps count from it.
+  continuity_.RestartFrom(weight.sentAfter);
   ShowKept();
   RecordBound(bound);
 }
@@ -435,8 +440,6 @@ std::optional<BoundWeight> StationController::Bind(double gross, double weight, 
 }
 
 void StationController::RecordBound(BoundWeight weight) {
-  // The gaps count again from the text that gave this weight.
-  continuity_.Restart();
   // Kept weights go first: the new one joins them.
   if (databaseAway_ || WeighingsKept() > 0) {
     if (!WriteAhead(weight)) return;
@@ -506,7 +509,9 @@ void StationController::Record(BoundWeight weight) {
       }
     }
     recorder_.Committed(weight, *recorded, queueRead);
-    if (FinishRecording(weight, *recorded)) ResumeAfterRecording();
+    if (!FinishRecording(weight, *recorded)) return;
+    ResumeAfterRecording();
+    if (recorded->store.otherTerminalOnQueue) OtherTerminalOnQueue(*recorded->store.otherTerminalOnQueue);
   } catch (const RecordingAbandoned& e) {
     SetAsideIfKept(weight, e.Message());
     view_.Tell(e.Message(), ui::Icon::Error);
@@ -580,6 +585,15 @@ void StationController::StopWithAlarm(const std::string& message) {
   if (reading_) StopReading();
   ShowStatus(message, true);
   view_.Tell(message, ui::Icon::Error);
+}
+
+void StationController::OtherTerminalOnQueue(const std::string& terminal) {
+  StopWithAlarm(text::FillArgs(text::Translate("StationController",
+                                               "PESAGEM PARADA! O terminal %1 também está pesando a fila desta estação: com duas "
+                                               "balanças na mesma fila, um peso pode ir para a banda de outro animal. Confira as "
+                                               "últimas pesagens, dê a cada balança a sua linha de produção nos parâmetros do "
+                                               "terminal e pressione \"Iniciar Pesagem\"."),
+                               {terminal}));
 }
 
 bool StationController::CheckRecentAfterReconnect(std::optional<double> weightOnScale) {

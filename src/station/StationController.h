@@ -99,18 +99,23 @@ class StationController : public QObject {
   void SetPaused(bool paused);
   void TakeText(const peripherals::ScaleText& text);
   void ProcessText(const peripherals::ScaleText& text);
+  // A stable weight the scale gave, and the earliest its text may have been sent.
+  struct StableWeight {
+    double gross = 0, weight = 0, factor = 0;
+    Continuity::Clock::time_point sentAfter;
+  };
   // The scale came back near the half just recorded: the operator says whether it is the next.
-  void AskNewHalf(double gross, double weight, double factor);
+  void AskNewHalf(const StableWeight& weight);
   // A stable weight to record: bound to the next half when the station saw it arrive, else the
   // operator names the half, or reading stops. `asAsked`: it is within tolerance of the weight the
   // operator called a new half (true when none was asked about).
-  void RecordStableWeight(double gross, double weight, double factor, bool asAsked = true);
+  void RecordStableWeight(const StableWeight& weight, bool asAsked = true);
   // The queue, factors and tare as they are right before a half is recorded; false when the
   // server went away (the weight is then kept).
   bool ReadQueueBeforeRecording();
   // The operator reads the tag of the half on the scale and names it among the next halves.
-  void AskWhichHalf(double gross, double weight, double factor);
-  void RecordNamedHalf(const HalfKey& named, double gross, double weight, double factor);
+  void AskWhichHalf(const StableWeight& weight);
+  void RecordNamedHalf(const HalfKey& named, const StableWeight& weight);
 
   // The weight bound to the first half of the queue that no weight of this station holds; none
   // (and the station stopped, or told why) when there is no such half.
@@ -136,6 +141,8 @@ class StationController : public QObject {
   size_t RecordKeptWeighings();
   void PrintOwedLabels();
   void ShowKept();
+  // Another terminal recorded a half of this station's queue moments ago: stops reading, naming it.
+  void OtherTerminalOnQueue(const std::string& terminal);
   // After the station's connection was made again: are the halves recorded lately still there?
   bool CheckRecentAfterReconnect(std::optional<double> weightOnScale = std::nullopt);
   void StopWithAlarm(const std::string& message);
@@ -177,10 +184,7 @@ class StationController : public QObject {
 
   bool traceabilityRegistered_ = false;
   // The weight the operator called a new half, until the scale shows a weight again or goes empty.
-  struct NewHalfAsked {
-    double gross = 0, weight = 0, factor = 0;
-  };
-  std::optional<NewHalfAsked> newHalfAsked_;
+  std::optional<StableWeight> newHalfAsked_;
   bool reading_ = false;
   bool paused_ = true;
 };

@@ -18,6 +18,9 @@ constexpr const char* kLotOrderOwner = R"(
   JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
   JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario)";
 
+// The station's production line, over the purchase order o: null weighs every line of the company.
+constexpr const char* kOnLine = " AND (CAST(:id_linha_producao AS INTEGER) IS NULL OR o.id_linha_producao = :id_linha_producao)";
+
 // Heads of a carcass row: 1 with both halves weighed, 0.5 with one, 0 with none.
 constexpr const char* kHeads = "CASE WHEN c.peso1 > 0 AND c.peso2 > 0 THEN 1 WHEN c.peso1 > 0 OR c.peso2 > 0 THEN 0.5 ELSE 0 END";
 
@@ -57,8 +60,8 @@ std::string BoundedQueueBranch(const char* banda, const std::string& filtro, con
          "\n    FROM orvex_pec.registro_abate r"
          "\n    JOIN orvex_pec.lote_abate l ON l.id_lote_abate = r.id_lote_abate"
          "\n    JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado"
-         "\n   WHERE r.data_abate = :data_abate AND o.codigo_empresa = :codigo_empresa AND " +
-         filtro +
+         "\n   WHERE r.data_abate = :data_abate AND o.codigo_empresa = :codigo_empresa" +
+         kOnLine + " AND " + filtro +
          "\n     AND r.id_especie IS NOT NULL AND o.id_linha_producao IS NOT NULL"
          " AND EXISTS (SELECT FROM orvex_pec.parametros pr WHERE pr.codigo_empresa = :codigo_empresa)"
          "\n   ORDER BY " +
@@ -102,7 +105,8 @@ std::string WeighedBranch(char banda) {
          (a ? "c.id_qualidade_carcaca" : "COALESCE(c.id_qualidade_carcaca_b, c.id_qualidade_carcaca)") +
          "\n  JOIN orvex_pec.tipificacao_gado tg ON tg.id_tipificacao_gado = " +
          (a ? "c.id_tipificacao_gado" : "COALESCE(c.id_tipificacao_gado_b, c.id_tipificacao_gado)") +
-         "\n WHERE r.data_abate = :DATA_ABATE AND o.codigo_empresa = :CODIGO_EMPRESA AND r.id_carcaca_pesagem IS NOT NULL AND " +
+         "\n WHERE r.data_abate = :DATA_ABATE AND o.codigo_empresa = :CODIGO_EMPRESA" + kOnLine +
+         " AND r.id_carcaca_pesagem IS NOT NULL AND " +
          (a ? "c.peso1 > 0 AND COALESCE(r.classificado_dif, 0) = 0" : "c.peso2 > 0 AND COALESCE(r.classificado_dif_banda_b, 0) = 0");
 }
 
@@ -125,8 +129,9 @@ std::string LastWeighingBranch(char banda) {
   JOIN orvex_pec.registro_abate r ON r.id_carcaca_pesagem = cp.id_carcaca_pesagem
   JOIN orvex_pec.lote_abate l ON l.id_lote_abate = r.id_lote_abate
   JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
- WHERE r.data_abate = :data_abate AND o.codigo_empresa = :codigo_empresa AND )" +
-         data + " IS NOT NULL AND " + (a ? "COALESCE(r.classificado_dif, 0) = 0" : "COALESCE(r.classificado_dif_banda_b, 0) = 0");
+ WHERE r.data_abate = :data_abate AND o.codigo_empresa = :codigo_empresa)" +
+         kOnLine + " AND " + data + " IS NOT NULL AND " +
+         (a ? "COALESCE(r.classificado_dif, 0) = 0" : "COALESCE(r.classificado_dif_banda_b, 0) = 0");
 }
 
 // Weighing parameters, agent first; `filtro` the extra condition of both tables.
@@ -220,8 +225,8 @@ PA_STATEMENT(OpenLots, std::string(R"(SELECT l.id_lote_abate, l.numero_lote, e.n
   FROM orvex_pec.lote_abate l
   JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
   JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario
- WHERE l.data = :DATA_ABATE AND o.codigo_empresa = :codigo_empresa AND l.data_encerramento IS NULL
- ORDER BY l.sequencia)"))
+ WHERE l.data = :DATA_ABATE AND o.codigo_empresa = :codigo_empresa AND l.data_encerramento IS NULL)" +
+                                   std::string(kOnLine) + "\n ORDER BY l.sequencia"))
 
 PA_STATEMENT(Carcass, CarcassColumns('A', "c.local_pesagem_dif") + R"(
   FROM orvex_pec.carcaca_pesagem c
@@ -330,6 +335,9 @@ PA_STATEMENT(StationScale, std::string(R"(SELECT p.*, b.nome_modelo_balanca, b.r
   FROM orvex_pcp.parametro_balanca p
   JOIN orvex_pcp.balanca b ON b.id_balanca = p.id_balanca
  WHERE p.codigo_empresa = :CODIGO_EMPRESA AND p.estacao = :ESTACAO)"))
+
+PA_STATEMENT(StationLine, std::string(R"(SELECT id_linha_producao FROM orvex_pcp.parametro_balanca
+ WHERE codigo_empresa = :codigo_empresa AND estacao = :estacao AND id_linha_producao IS NOT NULL)"))
 
 PA_STATEMENT(SpeciesGroupTare, std::string(R"(SELECT tara FROM orvex_pec.tara_grupo_especie
  WHERE id_grupo_especie = :id_grupo_especie AND codigo_empresa = :codigo_empresa)"))
@@ -500,6 +508,17 @@ PA_STATEMENT(WeighedHalfOfCarcassB, WeighedHalfOfCarcass('b'))
 PA_STATEMENT(InsertWeighingToken, std::string(R"(INSERT INTO orvex_pec.carcaca_pesagem_token
   (token, id_registro_abate, banda, id_carcaca_pesagem, peso, nome_terminal)
   VALUES (:token, :ID_REGISTRO_ABATE, :banda, :ID_CARCACA_PESAGEM, :peso, :NOME_TERMINAL))"))
+// Another terminal's most recent recording of the last seconds on the station's queue. Both stations'
+// queues hold the animal: the other's may be every line, the station's only its own.
+PA_STATEMENT(OtherTerminalOnQueue, R"(SELECT t.nome_terminal
+  FROM orvex_pec.carcaca_pesagem_token t
+  JOIN orvex_pec.registro_abate r ON r.id_registro_abate = t.id_registro_abate
+  JOIN orvex_pec.lote_abate l ON l.id_lote_abate = r.id_lote_abate
+  JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
+ WHERE t.data_registro >= )" + db::CurrentDialect().ServerNow() +
+                                       " - INTERVAL '30 seconds' AND t.nome_terminal <> :nome_terminal"
+                                       " AND o.codigo_empresa = :codigo_empresa" +
+                                       kOnLine + "\n ORDER BY t.data_registro DESC LIMIT 1")
 PA_STATEMENT(WeighingOfToken, std::string("SELECT id_carcaca_pesagem FROM orvex_pec.carcaca_pesagem_token WHERE token = :token"))
 PA_STATEMENT(AnimalHalves,
              std::string(R"(SELECT id_carcaca_pesagem, data_pesagem_banda_a, data_pesagem_banda_b, sequencia_abate, id_lote_abate

@@ -15,6 +15,7 @@ namespace station::sql {
 const std::string& Queue();
 // Open lots of the day. :DATA_ABATE, :codigo_empresa.
 const std::string& OpenLots();
+const std::string& OtherTerminalOnQueue();
 // The carcass row being recorded. :ID_CARCACA_PESAGEM (no row when the animal has none yet).
 const std::string& Carcass();
 // Writing the carcass row. Parameters are the column names (:CARCACA1 takes "Número Carcaça1",
@@ -40,6 +41,7 @@ const std::string& LotHeader();
 const std::string& CompanyParameters();
 // The workstation's scale row. :CODIGO_EMPRESA, :ESTACAO.
 const std::string& StationScale();
+const std::string& StationLine();
 // Tare of a species group. :id_grupo_especie, :codigo_empresa.
 const std::string& SpeciesGroupTare();
 // Appends to the scale log row or creates it. :p_log, :p_id_carcaca_pesagem_log_balanca,

@@ -204,15 +204,15 @@ db::Query TareQuery(db::Connection& c, const db::Value& speciesGroup, int compan
 // `rows` 0 binds no limit.
 db::Value RowLimit(int rows) { return rows > 0 ? db::Value(rows) : db::Value(); }
 
-db::Query QueueQuery(db::Connection& c, const db::Date& day, int company, int rows) {
+db::Query QueueQuery(db::Connection& c, const db::Date& day, int company, const db::Value& line, int rows) {
   db::Query q(c, sql::Queue());
-  q.Bind("data_abate", day).Bind("codigo_empresa", company).Bind("limite", RowLimit(rows));
+  q.Bind("data_abate", day).Bind("codigo_empresa", company).Bind("id_linha_producao", line).Bind("limite", RowLimit(rows));
   return q;
 }
 
-db::Query WeighedQuery(db::Connection& c, const db::Date& day, int company, int rows) {
+db::Query WeighedQuery(db::Connection& c, const db::Date& day, int company, const db::Value& line, int rows) {
   db::Query q(c, sql::Weighed());
-  q.Bind("DATA_ABATE", day).Bind("CODIGO_EMPRESA", company).Bind("LIMITE", RowLimit(rows));
+  q.Bind("DATA_ABATE", day).Bind("CODIGO_EMPRESA", company).Bind("id_linha_producao", line).Bind("LIMITE", RowLimit(rows));
   return q;
 }
 
@@ -318,20 +318,27 @@ std::optional<serial::SerialSettings> StationStore::LoadStationPort(int company,
   return peripherals::ScalePortSettings(*row);
 }
 
+std::optional<int> StationStore::LoadStationLine(int company, const std::string& terminal) {
+  db::Query q(db_, sql::StationLine());
+  const std::optional<db::Row> row = q.Bind("codigo_empresa", company).Bind("estacao", terminal).All().First();
+  if (!row) return std::nullopt;
+  return row->Get<int>("id_linha_producao");
+}
+
 bool StationStore::TraceabilityRegistered() {
   db::Query q(db_, sql::TraceabilityIntegration());
   return !q.All().Empty();
 }
 
 Queue StationStore::LoadQueue(const db::Date& day, int company, int rows) {
-  db::Query q = QueueQuery(db_, day, company, rows);
+  db::Query q = QueueQuery(db_, day, company, Line(), rows);
   q.Open();
   return QueueFrom(q);
 }
 
 Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const RefreshRequest& request) {
   db::Batch batch(db_);
-  db::Query queue = QueueQuery(db_, day, company, request.queueRows);
+  db::Query queue = QueueQuery(db_, day, company, Line(), request.queueRows);
   const size_t queueAt = batch.Add(queue);
   std::optional<LotSummaryReads> summary;
   std::optional<db::Query> header;
@@ -346,8 +353,9 @@ Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const Refr
   }
   db::Query openLots(db_, sql::OpenLots());
   size_t openLotsAt = 0;
-  if (request.parts.openLots) openLotsAt = batch.Add(openLots.Bind("DATA_ABATE", day).Bind("codigo_empresa", company));
-  db::Query weighed = WeighedQuery(db_, day, company, request.weighedRows);
+  if (request.parts.openLots)
+    openLotsAt = batch.Add(openLots.Bind("DATA_ABATE", day).Bind("codigo_empresa", company).Bind("id_linha_producao", Line()));
+  db::Query weighed = WeighedQuery(db_, day, company, Line(), request.weighedRows);
   size_t weighedAt = 0;
   if (request.parts.weighed) weighedAt = batch.Add(weighed);
   db::Query factors(db_, sql::ActiveWeighingFactors());
@@ -376,14 +384,14 @@ Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const Refr
 }
 
 WeighedHalves StationStore::LoadWeighed(const db::Date& day, int company, int rows) {
-  db::Query q = WeighedQuery(db_, day, company, rows);
+  db::Query q = WeighedQuery(db_, day, company, Line(), rows);
   q.Open();
   return WeighedFrom(q);
 }
 
 std::vector<OpenLot> StationStore::LoadOpenLots(const db::Date& day, int company) {
   db::Query q(db_, sql::OpenLots());
-  q.Bind("DATA_ABATE", day).Bind("codigo_empresa", company).Open();
+  q.Bind("DATA_ABATE", day).Bind("codigo_empresa", company).Bind("id_linha_producao", Line()).Open();
   return OpenLotsFrom(q);
 }
 
@@ -541,16 +549,28 @@ Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previ
   // commit succeeded, and the check that the row is linked to an animal of the day.
   db::Batch finish(db_);
   const size_t commit = tx.Commit(finish);
-  db::Query log(db_, sql::InsertScaleLog()), linked(db_, sql::CarcassLinkOfDay());
+  db::Query log(db_, sql::InsertScaleLog()), linked(db_, sql::CarcassLinkOfDay()), other(db_, sql::OtherTerminalOnQueue());
   size_t logAt = 0;
   if (scaleLog) logAt = finish.Add(log.Bind("p_log", *scaleLog).Bind("p_id_carcaca_pesagem", r.id).Bind("p_banda", 1));
   const size_t linkedAt = finish.Add(linked.Bind("ID_CARCACA_PESAGEM", r.id).Bind("DATA_ABATE", day));
+  const size_t otherAt =
+      finish.Add(other.Bind("nome_terminal", token.terminal).Bind("codigo_empresa", token.company).Bind("id_linha_producao", Line()));
   finish.Run();
   finish.Check(commit);
   Recorded done;
   if (scaleLog) done.scaleLogError = finish.Error(logAt);
   done.linkCheckError = finish.Error(linkedAt);
   done.linkedOnDay = !done.linkCheckError && !linked.TakeRows().Empty();
+  // A failed look is logged and weighing goes on: the next recording looks again.
+  if (const std::exception_ptr error = finish.Error(otherAt)) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      qCWarning(lcStation) << "recent recordings of other terminals not read:" << e.what();
+    }
+  } else if (const std::optional<db::Row> row = other.TakeRows().First()) {
+    done.otherTerminalOnQueue = row->Get<std::string>("nome_terminal");
+  }
   return done;
 }
 
@@ -617,7 +637,8 @@ void StationStore::InsertScaleLogOnce(const std::string& text, int64_t carcaca, 
 std::optional<LastWeighing> StationStore::LoadLastWeighing(const db::Date& day, int company) {
   db::Query q(db_, sql::LastWeighings());
   // The most recent first.
-  const std::optional<db::Row> row = q.Bind("data_abate", day).Bind("codigo_empresa", company).All().First();
+  const std::optional<db::Row> row =
+      q.Bind("data_abate", day).Bind("codigo_empresa", company).Bind("id_linha_producao", Line()).All().First();
   if (!row) return std::nullopt;
   LastWeighing w;
   w.traceabilityLot = ServiceLot(*row, "id_ordem_compra_gado", "sequencia_lote");

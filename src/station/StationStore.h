@@ -149,6 +149,9 @@ struct RecordingStart {
 // What the recording's second round trip tells besides the commit.
 struct Recorded {
   bool linkedOnDay = false;
+  // Another terminal that recorded a half of the station's queue in the last seconds: two scales
+  // weigh one queue, and each binds its weights to halves the other may have on its scale.
+  std::optional<std::string> otherTerminalOnQueue;
   std::exception_ptr scaleLogError, linkCheckError;
 };
 
@@ -157,6 +160,7 @@ struct WeighingToken {
   std::string token;
   double weight = 0;
   std::string terminal;
+  int company = 0;  // the terminal's
 };
 
 // A half after a lost connection, as the server has it.
@@ -203,6 +207,11 @@ class StationStore {
 
   db::Connection& Connection() const { return db_; }
 
+  // The production line the station weighs: its queue, weighed grid, open lots and last weighings
+  // are that line's. None: every line of the company, as one scale weighing them all.
+  void SetProductionLine(std::optional<int> line) { line_ = line; }
+  std::optional<int> ProductionLine() const { return line_; }
+
   int CurrentCompany();
   db::Date ServerDate();
   // Which database this is, as the station's journal is tied to it: "<system identifier>/<name>".
@@ -210,6 +219,8 @@ class StationStore {
   CompanyParameters LoadCompanyParameters(int company);
   // The workstation's scale row: its serial port and settings; nullopt when the row is missing.
   std::optional<serial::SerialSettings> LoadStationPort(int company, const std::string& terminal);
+  // The production line named on the workstation's scale row, when it names one.
+  std::optional<int> LoadStationLine(int company, const std::string& terminal);
   bool TraceabilityRegistered();
 
   // `rows`: the first rows of the queue only (0: all of it).
@@ -241,7 +252,7 @@ class StationStore {
   // service, in one transaction; throws when another workstation weighed the half meanwhile. Two
   // round trips: the transaction's statements, then the commit with the scale log (`scaleLog`,
   // when there is one, written only once committed) and the check that the row is linked to an
-  // animal of `day`.
+  // animal of `day`; with them, another terminal's recent recording on the station's queue.
   Recorded RecordHalf(const CarcassRow& row, bool isNew, int64_t previousId, const std::string& banda, int64_t slaughterRecord,
                       const WeighingToken& token, const std::optional<TraceabilityReport>& report,
                       const std::optional<std::string>& scaleLog, const db::Date& day);
@@ -269,7 +280,10 @@ class StationStore {
   bool HalfStillWeighed(int64_t carcaca, int half);
 
  private:
+  db::Value Line() const { return line_ ? db::Value(*line_) : db::Value(); }
+
   db::Connection& db_;
+  std::optional<int> line_;
 };
 
 }  // namespace station

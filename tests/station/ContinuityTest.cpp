@@ -51,9 +51,42 @@ TEST(Continuity, TheLongestGapBetweenTextsTakenSinceTheLastHalf) {
   c.Restart();  // a half recorded from the last text: the gaps count from it
   EXPECT_EQ(c.LongestGap(), 0ms);
   EXPECT_EQ(c.Taken(t0 + 3700ms), 500ms);  // the recording's own time is counted
-  c.Restart(t0 + 10s);                     // the operator named the half
+  c.Restart(t0 + 10s);                     // reading started again
   EXPECT_EQ(c.Taken(t0 + 10100ms), 100ms);
   EXPECT_EQ(c.LongestGap(), 100ms);
+}
+
+TEST(Continuity, AHalfNamedCountsFromTheTextOfItsWeight) {
+  const Continuity::Clock::time_point t0{};
+  // Named from the last text taken: the naming's own time is a gap for the next text.
+  Continuity c;
+  c.Restart(t0);
+  c.Taken(t0 + 4s);
+  c.RestartFrom(t0 + 4s);
+  EXPECT_EQ(c.LongestGap(), 0ms);
+  EXPECT_EQ(c.Taken(t0 + 7s), 3s);
+  // Named from a weight asked about before texts came again (the question answered late): the
+  // gap the question left stays, so the half on the scale now is named too.
+  Continuity late;
+  late.Restart(t0);
+  late.Taken(t0 + 1s);  // the weight asked about
+  late.Taken(t0 + 7s);  // the first text after the answer
+  late.Taken(t0 + 7100ms);
+  late.RestartFrom(t0 + 1s);
+  EXPECT_EQ(late.LongestGap(), 6s);
+}
+
+TEST(Continuity, TextsReadTogetherAfterAStallMayBeAsOldAsTheReadBefore) {
+  const Continuity::Clock::time_point t0{};
+  Continuity c;
+  c.Restart(t0);
+  c.Taken(t0 + 1s);  // read at 1 s
+  // The screen's thread held 6 s: the frames of those seconds are read at once, at 7 s.
+  EXPECT_EQ(c.Taken(t0 + 1s, t0 + 7s), 6s);
+  c.RestartFrom(t0 + 1s);  // the operator named the half of the first of them
+  EXPECT_EQ(c.LongestGap(), 0ms);
+  // The rest were dropped by the recording: the next text may come 6 s of the line after that one.
+  EXPECT_EQ(c.Taken(t0 + 7200ms), 6200ms);
 }
 
 }  // namespace

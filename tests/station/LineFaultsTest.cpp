@@ -522,6 +522,24 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
          Take(16, "B", 213.5);
        },
        false},
+      {"\"yes, a new half\" answered after that half and the next one left",
+       [this] {
+         HalfFitsIn(kHalfFits);
+         Take(15, "A", 153.0);
+         replay->Lost("cable pulled");
+         truth[{15, "B"}] = 151.0;
+         view.answerAfter = kLonger;  // meanwhile 15B leaves, and 16A comes and leaves
+         Weigh(154.0);                // asked: is it 15B? Yes
+         view.answerAfter = 0ms;
+         OperatorNames(15, "B");
+         Weigh(0.0);  // the scale empty: the weight asked about, on the half the operator names
+         // 16B hangs now: the station did not see 16A go by, so the operator reads this tag too.
+         OperatorNames(16, "B");
+         Take(16, "B", 213.5);
+         EXPECT_TRUE(SetAside(16, "A"));
+         EXPECT_EQ(dialogs.choicesShown.size(), 2u);
+       },
+       false},
       {"\"not a new half\" answered after that half left and the next one hangs",
        [this] {
          HalfFitsIn(kHalfFits);
@@ -641,6 +659,56 @@ TEST_F(WeightsOnTheirHalves, TwoStationsRecordingBothHalvesOfAnAnimalShareItsCar
   EXPECT_EQ(Value("SELECT peso1 FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = 10015").AsFloat(), 171.0);
   EXPECT_EQ(Value("SELECT peso2 FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = 10015").AsFloat(), 160.5);
   EXPECT_EQ(Value("SELECT id_carcaca_pesagem FROM orvex_pec.registro_abate WHERE id_registro_abate = 1015").AsInteger(), 10015);
+}
+
+// A plant with two lines, one scale each: line 1's station weighs line 1's queue, and two stations
+// on one queue stop as soon as one of them records after the other.
+TEST_F(WeightsOnTheirHalves, EachScaleWeighsTheQueueOfItsLine) {
+  struct Case {
+    const char* name;
+    bool stationOnLine1;     // else the station weighs every line of the company
+    int otherTerminalsLine;  // the line of the half the other terminal has just recorded
+    bool stops;
+  } cases[] = {
+      {"each station on its own line", true, 3, false},
+      {"the other terminal weighs this station's line", true, 1, true},
+      {"a station of every line beside a line's own", false, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Exec(R"(INSERT INTO orvex_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao) VALUES (3, 1, 'Bovinos 2');
+            INSERT INTO orvex_pec.ordem_compra_gado (id_ordem_compra_gado, id_entidade_proprietario, codigo_empresa, id_linha_producao)
+              VALUES (513, 2, 1, 3);)");
+    Exec(
+        "INSERT INTO orvex_pec.lote_abate (id_lote_abate, numero_lote, sequencia, data, id_ordem_compra_gado, id_destino_abate) "
+        "VALUES (3, 'L-513', 1, '" +
+        today + "', 513, 1)");
+    Animal(13, "09:58:00", "M", 3);  // line 3's, classified before line 1's: the company's queue starts with them
+    Animal(14, "09:59:00", "M", 3);
+    if (c.stationOnLine1) Exec("UPDATE orvex_pcp.parametro_balanca SET id_linha_producao = 1");
+    // The other scale records a half of its line, as its station would: with its token.
+    const int otherAnimal = c.otherTerminalsLine == 1 ? 16 : 14;
+    WeighElsewhere(otherAnimal, "A", 171.0);
+    Exec(
+        "INSERT INTO orvex_pec.carcaca_pesagem_token (token, id_registro_abate, banda, id_carcaca_pesagem, peso, nome_terminal) "
+        "SELECT 'outra-1', id_registro_abate, 'A', id_carcaca_pesagem, 171, 'BALANCA02' FROM orvex_pec.registro_abate "
+        "WHERE sequencia_abate = " +
+        std::to_string(otherAnimal));
+    StartReading();
+    Take(c.stationOnLine1 ? 15 : 13, "A", 153.0);
+    const auto recorded = Recorded();
+    EXPECT_EQ(recorded.at({c.stationOnLine1 ? 15 : 13, "A"}), 150.0) << "the head of the station's own queue";
+    EXPECT_EQ(station->IsReading(), !c.stops);
+    const bool named = std::ranges::any_of(dialogs.shown, [](const auto& d) { return d.text.find("BALANCA02") != std::string::npos; });
+    EXPECT_EQ(named, c.stops);
+    if (!c.stops) {
+      Take(15, "B", 163.5);  // line 3's 14B, classified earlier, is not on this scale
+      EXPECT_EQ(Recorded().at({15, "B"}), 160.5);
+      EXPECT_TRUE(station->IsReading());
+    }
+  }
 }
 
 // An earlier station on this terminal, run as a child process by the test below and killed there

@@ -36,6 +36,11 @@ class StationPlan : public StationDb {
     StationDb::SetUp();
     Exec(Arquivo(PA_SOURCE_DIR "/db/demo/gerar_abate.sql"));
     animais = Open("SELECT pg_temp.gerar_abate(DATE '2024-05-06', 60, 33) AS n", {})->FieldByName("n").AsInteger();
+    // Each weighed half of the history recorded with its token, at its weighing time.
+    Exec(
+        R"(INSERT INTO orvex_pec.carcaca_pesagem_token (token, id_registro_abate, banda, id_carcaca_pesagem, peso, nome_terminal, data_registro)
+            SELECT md5(r.id_registro_abate || 'A'), r.id_registro_abate, 'A', r.id_carcaca_pesagem, 150, 'BALANCA01', r.data_pesagem_banda_a
+              FROM orvex_pec.registro_abate r WHERE r.data_pesagem_banda_a IS NOT NULL AND r.id_carcaca_pesagem IS NOT NULL)");
     Exec("ANALYZE");
   }
 
@@ -68,6 +73,9 @@ TEST_F(StationPlan, HotStatementsUseIndexesOnTheBigTables) {
       Explica("Weighed", sql::Weighed(), {{"DATA_ABATE", dia}, {"CODIGO_EMPRESA", 1}, {"LIMITE", station::kWeighedRowsRead}}),
       Explica("LastWeighings", sql::LastWeighings(), {{"data_abate", dia}, {"codigo_empresa", 1}}),
       Explica("OpenLots", sql::OpenLots(), {{"DATA_ABATE", dia}, {"codigo_empresa", 1}}),
+      Explica("Queue of a line", sql::Queue(),
+              {{"data_abate", dia}, {"codigo_empresa", 1}, {"id_linha_producao", 1}, {"limite", station::kQueueRowsRead}}),
+      Explica("OtherTerminalOnQueue", sql::OtherTerminalOnQueue(), {{"nome_terminal", "BALANCA02"}, {"codigo_empresa", 1}}),
       Explica("LotHeader", sql::LotHeader(), {{"pesagem_atual", 1}, {"id_lote_abate", lote}}),
       Explica("LotTotals", sql::LotTotals(), {{"id_lote_abate", lote}}),
       Explica("DayTotals", sql::DayTotals(), {{"DATA_ABATE", dia}, {"ID_LINHA_PRODUCAO", 1}}),

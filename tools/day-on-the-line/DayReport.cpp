@@ -80,6 +80,19 @@ Latency Stats(std::vector<double> ms) {
   return l;
 }
 
+// Whether a line the operator saw listed `tag` ("15B") among the halves set aside.
+bool SetAsideShown(const std::set<std::string>& lines, const std::string& tag) {
+  static const std::string kSetAside = "Bandas postas de lado (pesadas só quando indicadas): ";
+  for (const std::string& line : lines) {
+    const auto at = line.find(kSetAside);
+    if (at == std::string::npos) continue;
+    std::istringstream halves(line.substr(at + kSetAside.size()));
+    for (std::string half; std::getline(halves, half, ',');)
+      if (half.erase(0, half.find_first_not_of(' ')) == tag) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int PendingMessages(const DayRig& rig) {
@@ -91,7 +104,7 @@ int PendingMessages(const DayRig& rig) {
 }
 
 DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, const StationProbe& probe, int operatorRestarts,
-                   const TrueWeight& trueWeight) {
+                   const TrueWeight& trueWeight, const TagOfWeight& tagOf) {
   DayFigures f;
   const auto recorded = RecordedHalves(rig);
   std::map<std::string, int> recordedByWeight;
@@ -105,23 +118,27 @@ DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, c
     const int times = recordedByWeight.count(key) ? recordedByWeight[key] : 0;
     if (p.scaleAway) ++f.scaleAway;
     if (times == 0 && !p.scaleAway) {
-      ++f.missed;
-      // Said when a message of the station names the weight.
-      const auto messages = probe.Messages();
-      if (std::none_of(messages.begin(), messages.end(), [&key](const Shown& m) { return m.text.find(key + " kg") != std::string::npos; }))
-        ++f.missedUnsaid;
+      // A half the station did not see arrive is set aside when the operator names a later one:
+      // the amber line names it, to be weighed when the operator names it.
+      if (SetAsideShown(probe.Statuses(), tagOf(p.gross - kTara))) {
+        ++f.setAside;
+      } else {
+        ++f.missed;
+        // Said when a message of the station names the weight.
+        const auto messages = probe.Messages();
+        if (std::none_of(messages.begin(), messages.end(),
+                         [&key](const Shown& m) { return m.text.find(key + " kg") != std::string::npos; }))
+          ++f.missedUnsaid;
+      }
     }
     if (times > 1) f.recordedTwice += times - 1;
   }
   // A weight no half showed was recorded from something else (a stale or repeated reading).
   for (const auto& [key, times] : recordedByWeight)
     if (!shown.count(key)) f.recordedTwice += times;
-  if (trueWeight) {
-    f.onWrongHalf = 0;
-    for (const auto& [half, r] : recorded) {
-      const std::optional<std::string> truth = trueWeight(half.first, half.second);
-      if (!truth || *truth != r.key) ++f.onWrongHalf;
-    }
+  for (const auto& [half, r] : recorded) {
+    const std::optional<std::string> truth = trueWeight(half.first, half.second);
+    if (!truth || *truth != r.key) ++f.onWrongHalf;
   }
 
   std::set<std::pair<int, int>> delivered;
@@ -186,6 +203,7 @@ json::Value DayFigures::ToJson() const {
                    {"recorded_twice", recordedTwice},
                    {"missed", missed},
                    {"missed_without_a_message", missedUnsaid},
+                   {"set_aside_and_shown", setAside},
                    {"on_a_wrong_half", onWrongHalf},
                    {"new_half_questions", questions},
                    {"messages_delivered", delivered},
@@ -215,8 +233,8 @@ std::string DayFigures::ToText() const {
     << "halves recorded                 " << recorded << "\n"
     << "recorded twice                  " << recordedTwice << "\n"
     << "missed                          " << missed << " (without a message: " << missedUnsaid << ")\n"
-    << "on a wrong half                 " << (onWrongHalf < 0 ? std::string("n/a (two scales on one queue)") : std::to_string(onWrongHalf))
-    << "\n"
+    << "set aside, named on the screen  " << setAside << "\n"
+    << "on a wrong half                 " << onWrongHalf << "\n"
     << "operator asked: new half?       " << questions << "\n"
     << "messages delivered              " << delivered << " (twice: " << deliveredTwice << ", three times or more: " << deliveredThrice
     << ", other bodies: " << badBodies << ")\n"

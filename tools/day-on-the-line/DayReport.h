@@ -27,7 +27,8 @@ struct Latency {
 struct DayFigures {
   int presented = 0, scaleAway = 0, recorded = 0, recordedTwice = 0, missed = 0;
   int missedUnsaid = 0;  // missed with no message naming the weight
-  int onWrongHalf = -1;  // recorded with another half's weight; -1: the rig cannot tell (two scales on one queue)
+  int setAside = 0;      // not recorded: unseen by the station, set aside and named on its screen
+  int onWrongHalf = 0;   // recorded with another half's weight
   int questions = 0;     // the scale back without the empty scale seen: the operator asked
   int delivered = 0, deliveredTwice = 0, deliveredThrice = 0, pending = 0, badBodies = 0;
   // Weights the service took after a half recorded later: the service needs order within a half
@@ -57,8 +58,11 @@ constexpr double kTara = 2.5;
 using TrueWeight = std::function<std::optional<std::string>(int sequencia, int banda)>;
 std::string WeightKey(double kg);
 
+// The half a net weight is the true weight of, as its tag reads ("15B").
+using TagOfWeight = std::function<std::string(double net)>;
+
 DayFigures Collect(const DayRig& rig, const std::vector<Presented>& presented, const StationProbe& probe, int operatorRestarts,
-                   const TrueWeight& trueWeight);
+                   const TrueWeight& trueWeight, const TagOfWeight& tagOf);
 // Delivered weight messages and the recorded halves they are missing, as the service's journal and the database say.
 int PendingMessages(const DayRig& rig);
 

@@ -99,7 +99,7 @@ void DayRig::Seed(int animals) {
       " " + Quoted(conninfo_) + " -f " + Quoted(paths_.source + "/db/demo/estacao_demo.sql") + " >/dev/null");
 }
 
-void DayRig::StartSecondScale(const std::string& script, int rate, ChildProcess::LineHandler onLine) {
+void DayRig::StartSecondLine(const std::string& script, int rate, ChildProcess::LineHandler onLine, int animals, int firstSequence) {
   StartScale(scale2_, "scale-sim-2", script, rate, std::move(onLine), scale2Port_);
   // Copies of BALANCA01's rows with another name and scale port.
   const auto copy = [this](const std::string& table, const std::string& key, const std::string& changes) {
@@ -109,6 +109,23 @@ void DayRig::StartSecondScale(const std::string& script, int rate, ChildProcess:
   copy("parametro_balanca", "id_parametro_balanca", R"({"id_parametro_balanca": 902, "estacao": "BALANCA02"})");
   copy("parametro_balanca_item", "id_parametro_balanca_item",
        R"({"id_parametro_balanca_item": 902, "id_parametro_balanca": 902, "ip_porta": )" + std::to_string(scale2Port_) + "}");
+  const std::string n = std::to_string(animals), first = std::to_string(firstSequence);
+  Exec(R"(INSERT INTO orvex_pcp.linha_producao VALUES (2, 1, 'Abate Bovinos 2');
+UPDATE orvex_pcp.parametro_balanca SET id_linha_producao = CASE estacao WHEN 'BALANCA02' THEN 2 ELSE 1 END;
+INSERT INTO orvex_pec.ordem_compra_gado SELECT 900, 1, NULL, 1, 2;
+INSERT INTO orvex_pec.lote_abate SELECT 900, to_char(current_date, 'yymmdd') || '-L2', 900, current_date, NULL, 900, 1, 0, 0;
+INSERT INTO orvex_pec.lote_abate_curral (id_lote_abate, id_curral, quantidade) VALUES (900, 1, )" +
+       n + R"();
+INSERT INTO orvex_pec.registro_abate
+  (id_registro_abate, id_lote_abate, data_abate, codigo_empresa, sequencia_abate, classificado, classificado_banda_b,
+   data_classificacao, id_especie, id_tipificacao, id_qualidade, id_tipificacao_carcaca, id_idade, sexo, cracha)
+SELECT )" +
+       first + R"( + s, 900, current_date, 1, )" + first + R"( + s, 1, 1, current_date + time '05:00:05' + s * interval '10 seconds',
+       1, 1, 1, 1, 1, 'M', lpad(()" +
+       first + R"( + s)::text, 4, '0') || to_char(current_date, 'ddmmyy') || '02'
+  FROM generate_series(1, )" +
+       n + R"() s;
+ANALYZE;)");
 }
 
 void DayRig::Go() {
@@ -124,6 +141,7 @@ void DayRig::KillConnections() {
 }
 
 void DayRig::DropScale(int ms) { scale_->Send("drop " + std::to_string(ms)); }
+void DayRig::DropScaleWhenEmpty(int ms) { scale_->Send("drop-when-empty " + std::to_string(ms)); }
 void DayRig::Service(const std::string& mode) {
   service_->Send(mode);
   service_->WaitLine("ecotrace-sim: " + mode, 5s);

@@ -28,8 +28,9 @@ class DayRig {
   const std::string& ConnInfo() const { return conninfo_; }
   // Simulators on free loopback ports; the scale plays `script` at `rate` frames a second once told to.
   void StartSimulators(const std::string& script, int rate, ChildProcess::LineHandler onScaleLine);
-  // A second scale for a second workstation (BALANCA02), its rows written.
-  void StartSecondScale(const std::string& script, int rate, ChildProcess::LineHandler onLine);
+  // A second line with its own scale and workstation (BALANCA02, line 2; BALANCA01 on line 1):
+  // `animals` of its own, numbered from `firstSequence` + 1, classified between line 1's.
+  void StartSecondLine(const std::string& script, int rate, ChildProcess::LineHandler onLine, int animals, int firstSequence);
   // Today's lots, the workstation BALANCA01 and the integration, on the simulators' addresses.
   void Seed(int animals);
 
@@ -41,6 +42,7 @@ class DayRig {
   void StartDatabaseAgain();
   void KillConnections();
   void DropScale(int ms);
+  void DropScaleWhenEmpty(int ms);        // as the carcass on the scale leaves
   void Service(const std::string& mode);  // hang, refuse, answer
   void Printer(bool on);
 

@@ -64,21 +64,40 @@ struct Event {
 struct Plan {
   int halves = 0;
   double speed = 5;
-  std::map<int, int> gapMs;  // a longer gap after half k, for a fault to happen in
+  std::map<int, int> gapMs;    // a longer gap after half k, for a fault to happen in
+  std::map<int, int> emptyMs;  // a shorter empty scale before half k, for a fault to cover
   std::vector<Event> events;
   bool secondStation = false;
   bool closeAndReopen = false;
+  bool lateAnswers = false;  // the operator answers the new-half question after a whole half went by
 };
 
-// The scale's script: per half an empty scale, the carcass swinging, then settled, for one period
-// of the line (4.5 to 7.2 s, divided by the speed).
-std::string Script(const Plan& plan, double firstGross, double leadSeconds, unsigned seed) {
+// Per half an empty scale, the carcass swinging, then settled, for one period of the line (4.5
+// to 7.2 s, divided by the speed), in scale frames.
+struct HalfFrames {
+  int empty = 0, swing = 0, settled = 0;
+};
+constexpr unsigned kFirstScaleSeed = 42;
+
+std::vector<HalfFrames> Frames(const Plan& plan, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> period(4.5, 7.2);
-  std::string s = "0x" + std::to_string(static_cast<int>(leadSeconds * kRate) + 1);
+  std::vector<HalfFrames> halves;
   for (int i = 1; i <= plan.halves; ++i) {
     const int frames = static_cast<int>(std::lround(period(random) / plan.speed * kRate));
-    const int empty = std::max(3, frames * 35 / 100), swing = std::max(2, frames * 25 / 100), settled = std::max(3, frames - empty - swing);
+    const int empty = std::max(3, frames * 35 / 100), swing = std::max(2, frames * 25 / 100);
+    const auto shorter = plan.emptyMs.find(i);
+    halves.push_back({shorter != plan.emptyMs.end() ? shorter->second * kRate / 1000 : empty, swing, std::max(3, frames - empty - swing)});
+  }
+  return halves;
+}
+
+// The scale's script.
+std::string Script(const Plan& plan, double firstGross, double leadSeconds, unsigned seed) {
+  std::string s = "0x" + std::to_string(static_cast<int>(leadSeconds * kRate) + 1);
+  const std::vector<HalfFrames> frames = Frames(plan, seed);
+  for (int i = 1; i <= plan.halves; ++i) {
+    const auto [empty, swing, settled] = frames[i - 1];
     char weight[32];
     std::snprintf(weight, sizeof weight, "%.1f", firstGross + 0.1 * (i - 1));
     s += ",0x" + std::to_string(empty) + ",~" + weight + "x" + std::to_string(swing) + "," + weight + "x" + std::to_string(settled);
@@ -115,18 +134,21 @@ class DayRun {
   // Runs the plan; returns the figures.
   day::DayFigures Run(int deliveryBoundSeconds) {
     rig_.StartDatabase();
-    rig_.StartSimulators(Script(plan_, kFirstGross, 0.5, 42), kRate, [this](const std::string& line) { Announced(line, false); });
+    rig_.StartSimulators(Script(plan_, kFirstGross, 0.5, kFirstScaleSeed), kRate,
+                         [this](const std::string& line) { Announced(line, false); });
     rig_.Seed(plan_.halves + 4);
     if (plan_.secondStation) {
       Plan second = plan_;
       second.gapMs.clear();
-      rig_.StartSecondScale(Script(second, kFirstGross + 0.1 * plan_.halves + 10, 0.5 + 1.0 / plan_.speed * 3, 7), kRate,
-                            [this](const std::string& line) { Announced(line, true); });
+      rig_.StartSecondLine(
+          Script(second, SecondLineGross(), 0.5 + 1.0 / plan_.speed * 3, 7), kRate,
+          [this](const std::string& line) { Announced(line, true); }, plan_.halves + 4, kSecondLineSequence);
     }
     ui::SetCurrent(&probe_);
     // Asked whether the weight on the scale is a new half, the operator looks: it is, unless that
     // weight is recorded already (the half just recorded still hangs).
     probe_.SetQuestionAnswer([this](const std::string& question) {
+      if (plan_.lateAnswers) std::this_thread::sleep_for(WholeHalf());  // the operator was elsewhere
       const auto kg = question.find(" kg");
       const auto from = question.rfind(' ', kg - 1);
       if (kg == std::string::npos || from == std::string::npos) return ui::Answer::Yes;
@@ -138,29 +160,14 @@ class DayRun {
         return ui::Answer::No;
       }
     });
-    // Asked which half is on the scale, the operator reads the carcass's tag: with one scale on
-    // the queue a weight names its half (see the truth below). With two scales on one queue no
-    // rig can tell, and it names the first half offered that no station has weighed yet.
+    // Asked which half is on the scale, the operator reads the carcass's tag: here a weight names
+    // its half (see the truth below).
     probe_.SetChooser([this](const std::string& question, const std::vector<std::string>& options) -> std::optional<size_t> {
-      if (plan_.secondStation) {
-        for (size_t i = 0; i < options.size(); ++i) {
-          int sequencia = 0;
-          char banda = 0;
-          if (std::sscanf(options[i].c_str(), "sequência %d banda %c", &sequencia, &banda) != 2) continue;
-          const std::string weighed = std::string("data_pesagem_banda_") + (banda == 'A' ? "a" : "b");
-          const auto rows =
-              rig_.Query("SELECT count(*) FROM orvex_pec.registro_abate WHERE sequencia_abate = " + std::to_string(sequencia) + " AND " +
-                         weighed + " IS NOT NULL");
-          if (rows[0][0] == "0") return i;
-        }
-        return std::nullopt;
-      }
       const auto kg = question.find(" kg");
       const auto from = question.rfind(' ', kg - 1);
       if (kg == std::string::npos || from == std::string::npos) return std::nullopt;
-      const double net = std::stod(question.substr(from + 1, kg - from - 1));
-      const int k = static_cast<int>(std::lround((net + day::kTara - kFirstGross) / 0.1)) + 1;
-      const std::string tag = "sequência " + std::to_string((k + 1) / 2) + " banda " + (k % 2 ? "A" : "B");
+      const auto [sequencia, banda] = HalfOf(std::stod(question.substr(from + 1, kg - from - 1)));
+      const std::string tag = "sequência " + std::to_string(sequencia) + " banda " + (banda == 1 ? "A" : "B");
       for (size_t i = 0; i < options.size(); ++i)
         if (options[i].rfind(tag, 0) == 0) return i;
       return std::nullopt;
@@ -186,16 +193,17 @@ class DayRun {
     std::thread driver([this, deliveryBoundSeconds] { Drive(deliveryBoundSeconds); });
     QApplication::exec();
     driver.join();
-    // One scale on the queue: its k-th half is the queue's k-th (animal (k+1)/2, A then B) and
-    // weighs kFirstGross + 0.1 (k-1). With two scales on one queue no rig can tell.
-    day::TrueWeight truth;
-    if (!plan_.secondStation)
-      truth = [](int sequencia, int banda) -> std::optional<std::string> {
-        const int k = 2 * (sequencia - 1) + banda;
-        return day::WeightKey(kFirstGross + 0.1 * (k - 1) - day::kTara);
-      };
+    const day::TrueWeight truth = [this](int sequencia, int banda) -> std::optional<std::string> {
+      const bool second = sequencia > kSecondLineSequence;
+      const int k = 2 * (sequencia - (second ? kSecondLineSequence : 0) - 1) + banda;
+      return day::WeightKey((second ? SecondLineGross() : kFirstGross) + 0.1 * (k - 1) - day::kTara);
+    };
     const double residentAtEnd = day::ResidentMegabytes();
-    auto figures = day::Collect(rig_, Presented(), probe_, operatorRestarts_, truth);
+    const auto tagOf = [this](double net) {
+      const auto [sequencia, banda] = HalfOf(net);
+      return std::to_string(sequencia) + (banda == 1 ? "A" : "B");
+    };
+    auto figures = day::Collect(rig_, Presented(), probe_, operatorRestarts_, truth, tagOf);
     figures.residentAtHalfMb = residentAtHalf_;
     figures.residentAtEndMb = residentAtEnd;
     module::Release();
@@ -206,6 +214,21 @@ class DayRun {
   const day::StationProbe& Probe() const { return probe_; }
 
  private:
+  // Each scale weighs its line's queue: its k-th half is the line's k-th (animal (k+1)/2, A then
+  // B) and weighs the line's first gross weight + 0.1 (k-1). Line 2's animals are numbered after
+  // kSecondLineSequence and weigh from SecondLineGross() on.
+  static constexpr int kSecondLineSequence = 1000;
+  // Longer than a half takes to come, rest and leave (its period is 4.5 to 7.2 s at line pace).
+  std::chrono::milliseconds WholeHalf() const { return std::chrono::milliseconds(static_cast<int>(1000 * 1.6 * 7.2 / plan_.speed)); }
+  double SecondLineGross() const { return kFirstGross + 0.1 * plan_.halves + 10; }
+  // The half a net weight names: (sequencia, banda 1 A / 2 B).
+  std::pair<int, int> HalfOf(double net) const {
+    const double gross = net + day::kTara;
+    const bool second = plan_.secondStation && gross >= SecondLineGross() - 0.05;
+    const int k = static_cast<int>(std::lround((gross - (second ? SecondLineGross() : kFirstGross)) / 0.1)) + 1;
+    return {(k + 1) / 2 + (second ? kSecondLineSequence : 0), k % 2 ? 1 : 2};
+  }
+
   QDialog* OpenStation(const char* terminal, bool read) {
     setenv("ClientName", terminal, 1);
     module::OpenStation(false);
@@ -219,7 +242,8 @@ class DayRun {
   void Watch() {
     for (QDialog* w : stations_) {
       if (!w || !w->isVisible()) continue;
-      if (auto* status = w->findChild<QLabel*>("lblMensagem")) probe_.SawStatus(status->text().toStdString());
+      for (const char* line : {"lblMensagem", "lblPesagensGuardadas"})
+        if (auto* status = w->findChild<QLabel*>(line)) probe_.SawStatus(status->text().toStdString());
       auto* station = static_cast<ui::StationWindow*>(w);
       if (operator_ && reading_ && !station->Controller().IsReading() && ++stoppedTicks_ > 20) {
         stoppedTicks_ = 0;
@@ -324,6 +348,34 @@ class DayRun {
               probe_.SetFault("scale", true);
               rig_.DropScale(ms);
               std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+              probe_.ClearAfterNextRecording("scale");
+            }};
+  }
+  // A whole half comes, rests and leaves while the scale's link is down: the station names none
+  // of it, and the operator names the next half on its tag.
+  Event HalfUnseen(int after) {
+    return {after, "scale away while a whole half passes", [this] {
+              probe_.SetFault("half unseen", true);
+              rig_.DropScale(static_cast<int>(WholeHalf().count()));
+              probe_.ClearAfterNextRecording("half unseen");
+            }};
+  }
+  // The screen's thread stalls (a slow refresh, a printer time-out) while a whole half passes: the
+  // scale's texts wait in the socket and arrive as one burst.
+  Event ScreenStalled(int after) {
+    return {after, "screen stalled while a whole half passes", [this] {
+              probe_.SetFault("screen stalled", true);
+              QMetaObject::invokeMethod(
+                  qApp, [this] { std::this_thread::sleep_for(WholeHalf()); }, Qt::BlockingQueuedConnection);
+              probe_.ClearAfterNextRecording("screen stalled");
+            }};
+  }
+  // The link drops as half `after` + 1 is lifted off, before a frame of the empty scale goes out,
+  // for `ms`.
+  Event ScaleDroppedWhenEmpty(int after, int ms) {
+    return {after, "scale to drop as the next half leaves", [this, ms] {
+              probe_.SetFault("scale", true);
+              rig_.DropScaleWhenEmpty(ms);
               probe_.ClearAfterNextRecording("scale");
             }};
   }
@@ -440,6 +492,18 @@ void Schedule(DayRun& run, const std::string& scenario) {
     p.events = {run.DatabaseDown(3), run.HostKilledAndOpenedAgain(5)};
   } else if (scenario == "scale-drop-leaving") {
     p.events = {run.ScaleDroppedAsAHalfLeaves(3), run.ScaleDroppedAsAHalfLeaves(6)};
+  } else if (scenario == "half-unseen") {
+    p.events = {run.HalfUnseen(3)};
+  } else if (scenario == "screen-stall") {
+    p.events = {run.ScreenStalled(3)};
+  } else if (scenario == "late-answer") {
+    // The link drops as half 4 leaves, for the whole of a short empty scale, and is back (the
+    // station reconnects 750 ms on) well before a gap that could hold a half: the station asks
+    // whether the weight is a new half, and the answer comes after a whole half went by. Halves
+    // follow, for the operator to name one.
+    p.lateAnswers = true;
+    p.emptyMs[5] = 500;
+    p.events = {run.ScaleDroppedWhenEmpty(3, 600)};
   } else if (scenario == "service-misbehaving") {
     p.events = {run.Service(1, "slow"), run.Service(4, "misbehave"), run.Service(7, "answer")};
   } else if (scenario == "service-hang") {
@@ -466,7 +530,7 @@ std::vector<std::string> Failures(const day::DayFigures& f, bool failed, const s
   must(f.recordedTwice == 0, "recorded twice 0");
   must(f.missed == 0, "missed 0");
   must(f.missedUnsaid == 0, "missed without a message 0");
-  must(f.onWrongHalf <= 0, "on a wrong half 0");
+  must(f.onWrongHalf == 0, "on a wrong half 0");
   // At least once, at most twice: a copy more only where a delivery's answer was lost to a fault.
   must(f.deliveredThrice == 0, "no message delivered three times");
   if (scenario != "day" && scenario != "host-killed") must(f.deliveredTwice == 0, "no message delivered twice");
@@ -492,8 +556,8 @@ int main(int argc, char** argv) {
   p.setApplicationDescription("A slaughter day on the line for the weighing station, accelerated, with faults on a schedule.");
   p.addHelpOption();
   p.addOptions({{"scenario",
-                 "day, db-restart, scale-drop, scale-drop-leaving, service-hang, service-misbehaving, host-killed, closed-station, "
-                 "two-stations.",
+                 "day, db-restart, scale-drop, scale-drop-leaving, half-unseen, screen-stall, late-answer, service-hang, "
+                 "service-misbehaving, host-killed, closed-station, two-stations.",
                  "name", "day"},
                 {"halves", "Halves the scale shows.", "n"},
                 {"speed", "Times line pace (a half every 4.5-7.2 s).", "x", "5"},
@@ -525,7 +589,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     config::Settings::Reload();
     DayRig rig({p.value("source").toStdString(), p.value("tools").toStdString(), p.value("work").toStdString()});
-    DayRun run(rig, Plan{halves, p.value("speed").toDouble(), {}, {}, false, false}, p.isSet("operator"));
+    DayRun run(rig, Plan{.halves = halves, .speed = p.value("speed").toDouble()}, p.isSet("operator"));
     Schedule(run, scenario);
     const day::DayFigures figures = run.Run(p.value("delivery-bound").toInt());
     std::cout << "== " << scenario << ": " << halves << " halves at " << p.value("speed").toStdString() << "x line pace\n"

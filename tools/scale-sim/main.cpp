@@ -5,7 +5,8 @@
 //
 // For a rig that drives it (--control), lines on standard input: "go" starts a script held by
 // --hold, "drop MS" closes the connections and stops listening for MS milliseconds (a converter
-// that drops out) while the rail goes on. With --announce each carcass is reported as it settles
+// that drops out) while the rail goes on; "drop-when-empty MS" does so as the next carcass leaves. With --announce each carcass is reported
+// as it settles
 // ("half N WEIGHT"), the empty scale after it ("gap N"), the connection state ("down", "up") and
 // the end of the script ("end").
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ScaleScript.h"
@@ -89,18 +91,24 @@ class Simulator : public QObject {
   void Command(const std::string& line) {
     if (line == "go") {
       held_ = false;
+    } else if (line.starts_with("drop-when-empty ") && server_) {
+      dropWhenEmptyMs_ = std::atoi(line.c_str() + 16);
     } else if (line.starts_with("drop ") && server_) {
-      const int ms = std::atoi(line.c_str() + 5);
-      const quint16 port = server_->serverPort();
-      const QHostAddress address = server_->serverAddress();
-      for (QTcpSocket* c : std::vector<QTcpSocket*>(clients_)) c->abort();
-      server_->close();
-      Announce("down");
-      QTimer::singleShot(ms, this, [this, address, port] {
-        if (!server_->listen(address, port)) Fail("cannot listen again: " + server_->errorString());
-        Announce("up");
-      });
+      Drop(std::atoi(line.c_str() + 5));
     }
+  }
+
+  // The connections closed and no listening for `ms`, while the rail goes on.
+  void Drop(int ms) {
+    const quint16 port = server_->serverPort();
+    const QHostAddress address = server_->serverAddress();
+    for (QTcpSocket* c : std::vector<QTcpSocket*>(clients_)) c->abort();
+    server_->close();
+    Announce("down");
+    QTimer::singleShot(ms, this, [this, address, port] {
+      if (!server_->listen(address, port)) Fail("cannot listen again: " + server_->errorString());
+      Announce("up");
+    });
   }
 
   void Announce(const std::string& line) {
@@ -155,6 +163,8 @@ class Simulator : public QObject {
       return;
     }
     const scalesim::Step& s = steps_[position_];
+    // Dropped as the carcass leaves: not one frame of the empty scale goes out before.
+    if (dropWhenEmptyMs_ > 0 && s.weight == 0 && loaded_) Drop(std::exchange(dropWhenEmptyMs_, 0));
     AnnounceStep(s);
     // A sequence scale reports a weighing once it has settled; the swing is not sent.
     const bool send = format_.layout != Layout::Sequence || s.stable;
@@ -181,8 +191,10 @@ class Simulator : public QObject {
   std::vector<scalesim::Step> steps_;
   size_t position_ = 0;
   long loops_;
-  std::unique_ptr<QTcpServer> server_;
+  int dropWhenEmptyMs_ = 0;  // the next empty scale drops the connections for this long
+  // Before the server: its sockets, deleted with it, leave this list as they disconnect.
   std::vector<QTcpSocket*> clients_;
+  std::unique_ptr<QTcpServer> server_;
   std::unique_ptr<serial::SerialPort> serial_;
   std::string pending_;
   QTimer timer_;
@@ -222,7 +234,7 @@ int main(int argc, char** argv) {
       {QStringLiteral("script"), QStringLiteral("Weights: e.g. 0x10,~120.5x8,120.5x15,0x10 (~ swinging, xN frames)."),
        QStringLiteral("script"), QString::fromLatin1(scalesim::DefaultScript())},
       {QStringLiteral("script-file"), QStringLiteral("Read the script from this file (long scripts)."), QStringLiteral("file")},
-      {QStringLiteral("control"), QStringLiteral("Take commands on standard input: go, drop MS.")},
+      {QStringLiteral("control"), QStringLiteral("Take commands on standard input: go, drop MS, drop-when-empty MS.")},
       {QStringLiteral("hold"), QStringLiteral("Send an empty scale until the command \"go\".")},
       {QStringLiteral("announce"), QStringLiteral("Print each settled carcass, empty scale, drop and the end.")},
       {QStringLiteral("loops"), QStringLiteral("Play the script this many times, 0 for ever."), QStringLiteral("n"), QStringLiteral("0")},
