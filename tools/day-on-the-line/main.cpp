@@ -7,8 +7,9 @@
 //   pesagem-day [--scenario day] [--halves 800] [--speed 5] [--work DIR] [--json FILE] [--check]
 //               [--operator]
 //
-// Scenarios: day (the whole schedule), db-restart, scale-drop, scale-drop-leaving, service-hang,
-// service-misbehaving, host-killed, closed-station, two-stations (one fault each, on a few halves). --check exits 1 when a figure that must
+// Scenarios: day (the whole schedule), db-restart, scale-drop, scale-drop-leaving, half-unseen,
+// screen-stall, late-answer, service-hang, service-misbehaving, service-lossy, host-killed,
+// closed-station, two-stations (one fault each, on a few halves). --check exits 1 when a figure that must
 // be zero is not (recorded twice, missed, out of order, messages left pending, messages the operator had to answer). --operator restarts
 // the reading the way an operator would when the station stopped it, and counts each restart (to measure a station that does not come back
 // by itself).
@@ -464,23 +465,16 @@ void Schedule(DayRun& run, const std::string& scenario) {
     p.gapMs[drop] = 5000;
     const int down = at(0.64), killed = down + 2, leaving = at(0.94);
     p.gapMs[killed] = 4000;
-    p.events = {run.DatabaseRestart(restart1),
-                run.Service(at(0.16), "hang"),
-                run.Service(at(0.22), "answer"),
-                run.ConnectionsKilled(kill),
-                run.ScaleDropped(drop, 3000),
-                run.Service(at(0.46), "refuse"),
-                run.Service(at(0.54), "answer"),
-                run.Service(at(0.56), "slow"),
-                run.Service(at(0.60), "misbehave"),
-                run.Printer(at(0.62), false),
-                run.DatabaseDown(down),
-                run.HostKilledAndOpenedAgain(killed),
-                run.Printer(at(0.70), true),
-                run.DatabaseRestart(restart2),
-                run.Service(at(0.86), "hang"),
-                run.Service(at(0.90), "answer"),
-                run.ScaleDroppedAsAHalfLeaves(leaving)};
+    p.events = {run.DatabaseRestart(restart1),        run.Service(at(0.16), "hang"),
+                run.Service(at(0.22), "answer"),      run.Service(at(0.24), "late"),
+                run.Service(at(0.26), "mute"),        run.Service(at(0.28), "gateway"),
+                run.ConnectionsKilled(kill),          run.ScaleDropped(drop, 3000),
+                run.Service(at(0.46), "refuse"),      run.Service(at(0.54), "answer"),
+                run.Service(at(0.56), "slow"),        run.Service(at(0.60), "misbehave"),
+                run.Printer(at(0.62), false),         run.DatabaseDown(down),
+                run.HostKilledAndOpenedAgain(killed), run.Printer(at(0.70), true),
+                run.DatabaseRestart(restart2),        run.Service(at(0.86), "hang"),
+                run.Service(at(0.90), "answer"),      run.ScaleDroppedAsAHalfLeaves(leaving)};
   } else if (scenario == "db-restart") {
     p.gapMs[3] = 3000;
     p.events = {run.DatabaseRestart(3)};
@@ -504,6 +498,10 @@ void Schedule(DayRun& run, const std::string& scenario) {
     p.lateAnswers = true;
     p.emptyMs[5] = 500;
     p.events = {run.ScaleDroppedWhenEmpty(3, 600)};
+  } else if (scenario == "service-lossy") {
+    // The ways a service loses its answers after taking a message: too late, never, a gateway's 504.
+    p.gapMs[p.halves] = 2000;
+    p.events = {run.Service(1, "late"), run.Service(4, "mute"), run.Service(6, "gateway"), run.Service(p.halves, "answer")};
   } else if (scenario == "service-misbehaving") {
     p.events = {run.Service(1, "slow"), run.Service(4, "misbehave"), run.Service(7, "answer")};
   } else if (scenario == "service-hang") {
@@ -533,7 +531,8 @@ std::vector<std::string> Failures(const day::DayFigures& f, bool failed, const s
   must(f.onWrongHalf == 0, "on a wrong half 0");
   // At least once, at most twice: a copy more only where a delivery's answer was lost to a fault.
   must(f.deliveredThrice == 0, "no message delivered three times");
-  if (scenario != "day" && scenario != "host-killed") must(f.deliveredTwice == 0, "no message delivered twice");
+  if (scenario != "day" && scenario != "host-killed" && scenario != "service-lossy")
+    must(f.deliveredTwice == 0, "no message delivered twice");
   must(f.badBodies == 0, "every message with the body of its recorded half");
   must(f.pending == 0, "pending 0 once the service answers");
   must(f.otherMessages == 0, "no message for the operator but printing failures");
@@ -557,7 +556,7 @@ int main(int argc, char** argv) {
   p.addHelpOption();
   p.addOptions({{"scenario",
                  "day, db-restart, scale-drop, scale-drop-leaving, half-unseen, screen-stall, late-answer, service-hang, "
-                 "service-misbehaving, host-killed, closed-station, two-stations.",
+                 "service-misbehaving, service-lossy, host-killed, closed-station, two-stations.",
                  "name", "day"},
                 {"halves", "Halves the scale shows.", "n"},
                 {"speed", "Times line pace (a half every 4.5-7.2 s).", "x", "5"},
@@ -581,6 +580,9 @@ int main(int argc, char** argv) {
     QDir().mkpath(config + "/pesagem-abate");
     QFile settings(config + "/pesagem-abate/pesagem-abate.conf");
     if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write the run's settings");
+    // A service that takes a message and answers late or never costs the sender its read time-out:
+    // shortened with the line's pace, as the rest of the day is.
+    settings.write(QString("[traceability]\nread_timeout_ms=%1\n").arg(static_cast<int>(25000 / p.value("speed").toDouble())).toUtf8());
     settings.write(QString("[scale]\nunseen_empty_ms=%1\nunseen_half_ms=%2\n")
                        .arg(static_cast<int>(1000 / p.value("speed").toDouble()))
                        .arg(static_cast<int>(2500 / p.value("speed").toDouble()))
