@@ -475,71 +475,16 @@
         <translation>kill number %1, side %2</translation>
     </message>
     <message>
-        <source>A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima banda da fila (%2)? Responda Não se ainda for a banda gravada.</source>
-        <translation>The scale came back without showing empty and reads %1 kg, close to the side just recorded. Is it the next side in the queue (%2)? Answer No if the recorded side is still on the scale.</translation>
-    </message>
-    <message>
-        <source>Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi gravado e a leitura foi parada.</source>
-        <translation>Warning: no known side in the queue for the weight of %1 kg: the weight was not recorded and reading stopped.</translation>
-    </message>
-    <message>
         <source>sequência %1 banda %2 (%3 kg)</source>
         <translation>kill number %1, side %2 (%3 kg)</translation>
-    </message>
-    <message>
-        <source>Atenção! Pesagens gravadas não estão mais no banco de dados depois da reconexão: %1. Pese essas bandas novamente.</source>
-        <translation>Warning: recorded weights are no longer in the database after reconnecting: %1. Weigh those sides again.</translation>
     </message>
     <message>
         <source>O peso na balança (%1 kg) não foi gravado.</source>
         <translation>The weight on the scale (%1 kg) was not recorded.</translation>
     </message>
     <message>
-        <source>Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o banco de dados voltar.</source>
-        <translation>Warning: the station&apos;s limit of kept weights was reached (%1): reading stays stopped until the database is back.</translation>
-    </message>
-    <message>
-        <source>Atenção! Pesagem guardada não gravada: %1. %2</source>
-        <translation>Warning: kept weight not recorded: %1. %2</translation>
-    </message>
-    <message>
         <source>Rastreabilidade: %1</source>
         <translation>Traceability: %1</translation>
-    </message>
-    <message numerus="yes">
-        <source>Pesagens guardadas de uma sessão anterior gravadas: %n</source>
-        <translation>
-            <numerusform>Recorded %n weight kept from an earlier session</numerusform>
-            <numerusform>Recorded %n weights kept from an earlier session</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Sem conexão com o banco de dados. Pesagens guardadas na estação: %n</source>
-        <translation>
-            <numerusform>No connection to the database. %n weight kept on the station</numerusform>
-            <numerusform>No connection to the database. %n weights kept on the station</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Pesagens guardadas na estação aguardando gravação: %n</source>
-        <translation>
-            <numerusform>%n weight kept on the station, waiting to be recorded</numerusform>
-            <numerusform>%n weights kept on the station, waiting to be recorded</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%n). Estorne depois que forem gravadas.</source>
-        <translation>
-            <numerusform>Cannot undo: %n weight kept on the station is waiting to be recorded. Undo once it is recorded.</numerusform>
-            <numerusform>Cannot undo: %n weights kept on the station are waiting to be recorded. Undo once they are recorded.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Pesagens guardadas na estação: %n. Elas serão gravadas quando a estação for aberta novamente neste computador.</source>
-        <translation>
-            <numerusform>%n weight kept on the station. It will be recorded when the station is opened again on this computer.</numerusform>
-            <numerusform>%n weights kept on the station. They will be recorded when the station is opened again on this computer.</numerusform>
-        </translation>
     </message>
     <message numerus="yes">
         <source>%n pendentes</source>
@@ -617,7 +562,62 @@
     </message>
     <message>
         <source>PESAGEM PARADA! O terminal %1 também está pesando a fila desta estação: com duas balanças na mesma fila, um peso pode ir para a banda de outro animal. Confira as últimas pesagens, dê a cada balança a sua linha de produção nos parâmetros do terminal e pressione &quot;Iniciar Pesagem&quot;.</source>
-        <translation>WEIGHING STOPPED! Terminal %1 is also weighing this station's queue: with two scales on one queue a weight may go on another animal's side. Check the latest weighings, give each scale its production line in the terminal parameters and press &quot;Start weighing&quot;.</translation>
+        <translation>WEIGHING STOPPED! Terminal %1 is also weighing this station&apos;s queue: with two scales on one queue a weight may go on another animal&apos;s side. Check the latest weighings, give each scale its production line in the terminal parameters and press &quot;Start weighing&quot;.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! A fila não tem banda livre para o peso de %1 kg: o peso não foi gravado. Confira a classificação das carcaças, pressione &quot;Iniciar Pesagem&quot; e pese essa banda novamente.</source>
+        <translation>WEIGHING STOPPED! The queue has no free side for the weight of %1 kg: the weight was not recorded. Check the carcass classification, press &quot;Start weighing&quot; and weigh that side again.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Pesagens em espera de uma sessão anterior, gravadas agora: %n</source>
+        <translation>
+            <numerusform>%n weight held from an earlier session, now saved to the server</numerusform>
+            <numerusform>%n weights held from an earlier session, now saved to the server</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima banda da fila (%2)? Sim: o peso é gravado nessa banda. Não: ainda é a banda gravada, e nada é gravado.</source>
+        <translation>The scale came back without going empty and reads %1 kg, close to the last side recorded. Is it the next side in the queue (%2)? Yes: the weight is recorded on that side. No: it is still the side recorded, and nothing is recorded.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! Pesagens gravadas não estão mais no banco de dados depois da reconexão: %1. Pese essas bandas novamente, pressione &quot;Iniciar Pesagem&quot; e avise o suporte técnico.</source>
+        <translation>WEIGHING STOPPED! Recorded weights are no longer on the server after reconnecting: %1. Weigh those sides again, press &quot;Start weighing&quot; and call IT support.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! Limite de pesagens em espera na estação atingido (%1): a leitura fica parada até o banco de dados voltar. Avise o suporte técnico.</source>
+        <translation>WEIGHING STOPPED! The limit of weights held at this station was reached (%1): reading stays stopped until the server is back. Call IT support.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! A pesagem em espera de %1 não foi gravada e foi posta de lado. Pese essa banda novamente e pressione &quot;Iniciar Pesagem&quot;. Motivo: %2</source>
+        <translation>WEIGHING STOPPED! The weight held for %1 was not recorded and was set aside. Weigh that side again and press &quot;Start weighing&quot;. Reason: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Sem conexão com o banco de dados. Pesagens em espera na estação: %n</source>
+        <translation>
+            <numerusform>No connection to the server. %n weight held at this station</numerusform>
+            <numerusform>No connection to the server. %n weights held at this station</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Pesagens em espera na estação, a gravar no banco de dados: %n</source>
+        <translation>
+            <numerusform>%n weight held at this station, to be saved to the server</numerusform>
+            <numerusform>%n weights held at this station, to be saved to the server</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Não é possível estornar: há pesagens em espera na estação (%n). Estorne depois que forem gravadas no banco de dados.</source>
+        <translation>
+            <numerusform>Cannot undo: %n weight is held at this station. Undo once it is saved to the server.</numerusform>
+            <numerusform>Cannot undo: %n weights are held at this station. Undo once they are saved to the server.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Pesagens em espera na estação: %n. Elas serão gravadas no banco de dados quando a estação for aberta novamente neste computador.</source>
+        <translation>
+            <numerusform>%n weight held at this station. It will be saved to the server when the station is opened again on this computer.</numerusform>
+            <numerusform>%n weights held at this station. They will be saved to the server when the station is opened again on this computer.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -475,71 +475,16 @@
         <translation>faena n.º %1, media res %2</translation>
     </message>
     <message>
-        <source>A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima banda da fila (%2)? Responda Não se ainda for a banda gravada.</source>
-        <translation>La balanza volvió sin pasar vacía y marca %1 kg, cerca de la última media res grabada. ¿Es la próxima media res de la fila (%2)? Responda No si todavía es la media res grabada.</translation>
-    </message>
-    <message>
-        <source>Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi gravado e a leitura foi parada.</source>
-        <translation>¡Atención! Ninguna media res conocida de la fila para el peso de %1 kg: el peso no se grabó y la lectura se detuvo.</translation>
-    </message>
-    <message>
         <source>sequência %1 banda %2 (%3 kg)</source>
         <translation>faena n.º %1, media res %2 (%3 kg)</translation>
-    </message>
-    <message>
-        <source>Atenção! Pesagens gravadas não estão mais no banco de dados depois da reconexão: %1. Pese essas bandas novamente.</source>
-        <translation>¡Atención! Pesadas grabadas que ya no están en la base de datos después de la reconexión: %1. Vuelva a pesar esas medias reses.</translation>
     </message>
     <message>
         <source>O peso na balança (%1 kg) não foi gravado.</source>
         <translation>El peso en la balanza (%1 kg) no se grabó.</translation>
     </message>
     <message>
-        <source>Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o banco de dados voltar.</source>
-        <translation>¡Atención! Se alcanzó el límite de pesadas guardadas en la estación (%1): la lectura queda detenida hasta que vuelva la base de datos.</translation>
-    </message>
-    <message>
-        <source>Atenção! Pesagem guardada não gravada: %1. %2</source>
-        <translation>¡Atención! Pesada guardada no grabada: %1. %2</translation>
-    </message>
-    <message>
         <source>Rastreabilidade: %1</source>
         <translation>Trazabilidad: %1</translation>
-    </message>
-    <message numerus="yes">
-        <source>Pesagens guardadas de uma sessão anterior gravadas: %n</source>
-        <translation>
-            <numerusform>Se grabó %n pesada guardada de una sesión anterior</numerusform>
-            <numerusform>Se grabaron %n pesadas guardadas de una sesión anterior</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Sem conexão com o banco de dados. Pesagens guardadas na estação: %n</source>
-        <translation>
-            <numerusform>Sin conexión con la base de datos. %n pesada guardada en la estación</numerusform>
-            <numerusform>Sin conexión con la base de datos. %n pesadas guardadas en la estación</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Pesagens guardadas na estação aguardando gravação: %n</source>
-        <translation>
-            <numerusform>%n pesada guardada en la estación, esperando grabarse</numerusform>
-            <numerusform>%n pesadas guardadas en la estación, esperando grabarse</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%n). Estorne depois que forem gravadas.</source>
-        <translation>
-            <numerusform>No se puede anular: hay %n pesada guardada en la estación esperando grabarse. Anule cuando se haya grabado.</numerusform>
-            <numerusform>No se puede anular: hay %n pesadas guardadas en la estación esperando grabarse. Anule cuando se hayan grabado.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Pesagens guardadas na estação: %n. Elas serão gravadas quando a estação for aberta novamente neste computador.</source>
-        <translation>
-            <numerusform>%n pesada guardada en la estación. Se grabará cuando la estación se vuelva a abrir en esta computadora.</numerusform>
-            <numerusform>%n pesadas guardadas en la estación. Se grabarán cuando la estación se vuelva a abrir en esta computadora.</numerusform>
-        </translation>
     </message>
     <message numerus="yes">
         <source>%n pendentes</source>
@@ -618,6 +563,61 @@
     <message>
         <source>PESAGEM PARADA! O terminal %1 também está pesando a fila desta estação: com duas balanças na mesma fila, um peso pode ir para a banda de outro animal. Confira as últimas pesagens, dê a cada balança a sua linha de produção nos parâmetros do terminal e pressione &quot;Iniciar Pesagem&quot;.</source>
         <translation>¡PESAJE DETENIDO! El terminal %1 también está pesando la cola de esta estación: con dos balanzas en la misma cola, un peso puede ir a la media res de otro animal. Revise las últimas pesadas, asigne a cada balanza su línea de producción en los parámetros del terminal y pulse &quot;Iniciar pesaje&quot;.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! A fila não tem banda livre para o peso de %1 kg: o peso não foi gravado. Confira a classificação das carcaças, pressione &quot;Iniciar Pesagem&quot; e pese essa banda novamente.</source>
+        <translation>¡PESAJE DETENIDO! La cola no tiene media res libre para el peso de %1 kg: el peso no se grabó. Revise la clasificación de las reses, pulse &quot;Iniciar pesaje&quot; y vuelva a pesar esa media res.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Pesagens em espera de uma sessão anterior, gravadas agora: %n</source>
+        <translation>
+            <numerusform>Se grabó %n pesada retenida de una sesión anterior</numerusform>
+            <numerusform>Se grabaron %n pesadas retenidas de una sesión anterior</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima banda da fila (%2)? Sim: o peso é gravado nessa banda. Não: ainda é a banda gravada, e nada é gravado.</source>
+        <translation>La balanza volvió sin pasar vacía y marca %1 kg, cerca de la última media res grabada. ¿Es la próxima media res de la fila (%2)? Sí: el peso se graba en esa media res. No: todavía es la media res grabada, y no se graba nada.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! Pesagens gravadas não estão mais no banco de dados depois da reconexão: %1. Pese essas bandas novamente, pressione &quot;Iniciar Pesagem&quot; e avise o suporte técnico.</source>
+        <translation>¡PESAJE DETENIDO! Pesadas grabadas ya no están en la base de datos después de la reconexión: %1. Vuelva a pesar esas medias reses, pulse &quot;Iniciar pesaje&quot; y avise a soporte técnico.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! Limite de pesagens em espera na estação atingido (%1): a leitura fica parada até o banco de dados voltar. Avise o suporte técnico.</source>
+        <translation>¡PESAJE DETENIDO! Se alcanzó el límite de pesadas retenidas en esta estación (%1): la lectura queda detenida hasta que vuelva la base de datos. Avise a soporte técnico.</translation>
+    </message>
+    <message>
+        <source>PESAGEM PARADA! A pesagem em espera de %1 não foi gravada e foi posta de lado. Pese essa banda novamente e pressione &quot;Iniciar Pesagem&quot;. Motivo: %2</source>
+        <translation>¡PESAJE DETENIDO! La pesada retenida de %1 no se grabó y quedó apartada. Vuelva a pesar esa media res y pulse &quot;Iniciar pesaje&quot;. Motivo: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Sem conexão com o banco de dados. Pesagens em espera na estação: %n</source>
+        <translation>
+            <numerusform>Sin conexión con la base de datos. %n pesada retenida en esta estación</numerusform>
+            <numerusform>Sin conexión con la base de datos. %n pesadas retenidas en esta estación</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Pesagens em espera na estação, a gravar no banco de dados: %n</source>
+        <translation>
+            <numerusform>%n pesada retenida en esta estación, pendiente de grabar</numerusform>
+            <numerusform>%n pesadas retenidas en esta estación, pendientes de grabar</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Não é possível estornar: há pesagens em espera na estação (%n). Estorne depois que forem gravadas no banco de dados.</source>
+        <translation>
+            <numerusform>No se puede anular: hay %n pesada retenida en esta estación. Anule después de que se grabe en la base de datos.</numerusform>
+            <numerusform>No se puede anular: hay %n pesadas retenidas en esta estación. Anule después de que se graben en la base de datos.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Pesagens em espera na estação: %n. Elas serão gravadas no banco de dados quando a estação for aberta novamente neste computador.</source>
+        <translation>
+            <numerusform>%n pesada retenida en esta estación. Se grabará en la base de datos cuando la estación se abra de nuevo en esta computadora.</numerusform>
+            <numerusform>%n pesadas retenidas en esta estación. Se grabarán en la base de datos cuando la estación se abra de nuevo en esta computadora.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,15 @@ namespace station {
 
 namespace {
 
+// Reading stopped: the queue has no free half for the weight.
+std::string NoHalfForText(double weight) {
+  return text::FillArgs(text::Translate("StationController",
+                                        "PESAGEM PARADA! A fila não tem banda livre para o peso de %1 kg: o peso não foi gravado. "
+                                        "Confira a classificação das carcaças, pressione \"Iniciar Pesagem\" e pese essa banda "
+                                        "novamente."),
+                        {FormatNumber(weight, "0.0")});
+}
+
 constexpr int kRefreshIntervalMs = 20000;
 // A lost database is tried again after a short, growing wait.
 constexpr std::chrono::milliseconds kFirstReconnectWait{250};
@@ -155,7 +164,7 @@ void StationController::OpenJournal() {
     qCWarning(lcStation) << left << "weighings kept by an earlier session; recording them";
     const size_t recorded = RecordKeptWeighings();
     if (recorded > 0 && recorder_.KeptCount() == 0)
-      ShowStatus(text::Translate("StationController", "Pesagens guardadas de uma sessão anterior gravadas: %n", nullptr, recorded));
+      ShowStatus(text::Translate("StationController", "Pesagens em espera de uma sessão anterior, gravadas agora: %n", nullptr, recorded));
   }
   if (databaseAway_) return;
   PrintOwedLabels();
@@ -284,7 +293,8 @@ void StationController::AskNewHalf(const StableWeight& weight) {
   SetPaused(true);                                      // no scale text is handled while the operator answers; the time it takes is a gap
   view_.Ask(text::FillArgs(text::Translate("StationController",
                                            "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
-                                           "banda da fila (%2)? Responda Não se ainda for a banda gravada."),
+                                           "banda da fila (%2)? Sim: o peso é gravado nessa banda. Não: ainda é a banda gravada, e nada "
+                                           "é gravado."),
                            {FormatNumber(weight.weight, "0.0"), Recorder::Name(*next)}),
             [this, asked = weight](bool newHalf) {
               SetPaused(!reading_);
@@ -347,10 +357,7 @@ bool StationController::ReadQueueBeforeRecording() {
 void StationController::AskWhichHalf(const StableWeight& weight) {
   const std::vector<const QueuedHalf*> halves = recorder_.HalvesToName(screen_.CurrentQueue(), kHalvesNamed);
   if (halves.empty()) {
-    return StopWithAlarm(text::FillArgs(text::Translate("StationController",
-                                                        "Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi "
-                                                        "gravado e a leitura foi parada."),
-                                        {FormatNumber(weight.weight, "0.0")}));
+    return StopWithAlarm(NoHalfForText(weight.weight));
   }
   std::vector<std::string> options;
   std::vector<HalfKey> keys;
@@ -430,10 +437,7 @@ std::optional<BoundWeight> StationController::Bind(double gross, double weight, 
   }
   const QueuedHalf* half = recorder_.FirstFreeHalf(screen_.CurrentQueue());
   if (!half) {
-    StopWithAlarm(text::FillArgs(text::Translate("StationController",
-                                                 "Atenção! Nenhuma banda conhecida da fila para o peso de %1 kg: o peso não foi gravado e "
-                                                 "a leitura foi parada."),
-                                 {FormatNumber(weight, "0.0")}));
+    StopWithAlarm(NoHalfForText(weight));
     return std::nullopt;
   }
   return recorder_.Bind(*half, gross, weight, factor, screen_.Tara());
@@ -602,8 +606,9 @@ bool StationController::CheckRecentAfterReconnect(std::optional<double> weightOn
   std::string names;
   for (const BoundWeight& w : lost) names += (names.empty() ? "" : "; ") + Recorder::Describe(w);
   std::string message = text::FillArgs(text::Translate("StationController",
-                                                       "Atenção! Pesagens gravadas não estão mais no banco de dados depois da reconexão: "
-                                                       "%1. Pese essas bandas novamente."),
+                                                       "PESAGEM PARADA! Pesagens gravadas não estão mais no banco de dados depois da "
+                                                       "reconexão: %1. Pese essas bandas novamente, pressione \"Iniciar Pesagem\" e "
+                                                       "avise o suporte técnico."),
                                        {names});
   // The queue has those halves back at its head: the weight on the scale is no one's for sure.
   if (weightOnScale)
@@ -679,8 +684,8 @@ void StationController::TryDatabase() {
 
 std::string StationController::JournalFullText() const {
   return text::FillArgs(text::Translate("StationController",
-                                        "Atenção! Limite de pesagens guardadas na estação atingido (%1): a leitura fica parada até o "
-                                        "banco de dados voltar."),
+                                        "PESAGEM PARADA! Limite de pesagens em espera na estação atingido (%1): a leitura fica "
+                                        "parada até o banco de dados voltar. Avise o suporte técnico."),
                         {std::to_string(recorder_.JournalLimit())});
 }
 
@@ -700,7 +705,9 @@ size_t StationController::RecordKeptWeighings() {
       // (also when the journal cannot mark it: it then stays first, and is refused again).
       SetAsideIfKept(weight, e.what());
       view_.SuspendWeighedGrid(false);
-      StopWithAlarm(text::FillArgs(text::Translate("StationController", "Atenção! Pesagem guardada não gravada: %1. %2"),
+      StopWithAlarm(text::FillArgs(text::Translate("StationController",
+                                                   "PESAGEM PARADA! A pesagem em espera de %1 não foi gravada e foi posta de lado. "
+                                                   "Pese essa banda novamente e pressione \"Iniciar Pesagem\". Motivo: %2"),
                                    {Recorder::Describe(weight), e.what()}));
       return recorded;
     }
@@ -732,9 +739,9 @@ void StationController::ShowKept() {
   std::string line;
   if (databaseAway_)
     line =
-        text::Translate("StationController", "Sem conexão com o banco de dados. Pesagens guardadas na estação: %n", nullptr, halves.size());
+        text::Translate("StationController", "Sem conexão com o banco de dados. Pesagens em espera na estação: %n", nullptr, halves.size());
   else if (!halves.empty())
-    line = text::Translate("StationController", "Pesagens guardadas na estação aguardando gravação: %n", nullptr, halves.size());
+    line = text::Translate("StationController", "Pesagens em espera na estação, a gravar no banco de dados: %n", nullptr, halves.size());
   // Halves passed over are marked too, and named: they are weighed only when the operator names one.
   std::string setAside;
   for (const SetAsideHalf& h : recorder_.HalvesSetAside()) {
@@ -752,8 +759,8 @@ void StationController::ReverseLastWeighing() {
   // wrong half, and a kept weight would then land on the half undone.
   if (const size_t kept = WeighingsKept(); kept > 0) {
     view_.Tell(text::Translate("StationController",
-                               "Não é possível estornar: há pesagens guardadas na estação aguardando gravação (%n). Estorne depois que "
-                               "forem gravadas.",
+                               "Não é possível estornar: há pesagens em espera na estação (%n). Estorne depois que forem "
+                               "gravadas no banco de dados.",
                                nullptr, kept),
                ui::Icon::Warning);
     return;
@@ -821,8 +828,8 @@ void StationController::Close() {
   if (const size_t kept = WeighingsKept(); kept > 0) {
     qCWarning(lcStation) << "station closed with" << kept << "weighings kept in its journal";
     view_.Tell(text::Translate("StationController",
-                               "Pesagens guardadas na estação: %n. Elas serão gravadas quando a estação for aberta "
-                               "novamente neste computador.",
+                               "Pesagens em espera na estação: %n. Elas serão gravadas no banco de dados quando a estação "
+                               "for aberta novamente neste computador.",
                                nullptr, kept),
                ui::Icon::Warning);
   }

@@ -749,7 +749,7 @@ TEST_F(LineFaults, KeptWeightsOutliveTheStation) {
       ASSERT_EQ(station->WeighingsKept(), 2u);
       station->Close();
       ASSERT_EQ(dialogs.shown.size(), 1u);
-      EXPECT_NE(dialogs.shown[0].text.find("Pesagens guardadas na estação: 2."), std::string::npos) << dialogs.shown[0].text;
+      EXPECT_NE(dialogs.shown[0].text.find("Pesagens em espera na estação: 2."), std::string::npos) << dialogs.shown[0].text;
       station.reset();
       proxy.SetRefusing(false);
       OpenRelayed();  // the next station's own connection
@@ -759,7 +759,7 @@ TEST_F(LineFaults, KeptWeightsOutliveTheStation) {
     if (c.otherUser) setenv("XDG_STATE_HOME", otherHome.path().toLocal8Bit().constData(), 1);
     Open(Scale::Replay, relayed.get());  // opened again on the same terminal: recorded before any reading
     EXPECT_EQ(station->WeighingsKept(), 0u);
-    EXPECT_EQ(view.Status(), "Pesagens guardadas de uma sessão anterior gravadas: 2");
+    EXPECT_EQ(view.Status(), "Pesagens em espera de uma sessão anterior, gravadas agora: 2");
     EXPECT_TRUE(dialogs.shown.empty());
     db::Query q(dm->Database(),
                 "select r.sequencia_abate, c.peso1, c.peso2 from orvex_pec.registro_abate r join orvex_pec.carcaca_pesagem c"
@@ -805,7 +805,7 @@ TEST_F(LineFaults, AStationKilledWhileItsRecordingWaitsLosesNoWeight) {
   Exec("SET ROLE orvex_user");
   Open(Scale::Replay, relayed.get());  // the next opening on the terminal records it on its own half
   EXPECT_EQ(station->WeighingsKept(), 0u);
-  EXPECT_EQ(view.Status(), "Pesagens guardadas de uma sessão anterior gravadas: 1");
+  EXPECT_EQ(view.Status(), "Pesagens em espera de uma sessão anterior, gravadas agora: 1");
   EXPECT_EQ(Value("SELECT c.peso1 FROM orvex_pec.carcaca_pesagem c JOIN orvex_pec.registro_abate r"
                   " ON r.id_carcaca_pesagem = c.id_carcaca_pesagem WHERE r.sequencia_abate = 15")
                 .AsFloat(),

@@ -164,9 +164,9 @@ TEST_F(StationWindowTest, KeptWeightsShowOnASteadyLineAndInTheQueue) {
   QTableView* queue = Child<QTableView>(window, "grdProxima");
   QLabel* kept = Child<QLabel>(window, "lblPesagensGuardadas");
   EXPECT_FALSE(kept->isVisible());
-  window.ShowKept("Sem conexão com o banco de dados. Pesagens guardadas na estação: 1", {{1001, "A"}});
+  window.ShowKept("Sem conexão com o banco de dados. Pesagens em espera na estação: 1", {{1001, "A"}});
   EXPECT_TRUE(kept->isVisible());
-  EXPECT_EQ(kept->text(), "Sem conexão com o banco de dados. Pesagens guardadas na estação: 1");
+  EXPECT_EQ(kept->text(), "Sem conexão com o banco de dados. Pesagens em espera na estação: 1");
   window.ShowStatus("Aguardando Pesagem..", false);  // a reading does not hide it
   EXPECT_TRUE(kept->isVisible());
   EXPECT_EQ(Background(queue, 0), QColor(0xff, 0xc8, 0x57)) << "1A holds a kept weight";
