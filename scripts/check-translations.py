@@ -74,7 +74,10 @@ def check(lupdate, source_dir, ts, options, scratch):
     problems = []
     copy = os.path.join(scratch, os.path.basename(ts))
     shutil.copyfile(ts, copy)
-    subprocess.run([lupdate, *options, source_dir, "-ts", copy], check=True, stdout=subprocess.DEVNULL)
+    # Portuguese is the code's own language: its file holds the counts' singular and plural only.
+    portuguese = language(ts).startswith("pt")
+    plural_only = ["-pluralonly"] if portuguese else []
+    subprocess.run([lupdate, *options, *plural_only, source_dir, "-ts", copy], check=True, stdout=subprocess.DEVNULL)
     committed, current = messages(ts), messages(copy)
     spanish = language(ts).startswith("es")
     def where(key):
@@ -97,7 +100,7 @@ def check(lupdate, source_dir, ts, options, scratch):
                 problems.append("count %%n missing in %r: %s" % (translation, where(key)))
             elif has_accelerator(source) and not has_accelerator(translation):
                 problems.append("keyboard accelerator (&) missing: %s" % where(key))
-            elif portuguese_words(translation):
+            elif not portuguese and portuguese_words(translation):
                 problems.append("Portuguese %s left in %r: %s" % (portuguese_words(translation), translation, where(key)))
             elif spanish and unpaired_marks(translation):
                 problems.append("%s without its opening mark in %r: %s" % (unpaired_marks(translation), translation, where(key)))

@@ -19,8 +19,8 @@ void LanguageDispatcher::SetActiveLanguage(int index) {
   active_ = index;
   if (translator_) QCoreApplication::removeTranslator(translator_.get());
   translator_.reset();
-  static const char* const kFiles[] = {nullptr, nullptr, "pesagemabate_es", "pesagemabate_en"};
-  if (!kFiles[index]) return;  // the module's own texts are Portuguese
+  // The module's own texts are Portuguese: its file holds only the singular and plural of counts.
+  static const char* const kFiles[] = {nullptr, "pesagemabate_pt", "pesagemabate_es", "pesagemabate_en"};
   auto t = std::make_unique<QTranslator>();
   const QStringList folders = TranslationFolders();
   for (const QString& folder : folders) {
@@ -28,7 +28,7 @@ void LanguageDispatcher::SetActiveLanguage(int index) {
     if (QCoreApplication::installTranslator(t.get())) translator_ = std::move(t);
     return;
   }
-  qCWarning(lcStation).noquote() << "translation" << kFiles[index] << "not found in" << folders.join(", ") << "- texts stay in Portuguese";
+  qCWarning(lcStation).noquote() << "translation" << kFiles[index] << "not found in" << folders.join(", ") << "- texts stay as the code has them";
 }
 
 }  // namespace session
