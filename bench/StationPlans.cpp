@@ -149,15 +149,10 @@ std::vector<Statement> CycleStatements(db::Connection& c, int company) {
       {"RecordedTokens", sql::RecordedTokens()},
   };
   const std::pair<const char*, const std::string&> writes[] = {
-      {"UpdateCarcass", sql::UpdateCarcass()},
-      {"LinkHalfB", sql::LinkHalfB()},
-      {"AppendScaleLog", sql::AppendScaleLog()},
-      {"InsertScaleLog", sql::InsertScaleLog()},
-      {"NextCarcassId", sql::NextCarcassId()},
-      {"UnlinkHalfA", sql::UnlinkHalfA()},
-      {"ClearWeightOfHalfA", sql::ClearWeightOfHalfA()},
-      {"DeleteCarcass", sql::DeleteCarcass()},
-      {"DeleteCurrentAccountEntry", sql::DeleteCurrentAccountEntry()},
+      {"UpdateCarcass", sql::UpdateCarcass()},   {"LinkHalfB", sql::LinkHalfB()},
+      {"InsertScaleLog", sql::InsertScaleLog()}, {"NextCarcassId", sql::NextCarcassId()},
+      {"UnlinkHalfA", sql::UnlinkHalfA()},       {"ClearWeightOfHalfA", sql::ClearWeightOfHalfA()},
+      {"DeleteCarcass", sql::DeleteCarcass()},   {"DeleteCurrentAccountEntry", sql::DeleteCurrentAccountEntry()},
   };
   std::vector<Statement> out;
   for (const auto& [name, text] : reads) out.push_back({name, text, true, values});

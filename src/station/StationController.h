@@ -152,7 +152,6 @@ class StationController : public QObject {
   void ShowBacklog(const OutboxBacklog& backlog);
   void RecordingFailed(const std::string& reason);
   void ShowStatus(const std::string& text, bool error = false);
-  const WeighedHalf* SelectedWeighed() const;
 
   StationView& view_;
   StationStore store_;

@@ -154,11 +154,6 @@ std::string LinkHalf(char half) {
          " IS NULL AND (id_carcaca_pesagem IS NULL OR id_carcaca_pesagem = :ID_CARCACA_PESAGEM)";
 }
 
-std::string WeighedHalfOfAnimal(char half) {
-  return std::string("SELECT id_carcaca_pesagem FROM orvex_pec.registro_abate WHERE id_registro_abate = :ID_REGISTRO_ABATE") +
-         " AND data_pesagem_banda_" + half + " IS NOT NULL";
-}
-
 std::string WeighedHalfOfCarcass(char half) {
   return std::string("SELECT 1 AS pesada FROM orvex_pec.registro_abate WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM") +
          " AND data_pesagem_banda_" + half + " IS NOT NULL";
@@ -265,8 +260,6 @@ VALUES
    :CODIGO_ALMOXARIFADO, :ID_ENDERECO_ALMOXARIFADO, ROUND(CAST(:TARA AS NUMERIC), 4), :NOME_TERMINAL, ROUND(CAST(:PERCENTUAL_DESCONTO_PESO AS NUMERIC), 6), :ID_RACA, :ID_IDADE,
    :ID_DESTINO_ABATE, :ID_OCORRENCIA_ABATE, :ID_QUALIDADE_CARCACA_B, :ID_TIPIFICACAO_GADO_B, :LOCAL_PESAGEM_DIF))"))
 
-PA_STATEMENT(DeleteCarcassRow, std::string("DELETE FROM orvex_pec.carcaca_pesagem WHERE id_carcaca_pesagem = :OLD_ID_CARCACA_PESAGEM"))
-
 PA_STATEMENT(NextCarcassId, "select " + db::CurrentDialect().SequenceNextValueOf("orvex_pec.sq_carcaca_pesagem") + " as sequencial")
 
 PA_STATEMENT(HalvesWeighedInLot, std::string(R"(SELECT SUM(CASE WHEN data_pesagem_banda_a IS NOT NULL THEN 1 ELSE 0 END)
@@ -341,15 +334,6 @@ PA_STATEMENT(StationLine, std::string(R"(SELECT id_linha_producao FROM orvex_pcp
 
 PA_STATEMENT(SpeciesGroupTare, std::string(R"(SELECT tara FROM orvex_pec.tara_grupo_especie
  WHERE id_grupo_especie = :id_grupo_especie AND codigo_empresa = :codigo_empresa)"))
-
-// One statement does the block's "update, else insert": the key is always fresh from the sequence.
-PA_STATEMENT(AppendScaleLog, std::string(R"(MERGE INTO orvex_pec.carcaca_pesagem_log_balanca t
-USING (SELECT CAST(:p_id_carcaca_pesagem_log_balanca AS BIGINT) AS id_log, CAST(:p_id_carcaca_pesagem AS BIGINT) AS id_carcaca,
-              CAST(:p_log AS TEXT) AS log, CAST(:p_banda AS VARCHAR(1)) AS banda) s
-   ON (t.id_carcaca_pesagem_log_balanca = s.id_log)
- WHEN MATCHED THEN UPDATE SET string_balanca = COALESCE(t.string_balanca, '') || s.log
- WHEN NOT MATCHED THEN INSERT (id_carcaca_pesagem_log_balanca, id_carcaca_pesagem, string_balanca, banda)
-      VALUES (s.id_log, s.id_carcaca, s.log, s.banda))"))
 
 PA_STATEMENT(InsertScaleLog,
              "INSERT INTO orvex_pec.carcaca_pesagem_log_balanca (id_carcaca_pesagem_log_balanca, id_carcaca_pesagem,"
@@ -500,8 +484,6 @@ PA_STATEMENT(LinkHalfB, LinkHalf('b'))
 PA_STATEMENT(CarcassLinkOfDay, std::string(R"(SELECT 1 AS vinculado FROM orvex_pec.registro_abate
  WHERE id_carcaca_pesagem = :ID_CARCACA_PESAGEM AND data_abate = :DATA_ABATE)"))
 
-PA_STATEMENT(WeighedHalfOfAnimalA, WeighedHalfOfAnimal('a'))
-PA_STATEMENT(WeighedHalfOfAnimalB, WeighedHalfOfAnimal('b'))
 PA_STATEMENT(WeighedHalfOfCarcassA, WeighedHalfOfCarcass('a'))
 PA_STATEMENT(WeighedHalfOfCarcassB, WeighedHalfOfCarcass('b'))
 
@@ -540,24 +522,5 @@ PA_STATEMENT(DeleteCurrentAccountEntry, std::string(R"(DELETE FROM orvex_ven.con
  WHERE sequencial_conta_corrente = :sequencial_conta_corrente
    AND NOT EXISTS (SELECT 1 FROM orvex_pec.carcaca_pesagem WHERE sequencial_conta_corrente1 = :sequencial_conta_corrente)
    AND NOT EXISTS (SELECT 1 FROM orvex_pec.carcaca_pesagem WHERE sequencial_conta_corrente2 = :sequencial_conta_corrente))"))
-
-std::string RoundToIntervalExpr(int intervalo, const std::string& peso, const std::string& decimais, const std::string& fatorIntervalo) {
-  const std::string r = "ROUND(" + peso + ", " + decimais + ")";
-  const std::string naGrade = "CASE WHEN MOD(" + r + ", " + fatorIntervalo + ") = 0 THEN " + r;
-  if (intervalo == 5)
-    return naGrade + " WHEN " + decimais + " = 1 THEN ROUND(" + peso + ") ELSE ROUND(" + peso + ", " + decimais + " - 1) END";
-  return naGrade + " ELSE " + r + " + MOD(" + r + ", " + fatorIntervalo + ") END";
-}
-
-namespace {
-std::string RoundToIntervalSelect(int intervalo) {
-  return "SELECT " +
-         RoundToIntervalExpr(intervalo, "CAST(:peso AS NUMERIC)", "CAST(:decimais AS INTEGER)", "CAST(:fator_intervalo AS NUMERIC)") +
-         " AS peso" + db::CurrentDialect().FromDual();
-}
-}  // namespace
-
-PA_STATEMENT(RoundToInterval12, RoundToIntervalSelect(2))
-PA_STATEMENT(RoundToInterval5, RoundToIntervalSelect(5))
 
 }  // namespace station::sql

@@ -22,7 +22,6 @@ const std::string& Carcass();
 // :PESO1 takes "Peso", ...); the key of the update is :OLD_ID_CARCACA_PESAGEM.
 const std::string& UpdateCarcass();
 const std::string& InsertCarcass();
-const std::string& DeleteCarcassRow();
 // A new carcass row's key (column sequencial).
 const std::string& NextCarcassId();
 // Halves already weighed in a lot (column qtde, null when the lot has no animal). :id_lote_abate.
@@ -46,7 +45,6 @@ const std::string& StationLine();
 const std::string& SpeciesGroupTare();
 // Appends to the scale log row or creates it. :p_log, :p_id_carcaca_pesagem_log_balanca,
 // :p_id_carcaca_pesagem, :p_banda.
-const std::string& AppendScaleLog();
 // A scale log row of its own, keyed from its sequence. :p_log, :p_id_carcaca_pesagem, :p_banda.
 const std::string& InsertScaleLog();
 const std::string& InsertScaleLogOnce();
@@ -83,8 +81,6 @@ const std::string& CarcassLinkOfDay();
 // Deletes a carcass row (failed link check; reversal of a carcass's only half). :ID_CARCACA_PESAGEM.
 // Whether a half is weighed, after a lost connection left it in doubt: the animal's half
 // (:ID_REGISTRO_ABATE, gives its carcass row) and the carcass row's half (:ID_CARCACA_PESAGEM).
-const std::string& WeighedHalfOfAnimalA();
-const std::string& WeighedHalfOfAnimalB();
 const std::string& WeighedHalfOfCarcassA();
 const std::string& WeighedHalfOfCarcassB();
 const std::string& DeleteCarcass();
@@ -108,15 +104,5 @@ const std::string& ClearWeightOfHalfB();
 const std::string& CurrentAccountOfCarcass();
 // Deletes the entry unless a carcass row still points at it. :sequencial_conta_corrente.
 const std::string& DeleteCurrentAccountEntry();
-
-// --- Rounding to the scale interval (the database's reference arithmetic) ---------------------
-
-// The expression for intervals 1 and 2, and for interval 5, over three SQL expressions.
-std::string RoundToIntervalExpr(int intervalo, const std::string& peso, const std::string& decimais, const std::string& fatorIntervalo);
-// One-row select returning column peso. :peso, :decimais, :fator_intervalo. Bind :peso and
-// :fator_intervalo as decimal texts (db::Decimal{db::FormatFloat(x)}): a double parameter is sent
-// with 17 digits (0.1 as 0.10000000000000001), and mod by such a factor is never 0.
-const std::string& RoundToInterval12();
-const std::string& RoundToInterval5();
 
 }  // namespace station::sql

@@ -389,24 +389,10 @@ WeighedHalves StationStore::LoadWeighed(const db::Date& day, int company, int ro
   return WeighedFrom(q);
 }
 
-std::vector<OpenLot> StationStore::LoadOpenLots(const db::Date& day, int company) {
-  db::Query q(db_, sql::OpenLots());
-  q.Bind("DATA_ABATE", day).Bind("codigo_empresa", company).Bind("id_linha_producao", Line()).Open();
-  return OpenLotsFrom(q);
-}
-
 LotHeader StationStore::LoadLotHeader(int64_t lote, bool weighingInProgress) {
   db::Query q = LotHeaderQuery(db_, lote, weighingInProgress);
   q.Open();
   return HeaderFrom(q);
-}
-
-LotSummary StationStore::LoadLotSummary(int64_t lote, const db::Date& day) {
-  db::Batch batch(db_);
-  LotSummaryReads reads(db_, lote, day);
-  reads.AddTo(batch);
-  batch.Run();
-  return reads.Take(batch);
 }
 
 LotShown StationStore::LoadLot(int64_t lote, bool weighingInProgress, const db::Date& day) {
@@ -459,20 +445,7 @@ RecordingStart StationStore::LoadRecordingStart(int64_t carcaca, const db::Value
   return start;
 }
 
-std::optional<CarcassRow> StationStore::LoadCarcass(int64_t id) {
-  db::Query q(db_, sql::Carcass());
-  const std::optional<db::Row> row = q.Bind("ID_CARCACA_PESAGEM", id).Optional();
-  if (!row) return std::nullopt;
-  return CarcassFrom(*row);
-}
-
 int64_t StationStore::NextCarcassId() { return NextValue(db_, "ORVEX_PEC.SQ_CARCACA_PESAGEM"); }
-int64_t StationStore::NextScaleLogId() { return NextValue(db_, "orvex_pec.sq_carcaca_pesagem_log_balanca"); }
-
-int64_t StationStore::HalvesWeighedInLot(const db::Value& lote) {
-  db::Query q(db_, sql::HalvesWeighedInLot());
-  return HalvesWeighedFrom(q.Bind("id_lote_abate", lote).One());
-}
 
 std::optional<db::Value> StationStore::WeightClass(double total, const db::Value& species, int company) {
   db::Query q(db_, sql::WeightClass());
@@ -574,13 +547,6 @@ Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previ
   return done;
 }
 
-std::optional<int64_t> StationStore::WeighedHalfOfAnimal(int64_t slaughterRecord, const std::string& banda) {
-  db::Query q(db_, banda == "A" ? sql::WeighedHalfOfAnimalA() : sql::WeighedHalfOfAnimalB());
-  const std::optional<db::Row> row = q.Bind("ID_REGISTRO_ABATE", slaughterRecord).Optional();
-  if (!row) return std::nullopt;
-  return row->Get<int64_t>("id_carcaca_pesagem");
-}
-
 HalfState StationStore::LoadHalfState(const std::string& token, int64_t slaughterRecord, const std::string& banda) {
   db::Batch batch(db_);
   db::Query ours(db_, sql::WeighingOfToken()), animal(db_, sql::AnimalHalves());
@@ -613,18 +579,7 @@ std::vector<std::string> StationStore::MissingTokens(const std::vector<std::stri
   return missing;
 }
 
-bool StationStore::CarcassLinkedOnDay(int64_t carcaca, const db::Date& day) {
-  db::Query q(db_, sql::CarcassLinkOfDay());
-  return !q.Bind("ID_CARCACA_PESAGEM", carcaca).Bind("DATA_ABATE", day).All().Empty();
-}
-
 void StationStore::DeleteCarcass(int64_t carcaca) { db::Query(db_, sql::DeleteCarcass()).Bind("ID_CARCACA_PESAGEM", carcaca).ExecSQL(); }
-
-void StationStore::AppendScaleLog(const std::string& text, int64_t logId, int64_t carcaca, int banda) {
-  db::Query q(db_, sql::AppendScaleLog());
-  q.Bind("p_log", text).Bind("p_id_carcaca_pesagem_log_balanca", logId).Bind("p_id_carcaca_pesagem", carcaca).Bind("p_banda", banda);
-  q.ExecSQL();
-}
 
 void StationStore::InsertScaleLog(const std::string& text, int64_t carcaca, int banda) {
   db::Query(db_, sql::InsertScaleLog()).Bind("p_log", text).Bind("p_id_carcaca_pesagem", carcaca).Bind("p_banda", banda).ExecSQL();

@@ -228,9 +228,7 @@ class StationStore {
   Refreshed LoadRefresh(const db::Date& day, int company, const RefreshRequest& request);
   // `rows`: the most recent rows only (0: all of them).
   WeighedHalves LoadWeighed(const db::Date& day, int company, int rows = 0);
-  std::vector<OpenLot> LoadOpenLots(const db::Date& day, int company);
   LotHeader LoadLotHeader(int64_t lote, bool weighingInProgress);
-  LotSummary LoadLotSummary(int64_t lote, const db::Date& day);
   // The summary and the header of a lot in one round trip.
   LotShown LoadLot(int64_t lote, bool weighingInProgress, const db::Date& day);
 
@@ -243,10 +241,7 @@ class StationStore {
   // Recording
   // The carcass row, the lot's weighed halves and, when `newId`, a new carcass key together.
   RecordingStart LoadRecordingStart(int64_t carcaca, const db::Value& lote, bool newId);
-  std::optional<CarcassRow> LoadCarcass(int64_t id);
   int64_t NextCarcassId();
-  int64_t NextScaleLogId();
-  int64_t HalvesWeighedInLot(const db::Value& lote);
   std::optional<db::Value> WeightClass(double total, const db::Value& species, int company);
   // The carcass row, the animal's weighing time and link and the message to the traceability
   // service, in one transaction; throws when another workstation weighed the half meanwhile. Two
@@ -260,11 +255,7 @@ class StationStore {
   HalfState LoadHalfState(const std::string& token, int64_t slaughterRecord, const std::string& banda);
   // The tokens of `tokens` the server does not have.
   std::vector<std::string> MissingTokens(const std::vector<std::string>& tokens);
-  // The carcass row holding the animal's half when that half is weighed.
-  std::optional<int64_t> WeighedHalfOfAnimal(int64_t slaughterRecord, const std::string& banda);
-  bool CarcassLinkedOnDay(int64_t carcaca, const db::Date& day);
   void DeleteCarcass(int64_t carcaca);
-  void AppendScaleLog(const std::string& text, int64_t logId, int64_t carcaca, int banda);
   void InsertScaleLog(const std::string& text, int64_t carcaca, int banda);
   // The same, unless the carcass already has this very log.
   void InsertScaleLogOnce(const std::string& text, int64_t carcaca, int banda);

@@ -276,21 +276,6 @@ TEST_F(StationSql, WeightClassBoundsAreInclusiveAndOnlyActiveClassesCount) {
   }
 }
 
-TEST_F(StationSql, ScaleLogAppendsToItsRowOrCreatesIt) {
-  auto grava = [&](int id, const char* texto) {
-    return Run(sql::AppendScaleLog(),
-               {{"p_log", texto}, {"p_id_carcaca_pesagem_log_balanca", id}, {"p_id_carcaca_pesagem", 7}, {"p_banda", 1}});
-  };
-  EXPECT_EQ(grava(100, "+0250.0 kg\r\n+0250.0 kg"), 1);
-  EXPECT_EQ(grava(100, "\nfalha"), 1);
-  EXPECT_EQ(grava(101, "outro"), 1);
-  auto q = Open("SELECT * FROM orvex_pec.carcaca_pesagem_log_balanca ORDER BY 1", {});
-  ASSERT_EQ(q->RecordCount(), 2);
-  EXPECT_EQ(q->FieldByName("string_balanca").AsString(), "+0250.0 kg\r\n+0250.0 kg\nfalha");
-  EXPECT_EQ(q->FieldByName("banda").AsString(), "1");
-  EXPECT_EQ(q->FieldByName("id_carcaca_pesagem").AsInteger(), 7);
-}
-
 TEST_F(StationSql, RecordingStatementsWriteTheCarcassRowAndTheAnimalsLink) {
   Animal(1, 1, "10:00:00");
   EXPECT_TRUE(Open(sql::Carcass(), {{"ID_CARCACA_PESAGEM", 1}})->IsEmpty());
@@ -343,7 +328,7 @@ TEST_F(StationSql, RecordingStatementsWriteTheCarcassRowAndTheAnimalsLink) {
   q = Open(sql::Carcass(), {{"ID_CARCACA_PESAGEM", 1}});
   EXPECT_EQ(q->FieldByName("peso2").AsString(), "240.3000");
   EXPECT_EQ(q->FieldByName("Total").AsString(), "487.3000");
-  EXPECT_EQ(Run(sql::DeleteCarcassRow(), {{"OLD_ID_CARCACA_PESAGEM", 1}}), 1);
+  EXPECT_EQ(Run(sql::DeleteCarcass(), {{"ID_CARCACA_PESAGEM", 1}}), 1);
 }
 
 TEST_F(StationSql, ReversalStatementsKeepOrDropTheRowAndFreeUnusedCurrentAccounts) {

@@ -10,14 +10,33 @@
 #include <vector>
 
 #include "StationDbFixture.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/Value.h"
-#include "station/StationSql.h"
 #include "station/WeightRounding.h"
 
 namespace {
 
 using namespace stationtest;
-namespace sql = station::sql;
+
+// The database's reference arithmetic for rounding to the scale interval, which the station's
+// local rounding must match: the expression for intervals 1 and 2, and for interval 5, over three
+// SQL expressions.
+std::string RoundToIntervalExpr(int intervalo, const std::string& peso, const std::string& decimais, const std::string& fatorIntervalo) {
+  const std::string r = "ROUND(" + peso + ", " + decimais + ")";
+  const std::string naGrade = "CASE WHEN MOD(" + r + ", " + fatorIntervalo + ") = 0 THEN " + r;
+  if (intervalo == 5)
+    return naGrade + " WHEN " + decimais + " = 1 THEN ROUND(" + peso + ") ELSE ROUND(" + peso + ", " + decimais + " - 1) END";
+  return naGrade + " ELSE " + r + " + MOD(" + r + ", " + fatorIntervalo + ") END";
+}
+
+// One-row select returning column peso. :peso, :decimais, :fator_intervalo, bound as decimal
+// texts: a double parameter is sent with 17 digits (0.1 as 0.10000000000000001), and mod by such a
+// factor is never 0.
+std::string RoundToIntervalSelect(int intervalo) {
+  return "SELECT " +
+         RoundToIntervalExpr(intervalo, "CAST(:peso AS NUMERIC)", "CAST(:decimais AS INTEGER)", "CAST(:fator_intervalo AS NUMERIC)") +
+         " AS peso" + db::CurrentDialect().FromDual();
+}
 
 struct Combinacao {
   int intervalo, decimais;
@@ -46,8 +65,8 @@ class ArredondaPesoDb : public StationDb {
       std::vector<std::string> esperados;
       esperados.reserve(pesos.size());
       for (double p : pesos) esperados.push_back(db::FormatFloat(station::RoundToInterval(c.decimais, c.intervalo, p)));
-      const std::string expr = sql::RoundToIntervalExpr(c.intervalo, "CAST(e.peso AS NUMERIC)", "CAST(:decimais AS INTEGER)",
-                                                        "CAST(:fator_intervalo AS NUMERIC)");
+      const std::string expr =
+          RoundToIntervalExpr(c.intervalo, "CAST(e.peso AS NUMERIC)", "CAST(:decimais AS INTEGER)", "CAST(:fator_intervalo AS NUMERIC)");
       auto q = Open(
           "SELECT count(*) AS total, count(*) FILTER (WHERE d.res <> CAST(e.esperado AS NUMERIC)) AS diferentes,"
           " min(CASE WHEN d.res <> CAST(e.esperado AS NUMERIC) THEN e.peso || ' -> ' || d.res || ' / ' || e.esperado END) AS exemplo"
@@ -98,7 +117,7 @@ TEST_F(ArredondaPesoDb, TheStationsStatementsGiveTheSameAsTheLocalRounding) {
   } casos[] = {{1, 2, 123.3}, {1, 5, 123.5}, {1, 5, 123.3}, {1, 5, 123.7}, {2, 5, 123.43}, {1, 1, 97.65}, {0, 2, 247}};
   for (const auto& c : casos) {
     auto q =
-        Open(c.intervalo == 5 ? sql::RoundToInterval5() : sql::RoundToInterval12(),
+        Open(RoundToIntervalSelect(c.intervalo == 5 ? 5 : 2),
              {{"peso", Decimal(c.peso)}, {"decimais", c.decimais}, {"fator_intervalo", Decimal(c.intervalo / std::pow(10.0, c.decimais))}});
     EXPECT_EQ(q->FieldByName("peso").AsFloat(), station::RoundToInterval(c.decimais, c.intervalo, c.peso)) << c.peso;
   }
