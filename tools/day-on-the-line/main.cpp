@@ -465,16 +465,30 @@ void Schedule(DayRun& run, const std::string& scenario) {
     p.gapMs[drop] = 5000;
     const int down = at(0.64), killed = down + 2, leaving = at(0.94);
     p.gapMs[killed] = 4000;
-    p.events = {run.DatabaseRestart(restart1),        run.Service(at(0.16), "hang"),
-                run.Service(at(0.22), "answer"),      run.Service(at(0.24), "late"),
-                run.Service(at(0.26), "mute"),        run.Service(at(0.28), "gateway"),
-                run.ConnectionsKilled(kill),          run.ScaleDropped(drop, 3000),
-                run.Service(at(0.46), "refuse"),      run.Service(at(0.54), "answer"),
-                run.Service(at(0.56), "slow"),        run.Service(at(0.60), "misbehave"),
-                run.Printer(at(0.62), false),         run.DatabaseDown(down),
-                run.HostKilledAndOpenedAgain(killed), run.Printer(at(0.70), true),
-                run.DatabaseRestart(restart2),        run.Service(at(0.86), "hang"),
-                run.Service(at(0.90), "answer"),      run.ScaleDroppedAsAHalfLeaves(leaving)};
+    // The service's lost answers (taken, then answered late, never, or 504) are far enough apart
+    // that no message meets two of them: each loss may cost a message one copy more, never two.
+    p.events = {
+        run.DatabaseRestart(restart1),         //
+        run.Service(at(0.16), "hang"),         //
+        run.Service(at(0.22), "answer"),       //
+        run.Service(at(0.24), "late"),         //
+        run.ConnectionsKilled(kill),           //
+        run.Service(at(0.34), "mute"),         //
+        run.ScaleDropped(drop, 3000),          //
+        run.Service(at(0.42), "gateway"),      //
+        run.Service(at(0.46), "refuse"),       //
+        run.Service(at(0.54), "answer"),       //
+        run.Service(at(0.56), "slow"),         //
+        run.Service(at(0.60), "misbehave"),    //
+        run.Printer(at(0.62), false),          //
+        run.DatabaseDown(down),                //
+        run.HostKilledAndOpenedAgain(killed),  //
+        run.Printer(at(0.70), true),           //
+        run.DatabaseRestart(restart2),         //
+        run.Service(at(0.86), "hang"),         //
+        run.Service(at(0.90), "answer"),       //
+        run.ScaleDroppedAsAHalfLeaves(leaving),
+    };
   } else if (scenario == "db-restart") {
     p.gapMs[3] = 3000;
     p.events = {run.DatabaseRestart(3)};
