@@ -28,7 +28,8 @@ void LanguageDispatcher::SetActiveLanguage(int index) {
     if (QCoreApplication::installTranslator(t.get())) translator_ = std::move(t);
     return;
   }
-  qCWarning(lcStation).noquote() << "translation" << kFiles[index] << "not found in" << folders.join(", ") << "- texts stay as the code has them";
+  qCWarning(lcStation).noquote() << "translation" << kFiles[index] << "not found in" << folders.join(", ")
+                                 << "- texts stay as the code has them";
 }
 
 }  // namespace session

@@ -63,7 +63,7 @@ TEST_F(LookupLanguage, CountsAndPlacesGetTheirOwnWords) {
   } cases[] = {
       {2, 1, "1 pendiente", "Pesada", "Pesadas"},   {2, 3, "3 pendientes", "Pesada", "Pesadas"},
       {3, 1, "1 pending", "Weighed at", "Weighed"}, {3, 0, "0 pending", "Weighed at", "Weighed"},
-      {1, 1, "1 pendente", "Pesagem", "Pesagem"},  {1, 2, "2 pendentes", "Pesagem", "Pesagem"},
+      {1, 1, "1 pendente", "Pesagem", "Pesagem"},   {1, 2, "2 pendentes", "Pesagem", "Pesagem"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.language << " " << c.count);
