@@ -1,8 +1,9 @@
 #pragma once
 // The module's active language: 1 Portuguese, 2 Spanish, 3 English. The module's own texts are
-// Portuguese (pesagemabate_pt.qm gives only the singular and plural of counts); the other two come
-// from the translation files pesagemabate_es.qm and pesagemabate_en.qm. Installing or removing one makes Qt tell every widget
-// (LanguageChange), so dialogs made before the language was known show it too.
+// Portuguese (pesagemabate_pt.qm gives only the singular and plural of counts); the other two
+// come from the translation files pesagemabate_es.qm and pesagemabate_en.qm. Installing or
+// removing one makes Qt tell every widget (LanguageChange), so dialogs made before the language
+// was known show it too.
 #include <QStringList>
 #include <QTranslator>
 #include <memory>

@@ -337,9 +337,12 @@ void StationController::RecordStableWeight(const StableWeight& weight, bool asAs
     case Binding::Automatic:
       break;
   }
-  // The gaps count again from the text that gave this weight.
-  continuity_.Restart();
-  if (std::optional<BoundWeight> bound = Bind(weight.gross, weight.weight, weight.factor)) RecordBound(std::move(*bound));
+  // Only a weight bound counts the gaps again from its text: one left unbound (no queue, a DIF
+  // terminal) leaves the gaps seen so far for the next weight.
+  if (std::optional<BoundWeight> bound = Bind(weight.gross, weight.weight, weight.factor)) {
+    continuity_.Restart();
+    RecordBound(std::move(*bound));
+  }
 }
 
 bool StationController::ReadQueueBeforeRecording() {

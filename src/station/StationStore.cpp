@@ -535,14 +535,11 @@ Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previ
   done.linkCheckError = finish.Error(linkedAt);
   done.linkedOnDay = !done.linkCheckError && !linked.TakeRows().Empty();
   // A failed look is logged and weighing goes on: the next recording looks again.
-  if (const std::exception_ptr error = finish.Error(otherAt)) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      qCWarning(lcStation) << "recent recordings of other terminals not read:" << e.what();
-    }
-  } else if (const std::optional<db::Row> row = other.TakeRows().First()) {
-    done.otherTerminalOnQueue = row->Get<std::string>("nome_terminal");
+  try {
+    finish.Check(otherAt);
+    if (const std::optional<db::Row> row = other.TakeRows().First()) done.otherTerminalOnQueue = row->Get<std::string>("nome_terminal");
+  } catch (const std::exception& e) {
+    qCWarning(lcStation) << "recent recordings of other terminals not read:" << e.what();
   }
   return done;
 }

@@ -321,6 +321,17 @@ class WeightsOnTheirHalves : public LineFaults {
     station->RefreshQueue();
     ReadsTags();
   }
+  // 15A recorded, then the link drops and comes back with 15B (151 kg) on the scale, close to
+  // 15A's weight: asked whether it is a new half, the operator says yes, too late to be sure.
+  void AskedLateAbout15B() {
+    HalfFitsIn(kHalfFits);
+    Take(15, "A", 153.0);
+    replay->Lost("cable pulled");
+    truth[{15, "B"}] = 151.0;
+    view.answerAfter = kLonger;
+    Weigh(154.0);  // asked: is it 15B? Yes
+    view.answerAfter = 0ms;
+  }
   // Asked to name a half, the operator picks the one the case says, by its name.
   void ReadsTags() {
     view.choose = [this](const std::vector<std::string>& options) -> std::optional<size_t> {
@@ -508,13 +519,7 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
        false},
       {"\"yes, a new half\" answered after that half left and the next one hangs",
        [this] {
-         HalfFitsIn(kHalfFits);
-         Take(15, "A", 153.0);
-         replay->Lost("cable pulled");
-         truth[{15, "B"}] = 151.0;
-         view.answerAfter = kLonger;  // meanwhile 15B leaves and 16A comes
-         Weigh(154.0);                // asked: is it 15B? Yes
-         view.answerAfter = 0ms;
+         AskedLateAbout15B();  // meanwhile 15B leaves and 16A comes
          OperatorNames(16, "A");
          truth[{16, "A"}] = 200.0;
          Weigh(203.0);  // not 15B's weight: the operator reads the tag
@@ -524,13 +529,7 @@ TEST_F(WeightsOnTheirHalves, EachWeightLandsOnItsHalfOrTheStationStopsAndSaysSo)
        false},
       {"\"yes, a new half\" answered after that half and the next one left",
        [this] {
-         HalfFitsIn(kHalfFits);
-         Take(15, "A", 153.0);
-         replay->Lost("cable pulled");
-         truth[{15, "B"}] = 151.0;
-         view.answerAfter = kLonger;  // meanwhile 15B leaves, and 16A comes and leaves
-         Weigh(154.0);                // asked: is it 15B? Yes
-         view.answerAfter = 0ms;
+         AskedLateAbout15B();  // meanwhile 15B leaves, and 16A comes and leaves
          OperatorNames(15, "B");
          Weigh(0.0);  // the scale empty: the weight asked about, on the half the operator names
          // 16B hangs now: the station did not see 16A go by, so the operator reads this tag too.
