@@ -6,9 +6,11 @@
 // (method, path, status, body); --control takes commands on standard input, one a line:
 // "hang" (requests wait without an answer), "refuse" (nothing listens: connections are refused),
 // "slow" (every answer after 1.3 s), "misbehave" (404 for a moment, then answers that are not
-// UTF-8), "late" (the next three operations taken and answered after 45 s, past the station's
-// 30 s read time-out), "mute" (the next operation taken and never answered), "gateway" (the next
-// three operations taken and answered 504), "answer" (back to normal).
+// UTF-8), "late" (the next operation taken and answered after 45 s, past the station's 30 s read
+// time-out), "mute" (the next operation taken and never answered), "gateway" (the next operation
+// taken and answered 504), "answer" (back to normal). Each of the last three loses one answer:
+// at line speed the outbox often holds a single message, so a longer loss would meet that message's
+// retry and say nothing new about the sender.
 #include <unistd.h>
 
 #include <chrono>
@@ -112,11 +114,11 @@ int main(int argc, char** argv) {
         sim->FailNext(4, 404, "<html>Not Found</html>", "/Ecotrace/AtualizaPeso");
         sim->SetRawAnswer("{\"msg\":\"Peso j\xe1 registrado\",\"success\":true}");
       } else if (line == "late" && sim) {
-        sim->TakeThenFail(3, ecotracesim::EcoTraceSim::AfterTaking::AnswerLate, {}, std::chrono::seconds(45));
+        sim->TakeThenFail(1, ecotracesim::EcoTraceSim::AfterTaking::AnswerLate, {}, std::chrono::seconds(45));
       } else if (line == "mute" && sim) {
         sim->TakeThenFail(1, ecotracesim::EcoTraceSim::AfterTaking::NeverAnswer);
       } else if (line == "gateway" && sim) {
-        sim->TakeThenFail(3, ecotracesim::EcoTraceSim::AfterTaking::Gateway504);
+        sim->TakeThenFail(1, ecotracesim::EcoTraceSim::AfterTaking::Gateway504);
       } else if (line == "answer") {
         if (sim) {
           sim->TakeThenFail(0, ecotracesim::EcoTraceSim::AfterTaking::Gateway504);
