@@ -208,7 +208,7 @@
     <name>LayoutParameters</name>
     <message>
         <source>Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3</source>
-        <translation>Atención: problemas con el parámetro %1, valor %2, tipo de dato %3</translation>
+        <translation>¡Atención! Problemas con el parámetro %1, valor %2, tipo de dato %3</translation>
     </message>
 </context>
 <context>
