@@ -21,14 +21,24 @@ import xml.etree.ElementTree as ET
 
 
 # Words a Spanish or English screen never shows but a Portuguese one does; words Spanish shares
-# with Portuguese (lote, tara, peso, destino, ...) are left out. Letters ã, õ and ç are Portuguese too.
+# with Portuguese (lote, tara, peso, destino, banda, fila, pese, ...) are left out. The second set are
+# the words of the station's own messages a translation could keep: what to do next ("pressione",
+# "confira", "novamente", "avise o suporte"), a weight "gravada" (Spanish's gravar, to tax, has no place
+# on this screen) and the dialogs' words. Letters ã, õ and ç are Portuguese too, and so are â, ê, ô and
+# à, which Spanish never writes (parâmetro, idêntico, pôde, às).
 TELL_TALES = {
     "atenção", "balança", "cabeças", "carcaça", "carcaças", "classificação", "conexão", "deseja", "diário", "erro",
     "estação", "estornar", "estorno", "faixa", "gravação", "graxaria", "leitura", "linha", "média", "não", "nenhuma",
     "ordem", "pecuarista", "pesagem", "pesagens", "porta", "qtde", "rastreabilidade", "resumo", "sem", "sequência",
     "tipificação", "totais", "você",
+} | {
+    "aguardando", "ainda", "cadastrada", "cadastro", "classificada", "classificadas", "confira", "depois", "desconhecido",
+    "essa", "essas", "estornado", "estorne", "fechar", "foi", "gravada", "gravadas", "gravado", "gravados", "gravar",
+    "impressora", "mensagem", "muito", "nessa", "novamente", "pendentes", "pesquisa", "pesquisar", "pressione",
+    "recusada", "recusadas", "sair", "selecionada", "selecionar", "sequencia", "suporte", "também", "uma", "vazia",
+    "vazio",
 }
-PORTUGUESE_LETTERS = re.compile("[ãõçÃÕÇ]")
+PORTUGUESE_LETTERS = re.compile("[ãõçâêôàÃÕÇÂÊÔÀ]")
 
 
 def portuguese_words(text):

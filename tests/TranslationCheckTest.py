@@ -58,6 +58,18 @@ class TranslationCheckTest(unittest.TestCase):
             ("Resumo do Lote", ["resumo"]),
             ("Atenção! Sem Linha", ["atenção", "linha", "sem"]),
             ("Exportação", ["exportação"]),  # a letter Spanish and English never write
+            ("Parâmetro idêntico às 10h", ["idêntico", "parâmetro", "às"]),  # â, ê and à: Spanish never writes them
+            # What to do next, left in Portuguese inside a translated stop.
+            ("¡PESAJE DETENIDO! Pese essa banda novamente, pressione Iniciar y confira la cola.",
+             ["confira", "essa", "novamente", "pressione"]),
+            ("Pesada retenida no gravada: avise o suporte técnico.", ["gravada", "suporte"]),
+            ("Fechar la mensagem", ["fechar", "mensagem"]),
+            ("Aguardando media res…", ["aguardando"]),
+            ("%n recusadas, %n pendentes", ["pendentes", "recusadas"]),
+            # Their Spanish and English neighbours pass.
+            ("¡PESAJE DETENIDO! Vuelva a pesar esa media res, presione \"Iniciar pesaje\" y revise la cola.", []),
+            ("Pesada retenida, pendiente de grabar: avise al soporte técnico. Cerrar el mensaje. Esperando media res…", []),
+            ("WEIGHING STOPPED: the weight was not recorded. Press \"Start weighing\" and call IT support.", []),
             # Words Spanish shares with Portuguese are no sign of a text left untranslated.
             ("Lote, tara, peso, destino, etiqueta, última pesada guardada", []),
             ("Resumen de la tropa", []),
@@ -73,6 +85,7 @@ class TranslationCheckTest(unittest.TestCase):
             ("a form without the count", ["una pendiente", "%n pendientes"], "Pesadas", "Pesada", ["count %n missing"]),
             ("an empty form", ["%n pendiente", ""], "Pesadas", "Pesada", ["unfinished"]),
             ("a place left in Portuguese", ["%n pendiente", "%n pendientes"], "Pesadas", "Pesagem", ["Portuguese ['pesagem']"]),
+            ("a weight left gravada", ["%n pendiente", "%n pendientes"], "Pesada gravada", "Pesada", ["Portuguese ['gravada']"]),
             ("one place untranslated", ["%n pendiente", "%n pendientes"], "Pesadas", "", ["unfinished (empty): Station 'Pesagem' (column)"]),
             ("an exclamation not opened", ["%n pendiente", "%n pendientes"], "Pesadas!", "¿Pesada?", ["['!'] without its opening mark"]),
         ]

@@ -75,7 +75,7 @@
     <name>CarcassLabelPrinter</name>
     <message>
         <source>Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão</source>
-        <translation>Parameter (%1) in the SQL of label layout (%2) is not provided for by the printing routine</translation>
+        <translation>Parameter (%1) given in the SQL of label layout (%2) is not supported by the printing routine</translation>
     </message>
     <message>
         <source>Total parametros: </source>
@@ -273,7 +273,7 @@
     </message>
     <message>
         <source>Informe uma das situações, &quot;Ativo&quot; ou &quot;Inativo&quot; !</source>
-        <translation>Choose one of the states, &quot;Active&quot; or &quot;Inactive&quot;!</translation>
+        <translation>Choose a status, &quot;Active&quot; or &quot;Inactive&quot;!</translation>
     </message>
 </context>
 <context>
@@ -408,7 +408,7 @@
     <name>StationController</name>
     <message>
         <source>Operação não permitida! É necessário informar modo de classificação antes do abate!</source>
-        <translation>Operation not allowed: set the grading mode before slaughter!</translation>
+        <translation>Operation not allowed! Set the classification mode before slaughter!</translation>
     </message>
     <message>
         <source>Parâmetros do Terminal não encontrado para esssa estação (%1) e Empresa (%2)</source>
@@ -424,15 +424,15 @@
     </message>
     <message>
         <source>Erro na Rotina de Pesagem Genérica. Erro:</source>
-        <translation>Error in the generic weighing routine. Error:</translation>
+        <translation>Error in the generic scale weighing routine. Technical reason: </translation>
     </message>
     <message>
         <source>Classificação não encontrada!</source>
-        <translation>No graded side found!</translation>
+        <translation>No sides in the queue!</translation>
     </message>
     <message>
         <source>Terminal Utilizado para pesagem DIF!</source>
-        <translation>Terminal used for DIF weighing!</translation>
+        <translation>Terminal used for weighing carcasses retained for inspection (DIF)!</translation>
     </message>
     <message>
         <source>Classificação Pesagem não cadastrada para a empresa selecionada.</source>
@@ -448,15 +448,15 @@
     </message>
     <message>
         <source>Atenção! Problemas ao relacionar o peso com a sequencia do abate!</source>
-        <translation>Warning: problems linking the weight to the kill number!</translation>
+        <translation>The weight could not be linked to its kill number.</translation>
     </message>
     <message>
         <source>Atenção! Problemas ao registrar peso desta carcaça!<byte value="xd"/></source>
-        <translation>Warning: problems recording the weight of this side!<byte value="xd"/></translation>
+        <translation>WEIGHING STOPPED: the weight of this side could not be recorded.<byte value="xd"/></translation>
     </message>
     <message>
         <source>Deseja estornar a ultima pesagem?</source>
-        <translation>Undo last weight?</translation>
+        <translation>Undo the last weight?</translation>
     </message>
     <message>
         <source>Atenção! Não foi possível localizar pesagens realizadas por esta Estação de Trabalho ou não foi realizada nenhuma pesagem.</source>
@@ -468,7 +468,7 @@
     </message>
     <message>
         <source>Sem conexão com o banco de dados…</source>
-        <translation>No connection to the database…</translation>
+        <translation>No connection to the server…</translation>
     </message>
     <message>
         <source>sequência %1 banda %2</source>
@@ -496,29 +496,29 @@
     <message numerus="yes">
         <source>%n recusadas</source>
         <translation>
-            <numerusform>%n refused</numerusform>
-            <numerusform>%n refused</numerusform>
+            <numerusform>%n rejected</numerusform>
+            <numerusform>%n rejected</numerusform>
         </translation>
     </message>
     <message>
         <source>O animal desta pesagem não está mais na sequência e no lote em que foi pesado.</source>
-        <translation>The animal of this weight is no longer at the kill number and lot it was weighed at.</translation>
+        <translation>The animal of this weight no longer has the kill number and lot it was weighed under.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! Outra estação já está aberta neste computador para o terminal %1 e usa a cópia local das pesagens. Feche uma das duas.</source>
-        <translation>WEIGHING STOPPED! Another station is already open on this computer for terminal %1 and uses the station&apos;s local copy of weights. Close one of them.</translation>
+        <translation>WEIGHING STOPPED: another station is already open on this computer for terminal %1 and uses the station&apos;s backup file. Close one of them.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! A cópia local das pesagens desta estação tem pesagens de outro banco de dados, que não podem ser gravadas neste. Avise o suporte técnico.</source>
-        <translation>WEIGHING STOPPED! The station&apos;s local copy of weights holds weights of another database, which cannot be recorded in this one. Call IT support.</translation>
+        <translation>WEIGHING STOPPED: this station&apos;s backup file holds weights from another database, which cannot be recorded in this one. Call IT support.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! A cópia local das pesagens da estação não pôde ser aberta: sem ela um peso pode se perder. Avise o suporte técnico.</source>
-        <translation>WEIGHING STOPPED! The station&apos;s local copy of weights could not be opened: without it a weight can be lost. Call IT support.</translation>
+        <translation>WEIGHING STOPPED: the station&apos;s backup file could not be opened, and without it a weight can be lost. Call IT support.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: a fila não pôde ser lida antes da gravação. Pressione &quot;Iniciar Pesagem&quot; e pese essa banda novamente. Motivo técnico: %2</source>
-        <translation>WEIGHING STOPPED! The weight of %1 kg was not recorded: the queue could not be read before recording. Press &quot;Start weighing&quot; and weigh that side again. Technical reason: %2</translation>
+        <translation>WEIGHING STOPPED: the weight of %1 kg was not recorded, because the queue could not be read before recording it. Press &quot;Start weighing&quot; and weigh that side again. Technical reason: %2</translation>
     </message>
     <message>
         <source>(posta de lado)</source>
@@ -526,23 +526,23 @@
     </message>
     <message>
         <source>A estação não viu essa banda chegar na balança. Leia a etiqueta da carcaça: qual banda pesa %1 kg? Digite o número e Enter. Esc: nenhuma destas (o peso não é gravado).</source>
-        <translation>The station did not see this side arrive on the scale. Read the carcass tag: which side weighs %1 kg? Type its number and Enter. Esc: none of these (the weight is not recorded).</translation>
+        <translation>The station did not see this side arrive on the scale. Read the carcass tag: which side weighs %1 kg? Type its number and press Enter. Esc: none of these (the weight is not recorded).</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: nenhuma banda da fila foi indicada. Confira a fila e pese essa banda novamente.</source>
-        <translation>WEIGHING STOPPED! The weight of %1 kg was not recorded: no side of the queue was named. Check the queue and weigh that side again.</translation>
+        <translation>WEIGHING STOPPED: the weight of %1 kg was not recorded, because no side of the queue was named. Check the queue and weigh that side again.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: a banda indicada já não está livre na fila. Confira a fila e pese essa banda novamente.</source>
-        <translation>WEIGHING STOPPED! The weight of %1 kg was not recorded: the side named is no longer free in the queue. Check the queue and weigh that side again.</translation>
+        <translation>WEIGHING STOPPED: the weight of %1 kg was not recorded, because the side named is no longer free in the queue. Check the queue and weigh that side again.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 não foi gravado: as bandas anteriores não puderam ser postas de lado na cópia local das pesagens. Motivo técnico: %2</source>
-        <translation>WEIGHING STOPPED! The weight of %1 was not recorded: the sides before it could not be set aside in the station&apos;s local copy of weights. Technical reason: %2</translation>
+        <translation>WEIGHING STOPPED: the weight of %1 was not recorded, because the sides before it could not be set aside in the station&apos;s backup file. Technical reason: %2</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 não foi gravado: a cópia local das pesagens não pôde ser escrita. Avise o suporte técnico. Motivo técnico: %2</source>
-        <translation>WEIGHING STOPPED! The weight of %1 was not recorded: the station&apos;s local copy of weights could not be written. Call IT support. Technical reason: %2</translation>
+        <translation>WEIGHING STOPPED: the weight of %1 was not recorded, because the station&apos;s backup file could not be written. Call IT support. Technical reason: %2</translation>
     </message>
     <message>
         <source>Bandas postas de lado (pesadas só quando indicadas): %1</source>
@@ -562,34 +562,34 @@
     </message>
     <message>
         <source>PESAGEM PARADA! O terminal %1 também está pesando a fila desta estação: com duas balanças na mesma fila, um peso pode ir para a banda de outro animal. Confira as últimas pesagens, dê a cada balança a sua linha de produção nos parâmetros do terminal e pressione &quot;Iniciar Pesagem&quot;.</source>
-        <translation>WEIGHING STOPPED! Terminal %1 is also weighing this station&apos;s queue: with two scales on one queue a weight may go on another animal&apos;s side. Check the latest weighings, give each scale its production line in the terminal parameters and press &quot;Start weighing&quot;.</translation>
+        <translation>WEIGHING STOPPED: terminal %1 is also weighing this station&apos;s queue, and with two scales on one queue a weight may go on another animal&apos;s side. Check the latest weights, give each scale its production line in the terminal parameters and press &quot;Start weighing&quot;.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! A fila não tem banda livre para o peso de %1 kg: o peso não foi gravado. Confira a classificação das carcaças, pressione &quot;Iniciar Pesagem&quot; e pese essa banda novamente.</source>
-        <translation>WEIGHING STOPPED! The queue has no free side for the weight of %1 kg: the weight was not recorded. Check the carcass classification, press &quot;Start weighing&quot; and weigh that side again.</translation>
+        <translation>WEIGHING STOPPED: there is no free side in the queue for the weight of %1 kg, so the weight was not recorded. Check the carcass classification, press &quot;Start weighing&quot; and weigh that side again.</translation>
     </message>
     <message numerus="yes">
         <source>Pesagens em espera de uma sessão anterior, gravadas agora: %n</source>
         <translation>
-            <numerusform>%n weight held from an earlier session, now saved to the server</numerusform>
-            <numerusform>%n weights held from an earlier session, now saved to the server</numerusform>
+            <numerusform>%n weight held at this station from an earlier session, now saved to the server</numerusform>
+            <numerusform>%n weights held at this station from an earlier session, now saved to the server</numerusform>
         </translation>
     </message>
     <message>
         <source>A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima banda da fila (%2)? Sim: o peso é gravado nessa banda. Não: ainda é a banda gravada, e nada é gravado.</source>
-        <translation>The scale came back without going empty and reads %1 kg, close to the last side recorded. Is it the next side in the queue (%2)? Yes: the weight is recorded on that side. No: it is still the side recorded, and nothing is recorded.</translation>
+        <translation>The scale did not return to zero and reads %1 kg, close to the last side recorded. Is it the next side in the queue (%2)? Yes: the weight is recorded on that side. No: it is still the side already recorded, and nothing is recorded.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! Pesagens gravadas não estão mais no banco de dados depois da reconexão: %1. Pese essas bandas novamente, pressione &quot;Iniciar Pesagem&quot; e avise o suporte técnico.</source>
-        <translation>WEIGHING STOPPED! Recorded weights are no longer on the server after reconnecting: %1. Weigh those sides again, press &quot;Start weighing&quot; and call IT support.</translation>
+        <translation>WEIGHING STOPPED: weights already recorded are no longer on the server after reconnecting: %1. Weigh those sides again, press &quot;Start weighing&quot; and call IT support.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! Limite de pesagens em espera na estação atingido (%1): a leitura fica parada até o banco de dados voltar. Avise o suporte técnico.</source>
-        <translation>WEIGHING STOPPED! The limit of weights held at this station was reached (%1): reading stays stopped until the server is back. Call IT support.</translation>
+        <translation>WEIGHING STOPPED: the limit of weights held at this station, to be saved to the server, was reached (%1). The scale is not read until the server is back. Call IT support.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! A pesagem em espera de %1 não foi gravada e foi posta de lado. Pese essa banda novamente e pressione &quot;Iniciar Pesagem&quot;. Motivo: %2</source>
-        <translation>WEIGHING STOPPED! The weight held for %1 was not recorded and was set aside. Weigh that side again and press &quot;Start weighing&quot;. Reason: %2</translation>
+        <translation>WEIGHING STOPPED: a weight held at this station could not be saved to the server: %1. It was set aside: weigh that side again and press &quot;Start weighing&quot;. Reason: %2</translation>
     </message>
     <message numerus="yes">
         <source>Sem conexão com o banco de dados. Pesagens em espera na estação: %n</source>
@@ -647,7 +647,7 @@
     </message>
     <message>
         <source>Atenção! Esta banda já foi pesada por outra estação de trabalho.</source>
-        <translation>Warning: this side was already weighed by another workstation.</translation>
+        <translation>This side was already weighed by another workstation.</translation>
     </message>
     <message>
         <source>Média Geral</source>
@@ -698,11 +698,11 @@
     </message>
     <message>
         <source>Carcaças Classificadas e não Pesadas</source>
-        <translation>Sides graded, not yet weighed</translation>
+        <translation>Sides waiting for the scale</translation>
     </message>
     <message>
         <source>Carcaças Classificadas e Pesadas</source>
-        <translation>Sides graded and weighed</translation>
+        <translation>Sides weighed</translation>
     </message>
     <message>
         <source>Pecuarista</source>
@@ -714,7 +714,7 @@
     </message>
     <message>
         <source>Data Abate</source>
-        <translation>Slaughter date</translation>
+        <translation>Kill date</translation>
     </message>
     <message>
         <source>Tara</source>
@@ -758,7 +758,7 @@
     </message>
     <message>
         <source>Graxaria</source>
-        <translation>Rendering</translation>
+        <translation>Condemned</translation>
     </message>
     <message>
         <source>Restantes</source>
@@ -803,7 +803,7 @@
     <message>
         <source>Classificação</source>
         <comment>queue column: time the half was classified</comment>
-        <translation>Graded at</translation>
+        <translation>Queued at</translation>
     </message>
     <message>
         <source>Pesagem</source>
@@ -818,7 +818,7 @@
     <message>
         <source>Classificação</source>
         <comment>lot summary: the plant&apos;s carcass grade</comment>
-        <translation>Grade</translation>
+        <translation>Line</translation>
     </message>
     <message>
         <source>&amp;Indicar Banda</source>
@@ -840,15 +840,15 @@
     <name>WeighingCore</name>
     <message>
         <source>Aguardando Pesagem..</source>
-        <translation>Waiting for a side..</translation>
+        <translation>Waiting for a side…</translation>
     </message>
     <message>
         <source>Estabilizando Peso..</source>
-        <translation>Weight settling..</translation>
+        <translation>Weight settling…</translation>
     </message>
     <message>
         <source>Confirmando Pesagem..</source>
-        <translation>Confirming weight..</translation>
+        <translation>Confirming weight…</translation>
     </message>
 </context>
 <context>

@@ -75,7 +75,7 @@
     <name>CarcassLabelPrinter</name>
     <message>
         <source>Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão</source>
-        <translation>El parámetro (%1) del SQL del diseño de etiqueta (%2) no está previsto en la rutina de impresión</translation>
+        <translation>El parámetro (%1) indicado en el SQL del diseño de etiqueta (%2) no está previsto en la rutina de impresión</translation>
     </message>
     <message>
         <source>Total parametros: </source>
@@ -208,7 +208,7 @@
     <name>LayoutParameters</name>
     <message>
         <source>Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3</source>
-        <translation>Atención: problemas con el parámetro %1, valor %2, tipo de dato %3</translation>
+        <translation>¡Atención! Problemas con el parámetro %1, valor %2, tipo de dato %3</translation>
     </message>
 </context>
 <context>
@@ -273,7 +273,7 @@
     </message>
     <message>
         <source>Informe uma das situações, &quot;Ativo&quot; ou &quot;Inativo&quot; !</source>
-        <translation>¡Indique una de las situaciones, &quot;Activo&quot; o &quot;Inactivo&quot;!</translation>
+        <translation>¡Elija un estado, &quot;Activo&quot; o &quot;Inactivo&quot;!</translation>
     </message>
 </context>
 <context>
@@ -328,15 +328,15 @@
     <name>Session</name>
     <message>
         <source>Não foi possível abrir a sessão do banco de dados: %1</source>
-        <translation>No fue posible abrir la sesión de la base de datos: %1</translation>
+        <translation>No se pudo abrir la sesión de la base de datos: %1</translation>
     </message>
     <message>
         <source>Nenhuma conexão com o banco de dados foi informada.</source>
-        <translation>No se informó ninguna conexión con la base de datos.</translation>
+        <translation>No se indicó ninguna conexión con la base de datos.</translation>
     </message>
     <message>
         <source>a conexão informada não está aberta</source>
-        <translation>la conexión informada no está abierta</translation>
+        <translation>la conexión indicada no está abierta</translation>
     </message>
 </context>
 <context>
@@ -412,7 +412,7 @@
     </message>
     <message>
         <source>Parâmetros do Terminal não encontrado para esssa estação (%1) e Empresa (%2)</source>
-        <translation>No se encontraron los parámetros del terminal para esta estación (%1) y empresa (%2)</translation>
+        <translation>No se encontraron los parámetros de la terminal para esta estación (%1) y empresa (%2)</translation>
     </message>
     <message>
         <source>É Necessário parametrizar a estação de trabalho como balança genérica</source>
@@ -424,19 +424,19 @@
     </message>
     <message>
         <source>Erro na Rotina de Pesagem Genérica. Erro:</source>
-        <translation>Error en la rutina de pesaje genérico. Error:</translation>
+        <translation>Error en la rutina de pesaje de la balanza genérica. Motivo técnico: </translation>
     </message>
     <message>
         <source>Classificação não encontrada!</source>
-        <translation>¡No hay medias reses clasificadas!</translation>
+        <translation>¡No hay medias reses clasificadas en la cola!</translation>
     </message>
     <message>
         <source>Terminal Utilizado para pesagem DIF!</source>
-        <translation>¡Terminal usado para el pesaje DIF!</translation>
+        <translation>¡Terminal usada para pesar las reses retenidas por Inspección (DIF)!</translation>
     </message>
     <message>
         <source>Classificação Pesagem não cadastrada para a empresa selecionada.</source>
-        <translation>Rangos de peso no registrados para la empresa seleccionada.</translation>
+        <translation>No hay rangos de peso registrados para la empresa seleccionada.</translation>
     </message>
     <message>
         <source>Peso miníno inválido para está espécie!</source>
@@ -448,11 +448,11 @@
     </message>
     <message>
         <source>Atenção! Problemas ao relacionar o peso com a sequencia do abate!</source>
-        <translation>¡Atención! ¡Problemas al vincular el peso con el número de faena!</translation>
+        <translation>No se pudo vincular el peso con su garrón.</translation>
     </message>
     <message>
         <source>Atenção! Problemas ao registrar peso desta carcaça!<byte value="xd"/></source>
-        <translation>¡Atención! ¡Problemas al grabar el peso de esta media res!<byte value="xd"/></translation>
+        <translation>¡PESAJE DETENIDO! No se pudo grabar el peso de esta media res.<byte value="xd"/></translation>
     </message>
     <message>
         <source>Deseja estornar a ultima pesagem?</source>
@@ -464,7 +464,7 @@
     </message>
     <message>
         <source>Atenção! Não foi Localizado a Classificação de Pesagem!</source>
-        <translation>¡Atención! ¡No se encontró el rango de peso!</translation>
+        <translation>¡Atención! No se encontró el rango de peso.</translation>
     </message>
     <message>
         <source>Sem conexão com o banco de dados…</source>
@@ -472,11 +472,11 @@
     </message>
     <message>
         <source>sequência %1 banda %2</source>
-        <translation>faena n.º %1, media res %2</translation>
+        <translation>garrón %1, media res %2</translation>
     </message>
     <message>
         <source>sequência %1 banda %2 (%3 kg)</source>
-        <translation>faena n.º %1, media res %2 (%3 kg)</translation>
+        <translation>garrón %1, media res %2 (%3 kg)</translation>
     </message>
     <message>
         <source>O peso na balança (%1 kg) não foi gravado.</source>
@@ -502,23 +502,23 @@
     </message>
     <message>
         <source>O animal desta pesagem não está mais na sequência e no lote em que foi pesado.</source>
-        <translation>El animal de esta pesada ya no está en el n.º de faena y la tropa en que se pesó.</translation>
+        <translation>El animal de esta pesada ya no tiene el garrón ni la tropa con que se pesó.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! Outra estação já está aberta neste computador para o terminal %1 e usa a cópia local das pesagens. Feche uma das duas.</source>
-        <translation>¡PESAJE DETENIDO! Otra estación ya está abierta en esta computadora para el terminal %1 y usa la copia local de las pesadas. Cierre una de las dos.</translation>
+        <translation>¡PESAJE DETENIDO! Otra estación ya está abierta en esta computadora para la terminal %1 y usa el archivo local de pesadas. Cierre una de las dos.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! A cópia local das pesagens desta estação tem pesagens de outro banco de dados, que não podem ser gravadas neste. Avise o suporte técnico.</source>
-        <translation>¡PESAJE DETENIDO! La copia local de las pesadas de esta estación tiene pesadas de otra base de datos, que no se pueden grabar en esta. Avise al soporte técnico.</translation>
+        <translation>¡PESAJE DETENIDO! El archivo local de pesadas de esta estación tiene pesadas de otra base de datos, que no se pueden grabar en esta. Avise al soporte técnico.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! A cópia local das pesagens da estação não pôde ser aberta: sem ela um peso pode se perder. Avise o suporte técnico.</source>
-        <translation>¡PESAJE DETENIDO! No se pudo abrir la copia local de las pesadas de la estación: sin ella se puede perder un peso. Avise al soporte técnico.</translation>
+        <translation>¡PESAJE DETENIDO! No se pudo abrir el archivo local de pesadas de la estación, y sin él se puede perder un peso. Avise al soporte técnico.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: a fila não pôde ser lida antes da gravação. Pressione &quot;Iniciar Pesagem&quot; e pese essa banda novamente. Motivo técnico: %2</source>
-        <translation>¡PESAJE DETENIDO! El peso de %1 kg no se grabó: no se pudo leer la cola antes de grabar. Pulse &quot;Iniciar pesaje&quot; y vuelva a pesar esa media res. Motivo técnico: %2</translation>
+        <translation>¡PESAJE DETENIDO! El peso de %1 kg no se grabó: no se pudo leer la cola antes de grabarlo. Presione &quot;Iniciar pesaje&quot; y vuelva a pesar esa media res. Motivo técnico: %2</translation>
     </message>
     <message>
         <source>(posta de lado)</source>
@@ -526,7 +526,7 @@
     </message>
     <message>
         <source>A estação não viu essa banda chegar na balança. Leia a etiqueta da carcaça: qual banda pesa %1 kg? Digite o número e Enter. Esc: nenhuma destas (o peso não é gravado).</source>
-        <translation>La estación no vio llegar esa media res a la balanza. Lea la etiqueta de la res: ¿qué media res pesa %1 kg? Escriba el número y Enter. Esc: ninguna de estas (el peso no se graba).</translation>
+        <translation>La estación no vio llegar esa media res a la balanza. Lea la etiqueta de la res: ¿qué media res pesa %1 kg? Escriba su número y presione Enter. Esc: ninguna de estas (el peso no se graba).</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 kg não foi gravado: nenhuma banda da fila foi indicada. Confira a fila e pese essa banda novamente.</source>
@@ -538,11 +538,11 @@
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 não foi gravado: as bandas anteriores não puderam ser postas de lado na cópia local das pesagens. Motivo técnico: %2</source>
-        <translation>¡PESAJE DETENIDO! El peso de %1 no se grabó: las medias reses anteriores no se pudieron apartar en la copia local de las pesadas. Motivo técnico: %2</translation>
+        <translation>¡PESAJE DETENIDO! Peso no grabado: %1. No se pudieron apartar las medias reses anteriores en el archivo local de pesadas. Motivo técnico: %2</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! O peso de %1 não foi gravado: a cópia local das pesagens não pôde ser escrita. Avise o suporte técnico. Motivo técnico: %2</source>
-        <translation>¡PESAJE DETENIDO! El peso de %1 no se grabó: no se pudo escribir la copia local de las pesadas. Avise al soporte técnico. Motivo técnico: %2</translation>
+        <translation>¡PESAJE DETENIDO! Peso no grabado: %1. No se pudo escribir el archivo local de pesadas. Avise al soporte técnico. Motivo técnico: %2</translation>
     </message>
     <message>
         <source>Bandas postas de lado (pesadas só quando indicadas): %1</source>
@@ -562,34 +562,34 @@
     </message>
     <message>
         <source>PESAGEM PARADA! O terminal %1 também está pesando a fila desta estação: com duas balanças na mesma fila, um peso pode ir para a banda de outro animal. Confira as últimas pesagens, dê a cada balança a sua linha de produção nos parâmetros do terminal e pressione &quot;Iniciar Pesagem&quot;.</source>
-        <translation>¡PESAJE DETENIDO! El terminal %1 también está pesando la cola de esta estación: con dos balanzas en la misma cola, un peso puede ir a la media res de otro animal. Revise las últimas pesadas, asigne a cada balanza su línea de producción en los parámetros del terminal y pulse &quot;Iniciar pesaje&quot;.</translation>
+        <translation>¡PESAJE DETENIDO! La terminal %1 también está pesando la cola de esta estación: con dos balanzas en la misma cola, un peso puede ir a la media res de otro animal. Revise las últimas pesadas, asigne a cada balanza su línea de producción en los parámetros de la terminal y presione &quot;Iniciar pesaje&quot;.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! A fila não tem banda livre para o peso de %1 kg: o peso não foi gravado. Confira a classificação das carcaças, pressione &quot;Iniciar Pesagem&quot; e pese essa banda novamente.</source>
-        <translation>¡PESAJE DETENIDO! La cola no tiene media res libre para el peso de %1 kg: el peso no se grabó. Revise la clasificación de las reses, pulse &quot;Iniciar pesaje&quot; y vuelva a pesar esa media res.</translation>
+        <translation>¡PESAJE DETENIDO! No hay ninguna media res libre en la cola para el peso de %1 kg: el peso no se grabó. Revise la clasificación de las reses, presione &quot;Iniciar pesaje&quot; y vuelva a pesar esa media res.</translation>
     </message>
     <message numerus="yes">
         <source>Pesagens em espera de uma sessão anterior, gravadas agora: %n</source>
         <translation>
-            <numerusform>Se grabó %n pesada retenida de una sesión anterior</numerusform>
-            <numerusform>Se grabaron %n pesadas retenidas de una sesión anterior</numerusform>
+            <numerusform>Se grabó %n pesada retenida en esta estación desde una sesión anterior</numerusform>
+            <numerusform>Se grabaron %n pesadas retenidas en esta estación desde una sesión anterior</numerusform>
         </translation>
     </message>
     <message>
         <source>A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima banda da fila (%2)? Sim: o peso é gravado nessa banda. Não: ainda é a banda gravada, e nada é gravado.</source>
-        <translation>La balanza volvió sin pasar vacía y marca %1 kg, cerca de la última media res grabada. ¿Es la próxima media res de la fila (%2)? Sí: el peso se graba en esa media res. No: todavía es la media res grabada, y no se graba nada.</translation>
+        <translation>La balanza no volvió a cero y marca %1 kg, cerca de la última media res grabada. ¿Es la próxima media res de la cola (%2)? Sí: el peso se graba en esa media res. No: sigue siendo la media res ya grabada y no se graba nada.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! Pesagens gravadas não estão mais no banco de dados depois da reconexão: %1. Pese essas bandas novamente, pressione &quot;Iniciar Pesagem&quot; e avise o suporte técnico.</source>
-        <translation>¡PESAJE DETENIDO! Pesadas grabadas ya no están en la base de datos después de la reconexión: %1. Vuelva a pesar esas medias reses, pulse &quot;Iniciar pesaje&quot; y avise a soporte técnico.</translation>
+        <translation>¡PESAJE DETENIDO! Después de la reconexión faltan en la base de datos pesadas que ya se habían grabado: %1. Vuelva a pesar esas medias reses, presione &quot;Iniciar pesaje&quot; y avise al soporte técnico.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! Limite de pesagens em espera na estação atingido (%1): a leitura fica parada até o banco de dados voltar. Avise o suporte técnico.</source>
-        <translation>¡PESAJE DETENIDO! Se alcanzó el límite de pesadas retenidas en esta estación (%1): la lectura queda detenida hasta que vuelva la base de datos. Avise a soporte técnico.</translation>
+        <translation>¡PESAJE DETENIDO! Se alcanzó el límite de pesadas retenidas en esta estación, pendientes de grabar (%1): no se lee la balanza hasta que vuelva la base de datos. Avise al soporte técnico.</translation>
     </message>
     <message>
         <source>PESAGEM PARADA! A pesagem em espera de %1 não foi gravada e foi posta de lado. Pese essa banda novamente e pressione &quot;Iniciar Pesagem&quot;. Motivo: %2</source>
-        <translation>¡PESAJE DETENIDO! La pesada retenida de %1 no se grabó y quedó apartada. Vuelva a pesar esa media res y pulse &quot;Iniciar pesaje&quot;. Motivo: %2</translation>
+        <translation>¡PESAJE DETENIDO! No se pudo grabar una pesada retenida en esta estación: %1. Quedó apartada: vuelva a pesar esa media res y presione &quot;Iniciar pesaje&quot;. Motivo: %2</translation>
     </message>
     <message numerus="yes">
         <source>Sem conexão com o banco de dados. Pesagens em espera na estação: %n</source>
@@ -647,7 +647,7 @@
     </message>
     <message>
         <source>Atenção! Esta banda já foi pesada por outra estação de trabalho.</source>
-        <translation>¡Atención! Esta media res ya fue pesada por otra estación de trabajo.</translation>
+        <translation>Esta media res ya fue pesada por otra estación de trabajo.</translation>
     </message>
     <message>
         <source>Média Geral</source>
@@ -682,7 +682,7 @@
     </message>
     <message>
         <source>Sequência</source>
-        <translation>N.º faena</translation>
+        <translation>Garrón</translation>
     </message>
     <message>
         <source>Banda</source>
@@ -758,7 +758,7 @@
     </message>
     <message>
         <source>Graxaria</source>
-        <translation>Grasería</translation>
+        <translation>Decomiso</translation>
     </message>
     <message>
         <source>Restantes</source>
@@ -818,7 +818,7 @@
     <message>
         <source>Classificação</source>
         <comment>lot summary: the plant&apos;s carcass grade</comment>
-        <translation>Clasificación</translation>
+        <translation>Línea</translation>
     </message>
     <message>
         <source>&amp;Indicar Banda</source>
@@ -840,15 +840,15 @@
     <name>WeighingCore</name>
     <message>
         <source>Aguardando Pesagem..</source>
-        <translation>Esperando media res..</translation>
+        <translation>Esperando media res…</translation>
     </message>
     <message>
         <source>Estabilizando Peso..</source>
-        <translation>Estabilizando peso..</translation>
+        <translation>Estabilizando peso…</translation>
     </message>
     <message>
         <source>Confirmando Pesagem..</source>
-        <translation>Confirmando peso..</translation>
+        <translation>Confirmando peso…</translation>
     </message>
 </context>
 <context>
