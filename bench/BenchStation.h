@@ -55,7 +55,7 @@ struct BenchView : station::StationView {
   void ShowReading(bool) override {}
   void ShowQueue(const db::DataSet& q) override;
   void ShowWeighed(const db::DataSet&) override {}
-  void ShowLotHeader(const db::DataSet&) override {}
+  void ShowLotHeader(const db::DataSet&, const std::string&) override {}
   void ShowSummary(const station::LotSummary&) override {}
   void ShowPanels(const station::SummaryPanels&) override {}
   void ShowHighlight(bool) override {}

@@ -95,7 +95,7 @@ std::vector<Statement> CycleStatements(db::Connection& c, int company) {
   const db::Date day = store.ServerDate();
   const station::Queue queue = store.LoadQueue(day, company);
   const station::QueuedHalf next = queue.Next() ? *queue.Next() : station::QueuedHalf{};
-  const station::LotHeader header = store.LoadLotHeader(next.lote, true);
+  const station::LotHeader header = store.LoadLotHeader(next.lote);
   // The recording's and the reversal's own statements: on the animal and carcass last weighed today.
   db::Query animal(c,
                    "SELECT r.id_registro_abate, r.id_carcaca_pesagem, o.id_linha_producao FROM orvex_pec.registro_abate r"

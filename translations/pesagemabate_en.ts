@@ -737,10 +737,6 @@
         <translation>kg</translation>
     </message>
     <message>
-        <source>@</source>
-        <translation>@</translation>
-    </message>
-    <message>
         <source>Qtde.</source>
         <translation>Qty</translation>
     </message>
@@ -811,11 +807,6 @@
         <translation>Weighed at</translation>
     </message>
     <message>
-        <source>Pesagem</source>
-        <comment>lot header: carcasses weighed / animals of the lot</comment>
-        <translation>Weighed</translation>
-    </message>
-    <message>
         <source>Classificação</source>
         <comment>lot summary: the plant&apos;s carcass grade</comment>
         <translation>Line</translation>
@@ -827,6 +818,19 @@
     <message>
         <source>A próxima pesagem vai para a banda que o operador indicar (F6)</source>
         <translation>The next weight goes to the side the operator names (F6)</translation>
+    </message>
+    <message>
+        <source>Animal</source>
+        <comment>lot header: the animal on the scale / animals of the lot</comment>
+        <translation>Animal</translation>
+    </message>
+    <message>
+        <source>KG/Carcaça</source>
+        <translation>kg/carcass</translation>
+    </message>
+    <message>
+        <source>@/Carcaça</source>
+        <translation>@/carcass</translation>
     </message>
 </context>
 <context>

@@ -737,10 +737,6 @@
         <translation>kg</translation>
     </message>
     <message>
-        <source>@</source>
-        <translation>@</translation>
-    </message>
-    <message>
         <source>Qtde.</source>
         <translation>Cant.</translation>
     </message>
@@ -811,11 +807,6 @@
         <translation>Pesada</translation>
     </message>
     <message>
-        <source>Pesagem</source>
-        <comment>lot header: carcasses weighed / animals of the lot</comment>
-        <translation>Pesadas</translation>
-    </message>
-    <message>
         <source>Classificação</source>
         <comment>lot summary: the plant&apos;s carcass grade</comment>
         <translation>Línea</translation>
@@ -827,6 +818,19 @@
     <message>
         <source>A próxima pesagem vai para a banda que o operador indicar (F6)</source>
         <translation>La próxima pesada va a la media res que indique el operador (F6)</translation>
+    </message>
+    <message>
+        <source>Animal</source>
+        <comment>lot header: the animal on the scale / animals of the lot</comment>
+        <translation>Animal</translation>
+    </message>
+    <message>
+        <source>KG/Carcaça</source>
+        <translation>kg/res</translation>
+    </message>
+    <message>
+        <source>@/Carcaça</source>
+        <translation>@/res</translation>
     </message>
 </context>
 <context>

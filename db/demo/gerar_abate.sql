@@ -4,8 +4,8 @@
 --   psql "$conn" -v ON_ERROR_STOP=1 -v dias=365 -v lotes=33 -f db/demo/abate_demo.sql
 --                                                                             -- + a year of history (~250 000 animals)
 --
--- This file only defines pg_temp.gerar_abate(p_data, p_dias_historico, p_lotes_dia) for the
--- current session (abate_demo.sql includes it and calls it; tests run it the same way).
+-- This file only defines pg_temp.gerar_abate(p_data, p_dias_historico, p_lotes_dia, p_idioma) for
+-- the current session (abate_demo.sql includes it and calls it; tests run it the same way).
 -- It refuses a database that already holds slaughter records. What it builds:
 --   * companies 1 and 2, their parameters (all five summary panels on), producers and agents,
 --     one production line per company, species with minimum weights, typings (one of them
@@ -15,9 +15,16 @@
 --     every half weighed and every lot closed;
 --   * p_data: p_lotes_dia lots (at least 4); the first lot weighed, the second half-way, the
 --     others classified and waiting (the queue), a few animals of the last lot not classified.
+-- p_idioma names what the plant names (producers, species, typings, destinations, lines, classes)
+-- as a plant of the station's language would: 1 Portuguese, 2 Spanish, 3 English.
 -- Not created: the workstation's scale row (orvex_pcp.parametro_balanca).
 
-CREATE FUNCTION pg_temp.gerar_abate(p_data date, p_dias_historico integer DEFAULT 0, p_lotes_dia integer DEFAULT 8)
+-- The text of language `i` among one text per language.
+CREATE FUNCTION pg_temp.gd_idioma(i integer, VARIADIC textos text[]) RETURNS text
+LANGUAGE sql IMMUTABLE AS 'SELECT textos[CASE WHEN i BETWEEN 1 AND 3 THEN i ELSE 1 END]';
+
+CREATE FUNCTION pg_temp.gerar_abate(p_data date, p_dias_historico integer DEFAULT 0, p_lotes_dia integer DEFAULT 8,
+                                    p_idioma integer DEFAULT 1)
 RETURNS bigint LANGUAGE plpgsql AS $$
 DECLARE
   v_lotes integer := GREATEST(p_lotes_dia, 4);
@@ -40,31 +47,54 @@ BEGIN
   SELECT codigo_empresa, 2.0, 0, 1, 1, 1, 1, 1, 1 FROM orvex_fis.empresa WHERE codigo_empresa IN (1, 2);
 
   INSERT INTO orvex_ven.entidade (id_entidade, nome)
-  SELECT i, CASE WHEN i <= 3 THEN 'Assessor ' ELSE 'Pecuarista ' END
-            || (ARRAY['Almeida','Barbosa','Carvalho','Duarte','Esteves','Ferreira','Gomes','Hoffmann',
-                      'Ignácio','Junqueira','Klein','Lacerda','Macedo','Nogueira','Oliveira','Prado'])[1 + i % 16]
+  SELECT i, CASE WHEN i <= 3 THEN pg_temp.gd_idioma(p_idioma, 'Assessor ', 'Consignatario ', 'Agent ')
+                 ELSE pg_temp.gd_idioma(p_idioma, 'Pecuarista ', 'Productor ', 'Producer ') END
+            || (CASE p_idioma
+                  WHEN 2 THEN ARRAY['Acosta','Bentancur','Cardozo','Da Silva','Etchevarren','Fernández','García','Hernández',
+                                    'Irazábal','Larrañaga','Martínez','Núñez','Olivera','Pereira','Rodríguez','Suárez']
+                  WHEN 3 THEN ARRAY['Anderson','Brennan','Campbell','Doyle','Elliott','Fitzgerald','Gallagher','Hughes',
+                                    'Irwin','Johnston','Kelly','Lynch','Murphy','Nolan','O''Brien','Prendergast']
+                  ELSE ARRAY['Almeida','Barbosa','Carvalho','Duarte','Esteves','Ferreira','Gomes','Hoffmann',
+                             'Ignácio','Junqueira','Klein','Lacerda','Macedo','Nogueira','Oliveira','Prado'] END)[1 + i % 16]
             || ' ' || i
     FROM generate_series(1, 60) i;
 
-  INSERT INTO orvex_pcp.linha_producao VALUES (1, 1, 'Abate Bovinos'), (2, 2, 'Abate Bovinos Vale Verde');
+  INSERT INTO orvex_pcp.linha_producao VALUES
+    (1, 1, pg_temp.gd_idioma(p_idioma, 'Abate Bovinos', 'Faena Bovinos', 'Beef Kill')),
+    (2, 2, pg_temp.gd_idioma(p_idioma, 'Abate Bovinos Vale Verde', 'Faena Bovinos Vale Verde', 'Vale Verde Beef Kill'));
 
   INSERT INTO orvex_pec.especie_gado VALUES
-    (1, 'Boi', 'M', 'D', 60, 1), (2, 'Vaca', 'F', 'D', 50, 1),
-    (3, 'Novilha', 'F', 'D', 40, 1), (4, 'Touro', 'M', 'D', 0, 1);
+    (1, pg_temp.gd_idioma(p_idioma, 'Boi', 'Novillo', 'Steer'), 'M', 'D', 60, 1),
+    (2, pg_temp.gd_idioma(p_idioma, 'Vaca', 'Vaca', 'Cow'), 'F', 'D', 50, 1),
+    (3, pg_temp.gd_idioma(p_idioma, 'Novilha', 'Vaquillona', 'Heifer'), 'F', 'D', 40, 1),
+    (4, pg_temp.gd_idioma(p_idioma, 'Touro', 'Toro', 'Bull'), 'M', 'D', 0, 1);
   INSERT INTO orvex_pec.tipificacao_gado VALUES
-    (1, 'Mercado Interno', 'MI', 0, 0, 0), (2, 'Exportação', 'EX', 0, 0, 1),
-    (3, 'Cota Hilton', 'HI', 0, 0, 1), (4, 'Graxaria', 'GX', 1, 0, 0);
-  INSERT INTO orvex_pec.tipificacao_carcaca VALUES (1, 'Carcaça Inteira'), (2, 'Desossa');
-  INSERT INTO orvex_pec.qualidade_carcaca VALUES (1, 'Boa'), (2, 'Regular'), (3, 'Contusão');
-  INSERT INTO orvex_pec.destino_abate VALUES (1, 'Mercado Interno', 'SIF'), (2, 'União Europeia', 'UE'), (3, 'China', 'CN');
-  INSERT INTO orvex_pec.nomenclatura_abate VALUES (1, 'Linha A'), (2, 'Linha B'), (3, 'Linha C');
+    (1, pg_temp.gd_idioma(p_idioma, 'Mercado Interno', 'Abasto', 'Domestic'), 'MI', 0, 0, 0),
+    (2, pg_temp.gd_idioma(p_idioma, 'Exportação', 'Exportación', 'Export'), 'EX', 0, 0, 1),
+    (3, pg_temp.gd_idioma(p_idioma, 'Cota Hilton', 'Cuota Hilton', 'Hilton Quota'), 'HI', 0, 0, 1),
+    (4, pg_temp.gd_idioma(p_idioma, 'Graxaria', 'Decomiso', 'Condemned'), 'GX', 1, 0, 0);
+  INSERT INTO orvex_pec.tipificacao_carcaca VALUES
+    (1, pg_temp.gd_idioma(p_idioma, 'Carcaça Inteira', 'Res entera', 'Whole carcass')),
+    (2, pg_temp.gd_idioma(p_idioma, 'Desossa', 'Desosado', 'Boning'));
+  INSERT INTO orvex_pec.qualidade_carcaca VALUES
+    (1, pg_temp.gd_idioma(p_idioma, 'Boa', 'Buena', 'Good')), (2, pg_temp.gd_idioma(p_idioma, 'Regular', 'Regular', 'Fair')),
+    (3, pg_temp.gd_idioma(p_idioma, 'Contusão', 'Contusión', 'Bruised'));
+  INSERT INTO orvex_pec.destino_abate VALUES
+    (1, pg_temp.gd_idioma(p_idioma, 'Mercado Interno', 'Mercado interno', 'Domestic'), 'SIF'),
+    (2, pg_temp.gd_idioma(p_idioma, 'União Europeia', 'Unión Europea', 'European Union'), 'UE'), (3, 'China', 'CN');
+  INSERT INTO orvex_pec.nomenclatura_abate VALUES
+    (1, pg_temp.gd_idioma(p_idioma, 'Linha A', 'Línea A', 'Line A')), (2, pg_temp.gd_idioma(p_idioma, 'Linha B', 'Línea B', 'Line B')),
+    (3, pg_temp.gd_idioma(p_idioma, 'Linha C', 'Línea C', 'Line C'));
 
   -- Carcass totals per species and company, 0-2000 kg without gaps.
   INSERT INTO orvex_pec.classificacao_pesagem
     (id_classificacao_pesagem, descricao, peso_inicial, peso_final, codigo_empresa, id_especie_gado, renegociar, ativo)
   SELECT row_number() OVER (ORDER BY emp, esp, f.ini), f.descricao, f.ini, f.fim, emp, esp, f.reneg, 1
-    FROM (VALUES ('Até 180 kg', 0, 180, 1), ('180 a 240 kg', 180.0001, 240, 0), ('240 a 300 kg', 240.0001, 300, 0),
-                 ('300 a 360 kg', 300.0001, 360, 0), ('Acima de 360 kg', 360.0001, 2000, 1))
+    FROM (VALUES (pg_temp.gd_idioma(p_idioma, 'Até 180 kg', 'Hasta 180 kg', 'Up to 180 kg'), 0, 180, 1),
+                 (pg_temp.gd_idioma(p_idioma, '180 a 240 kg', '180 a 240 kg', '180 to 240 kg'), 180.0001, 240, 0),
+                 (pg_temp.gd_idioma(p_idioma, '240 a 300 kg', '240 a 300 kg', '240 to 300 kg'), 240.0001, 300, 0),
+                 (pg_temp.gd_idioma(p_idioma, '300 a 360 kg', '300 a 360 kg', '300 to 360 kg'), 300.0001, 360, 0),
+                 (pg_temp.gd_idioma(p_idioma, 'Acima de 360 kg', 'Más de 360 kg', 'Over 360 kg'), 360.0001, 2000, 1))
          AS f(descricao, ini, fim, reneg)
    CROSS JOIN generate_series(1, 2) emp CROSS JOIN generate_series(1, 4) esp;
 

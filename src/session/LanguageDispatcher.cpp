@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "platform/Log.h"
+#include "platform/text/NumberFormat.h"
 
 namespace session {
 
@@ -17,6 +18,7 @@ QStringList LanguageDispatcher::TranslationFolders() {
 void LanguageDispatcher::SetActiveLanguage(int index) {
   if (index < 1 || index > 3) index = 1;
   active_ = index;
+  text::SetDisplaySeparators(text::SeparatorsOfLanguage(index));
   if (translator_) QCoreApplication::removeTranslator(translator_.get());
   translator_.reset();
   // The module's own texts are Portuguese: its file holds only the singular and plural of counts.

@@ -3,7 +3,7 @@
 // Portuguese (pesagemabate_pt.qm gives only the singular and plural of counts); the other two
 // come from the translation files pesagemabate_es.qm and pesagemabate_en.qm. Installing or
 // removing one makes Qt tell every widget (LanguageChange), so dialogs made before the language
-// was known show it too.
+// was known show it too. The screen's numbers follow the language as well (text::FormatNumber).
 #include <QStringList>
 #include <QTranslator>
 #include <memory>

@@ -4,9 +4,9 @@
 
 #include "platform/Log.h"
 #include "platform/config/Settings.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/Text.h"
 #include "station/CarcassRows.h"
-#include "station/NumberFormat.h"
 #include "station/WeighingCore.h"
 
 namespace station {
@@ -296,12 +296,12 @@ std::string Recorder::Name(const QueuedHalf& half) {
 
 std::string Recorder::Describe(const LastWeighing& weighing) {
   return text::FillArgs(text::Translate("StationController", "sequência %1 banda %2 (%3 kg)"),
-                        {std::to_string(weighing.slaughterSequence), weighing.banda, FormatNumber(weighing.weight, "0.0")});
+                        {std::to_string(weighing.slaughterSequence), weighing.banda, text::FormatNumber(weighing.weight, "0.0")});
 }
 
 std::string Recorder::Describe(const QueuedHalf& half, double weight) {
   return text::FillArgs(text::Translate("StationController", "sequência %1 banda %2 (%3 kg)"),
-                        {std::to_string(half.slaughterSequence), half.banda, FormatNumber(weight, "0.0")});
+                        {std::to_string(half.slaughterSequence), half.banda, text::FormatNumber(weight, "0.0")});
 }
 
 }  // namespace station

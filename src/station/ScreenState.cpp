@@ -53,15 +53,15 @@ const WeighedHalf* ScreenState::SelectedWeighed() const {
   return &weighed_.rows[std::min(static_cast<size_t>(selectedWeighed_), weighed_.rows.size() - 1)];
 }
 
-std::optional<std::pair<int64_t, bool>> ScreenState::LotOfQueue() const {
-  if (queue_.Next()) return std::pair{queue_.Next()->lote, true};
-  if (const WeighedHalf* weighed = SelectedWeighed()) return std::pair{weighed->lote.AsInteger(), false};
+std::optional<int64_t> ScreenState::LotOfQueue() const {
+  if (const QueuedHalf* next = queue_.Next()) return next->lote;
+  if (const WeighedHalf* weighed = SelectedWeighed()) return weighed->lote.AsInteger();
   return std::nullopt;
 }
 
 void ScreenState::Refresh(const RefreshParts& parts) {
   RefreshRequest request{.queueRows = queueRows_, .weighedRows = weighedRows_, .parts = parts};
-  if (shownLot_) std::tie(request.lote, request.weighingInProgress) = *shownLot_;
+  request.lote = shownLot_;
   if (parts.factors) request.factorsOf = FactorsSource();
   Refreshed r = store_.LoadRefresh(day_, company_, request);
   queue_ = std::move(r.queue);
@@ -73,7 +73,7 @@ void ScreenState::Refresh(const RefreshParts& parts) {
     else
       ShowLotHeader(std::move(r.lot), *lot);
   } else if (lot) {
-    ShowLot(lot->first, lot->second);  // the queue moved on to another lot
+    ShowLot(*lot);  // the queue moved on to another lot
   }
   if (parts.openLots) {
     if (r.openLotsError) std::rethrow_exception(r.openLotsError);
@@ -127,20 +127,22 @@ void ScreenState::ReadMoreWeighed() {
 
 bool ScreenState::WeighedMayContinue() const { return weighed_.table.RecordCount() >= weighedRows_; }
 
-void ScreenState::ShowLot(int64_t lote, bool weighingInProgress) {
-  ShowLot(store_.LoadLot(lote, weighingInProgress, day_), {lote, weighingInProgress});
-}
+void ScreenState::ShowLot(int64_t lote) { ShowLot(store_.LoadLot(lote, day_), lote); }
 
-void ScreenState::ShowLot(LotShown shown, std::pair<int64_t, bool> lot) {
+void ScreenState::ShowLot(LotShown shown, int64_t lote) {
   view_.ShowSummary(shown.summary);
-  ShowLotHeader(std::move(shown), lot);
+  ShowLotHeader(std::move(shown), lote);
 }
 
-void ScreenState::ShowLotHeader(LotShown shown, std::pair<int64_t, bool> lot) {
+void ScreenState::ShowLotHeader(LotShown shown, int64_t lote) {
   if (shown.headerError) std::rethrow_exception(shown.headerError);
   header_ = std::move(shown.header);
-  shownLot_ = lot;
-  view_.ShowLotHeader(header_->table);
+  shownLot_ = lote;
+  // The half about to be weighed counts its animal as begun, unless its other half already did.
+  const QueuedHalf* next = queue_.Next();
+  const bool onTheScale = next && next->lote == lote && next->carcaca == 0;
+  view_.ShowLotHeader(header_->table,
+                      std::to_string(header_->animalsBegun + (onTheScale ? 1 : 0)) + " / " + std::to_string(header_->animals));
 }
 
 void ScreenState::ReloadWeighed() { TakeWeighed(store_.LoadWeighed(day_, company_, weighedRows_)); }
@@ -160,7 +162,7 @@ void ScreenState::SelectWeighedRow(int row) {
   selectedWeighed_ = row;
   const WeighedHalf* weighed = SelectedWeighed();
   if (!weighed || weighed->lote.IsNull() || queue_.Next()) return;
-  ShowLot(weighed->lote.AsInteger(), false);
+  ShowLot(weighed->lote.AsInteger());
 }
 
 std::optional<OpenLot> ScreenState::OpenLotOf(int64_t lote) const {

@@ -59,10 +59,10 @@ class ScreenState {
  private:
   std::pair<int64_t, db::Value> FactorsSource() const;
   void TakeOpenLots(std::vector<OpenLot> lots);
-  std::optional<std::pair<int64_t, bool>> LotOfQueue() const;
-  void ShowLot(int64_t lote, bool weighingInProgress);
-  void ShowLot(LotShown shown, std::pair<int64_t, bool> lot);
-  void ShowLotHeader(LotShown shown, std::pair<int64_t, bool> lot);
+  std::optional<int64_t> LotOfQueue() const;
+  void ShowLot(int64_t lote);
+  void ShowLot(LotShown shown, int64_t lote);
+  void ShowLotHeader(LotShown shown, int64_t lote);
   void TakeWeighed(WeighedHalves weighed);
   const WeighedHalf* SelectedWeighed() const;
 
@@ -78,8 +78,7 @@ class ScreenState {
   int selectedWeighed_ = 0;
   std::vector<OpenLot> openLots_;
   std::optional<LotHeader> header_;
-  // Shown in the header and summary: the lot and whether its weighing is in progress.
-  std::optional<std::pair<int64_t, bool>> shownLot_;
+  std::optional<int64_t> shownLot_;  // the lot of the header and summary
   int queueRows_ = kQueueRowsRead;
   int weighedRows_ = kWeighedRowsRead;
   bool justRecorded_ = false;

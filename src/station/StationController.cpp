@@ -10,11 +10,11 @@
 
 #include "platform/Log.h"
 #include "platform/config/Settings.h"
+#include "platform/text/NumberFormat.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "session/GlobalRoutines.h"
-#include "station/NumberFormat.h"
 
 namespace station {
 
@@ -26,7 +26,7 @@ std::string NoHalfForText(double weight) {
                                         "PESAGEM PARADA! A fila não tem banda livre para o peso de %1 kg: o peso não foi gravado. "
                                         "Confira a classificação das carcaças, pressione \"Iniciar Pesagem\" e pese essa banda "
                                         "novamente."),
-                        {FormatNumber(weight, "0.0")});
+                        {text::FormatNumber(weight, "0.0")});
 }
 
 constexpr int kRefreshIntervalMs = 20000;
@@ -222,7 +222,7 @@ void StationController::ScaleLost() {
   core_.EmptyMayGoUnseen();
   ShowStatus(text::Translate("StationController", "Balança desconectada…"), true);
   // Never a stale weight as if it were live.
-  view_.ShowWeight("----.-", "-" + FormatNumber(screen_.Tara(), "0.0"));
+  view_.ShowWeight("----.-", "-" + text::FormatNumber(screen_.Tara(), "0.0"));
   view_.ShowWeightColour(WeightColour::NotCurrent);
   view_.PaintNow();
 }
@@ -295,7 +295,7 @@ void StationController::AskNewHalf(const StableWeight& weight) {
                                            "A balança voltou sem passar vazia e mostra %1 kg, perto da última banda gravada. É a próxima "
                                            "banda da fila (%2)? Sim: o peso é gravado nessa banda. Não: ainda é a banda gravada, e nada "
                                            "é gravado."),
-                           {FormatNumber(weight.weight, "0.0"), Recorder::Name(*next)}),
+                           {text::FormatNumber(weight.weight, "0.0"), Recorder::Name(*next)}),
             [this, asked = weight](bool newHalf) {
               SetPaused(!reading_);
               if (!newHalf || !reading_) return;
@@ -329,7 +329,7 @@ void StationController::RecordStableWeight(const StableWeight& weight, bool asAs
                                                           "PESAGEM PARADA! O peso de %1 kg não foi gravado: a fila não pôde ser lida "
                                                           "antes da gravação. Pressione \"Iniciar Pesagem\" e pese essa banda novamente. "
                                                           "Motivo técnico: %2"),
-                                          {FormatNumber(weight.weight, "0.0"), failure}));
+                                          {text::FormatNumber(weight.weight, "0.0"), failure}));
     case Binding::OperatorNames:
       qCInfo(lcStation) << "the operator names the half (longest gap" << continuity_.LongestGap().count() << "ms, as asked" << asAsked
                         << ")";
@@ -377,7 +377,7 @@ void StationController::AskWhichHalf(const StableWeight& weight) {
   view_.Choose(text::FillArgs(text::Translate("StationController",
                                               "A estação não viu essa banda chegar na balança. Leia a etiqueta da carcaça: qual banda "
                                               "pesa %1 kg? Digite o número e Enter. Esc: nenhuma destas (o peso não é gravado)."),
-                              {FormatNumber(weight.weight, "0.0")}),
+                              {text::FormatNumber(weight.weight, "0.0")}),
                options, [this, keys, weight](std::optional<size_t> chosen) {
                  SetPaused(!reading_);
                  if (!reading_) return;
@@ -385,7 +385,7 @@ void StationController::AskWhichHalf(const StableWeight& weight) {
                    return StopWithAlarm(text::FillArgs(text::Translate("StationController",
                                                                        "PESAGEM PARADA! O peso de %1 kg não foi gravado: nenhuma banda "
                                                                        "da fila foi indicada. Confira a fila e pese essa banda novamente."),
-                                                       {FormatNumber(weight.weight, "0.0")}));
+                                                       {text::FormatNumber(weight.weight, "0.0")}));
                  RecordNamedHalf(keys[*chosen], weight);
                });
 }
@@ -398,7 +398,7 @@ void StationController::RecordNamedHalf(const HalfKey& named, const StableWeight
     return StopWithAlarm(text::FillArgs(text::Translate("StationController",
                                                         "PESAGEM PARADA! O peso de %1 kg não foi gravado: a banda indicada já não está "
                                                         "livre na fila. Confira a fila e pese essa banda novamente."),
-                                        {FormatNumber(weight.weight, "0.0")}));
+                                        {text::FormatNumber(weight.weight, "0.0")}));
   const BoundWeight bound = recorder_.Bind(**half, weight.gross, weight.weight, weight.factor, screen_.Tara());
   try {
     recorder_.SetAsideBefore(queue, **half, "passed over: the operator named " + Recorder::Describe(bound));
@@ -616,7 +616,7 @@ bool StationController::CheckRecentAfterReconnect(std::optional<double> weightOn
   // The queue has those halves back at its head: the weight on the scale is no one's for sure.
   if (weightOnScale)
     message += " " + text::FillArgs(text::Translate("StationController", "O peso na balança (%1 kg) não foi gravado."),
-                                    {FormatNumber(*weightOnScale, "0.0")});
+                                    {text::FormatNumber(*weightOnScale, "0.0")});
   StopWithAlarm(message);
   return false;
 }

@@ -75,8 +75,11 @@ std::vector<OpenLot> OpenLotsFrom(db::Query& q) {
 LotHeader HeaderFrom(db::Query& q) {
   LotHeader h;
   // 0: the lot is not found, or its purchase order names no agent.
-  if (const std::optional<db::Row> row = db::RowSet::View(q).First())
+  if (const std::optional<db::Row> row = db::RowSet::View(q).First()) {
     h.accessorEntity = row->Optional<int64_t>("id_entidade_acessor").value_or(0);
+    h.animalsBegun = row->Optional<int64_t>("quantidade_pesadas").value_or(0);
+    h.animals = row->Optional<int64_t>("quantidade_animais").value_or(0);
+  }
   h.table = std::move(q);
   return h;
 }
@@ -172,9 +175,11 @@ class LotSummaryReads {
   std::array<size_t, kCount> at_{};
 };
 
-db::Query LotHeaderQuery(db::Connection& c, int64_t lote, bool weighingInProgress) {
+// The animals begun as the rows say; the screen adds the one on the scale (it knows the queue read
+// with the header, the statement does not).
+db::Query LotHeaderQuery(db::Connection& c, int64_t lote) {
   db::Query q(c, sql::LotHeader());
-  q.Bind("pesagem_atual", weighingInProgress ? 1 : 0).Bind("id_lote_abate", lote);
+  q.Bind("pesagem_atual", 0).Bind("id_lote_abate", lote);
   return q;
 }
 
@@ -348,7 +353,7 @@ Refreshed StationStore::LoadRefresh(const db::Date& day, int company, const Refr
       summary.emplace(db_, *request.lote, day);
       summary->AddTo(batch);
     }
-    header.emplace(LotHeaderQuery(db_, *request.lote, request.weighingInProgress));
+    header.emplace(LotHeaderQuery(db_, *request.lote));
     headerAt = batch.Add(*header);
   }
   db::Query openLots(db_, sql::OpenLots());
@@ -389,17 +394,17 @@ WeighedHalves StationStore::LoadWeighed(const db::Date& day, int company, int ro
   return WeighedFrom(q);
 }
 
-LotHeader StationStore::LoadLotHeader(int64_t lote, bool weighingInProgress) {
-  db::Query q = LotHeaderQuery(db_, lote, weighingInProgress);
+LotHeader StationStore::LoadLotHeader(int64_t lote) {
+  db::Query q = LotHeaderQuery(db_, lote);
   q.Open();
   return HeaderFrom(q);
 }
 
-LotShown StationStore::LoadLot(int64_t lote, bool weighingInProgress, const db::Date& day) {
+LotShown StationStore::LoadLot(int64_t lote, const db::Date& day) {
   db::Batch batch(db_);
   LotSummaryReads reads(db_, lote, day);
   reads.AddTo(batch);
-  db::Query header = LotHeaderQuery(db_, lote, weighingInProgress);
+  db::Query header = LotHeaderQuery(db_, lote);
   const size_t headerAt = batch.Add(header);
   batch.Run();
   LotShown shown;

@@ -87,6 +87,8 @@ struct OpenLot {
 struct LotHeader {
   db::DataSet table;
   int64_t accessorEntity = 0;  // the purchase agent whose weighing factors apply
+  int64_t animalsBegun = 0;    // the lot's carcass rows: animals with a half weighed
+  int64_t animals = 0;
 };
 
 // A carcass row as the recording writes it (both halves' columns).
@@ -114,7 +116,6 @@ struct RefreshRequest {
   int weighedRows = 0;  // 0: the day's every weighed half
   RefreshParts parts;
   std::optional<int64_t> lote;
-  bool weighingInProgress = false;
   // The purchase agent and species group whose active factors and tare come along.
   std::pair<int64_t, db::Value> factorsOf;
 };
@@ -228,9 +229,9 @@ class StationStore {
   Refreshed LoadRefresh(const db::Date& day, int company, const RefreshRequest& request);
   // `rows`: the most recent rows only (0: all of them).
   WeighedHalves LoadWeighed(const db::Date& day, int company, int rows = 0);
-  LotHeader LoadLotHeader(int64_t lote, bool weighingInProgress);
+  LotHeader LoadLotHeader(int64_t lote);
   // The summary and the header of a lot in one round trip.
-  LotShown LoadLot(int64_t lote, bool weighingInProgress, const db::Date& day);
+  LotShown LoadLot(int64_t lote, const db::Date& day);
 
   // Factors of the purchase agent before the general ones: every row, or only the active ones
   // enabled for the process (nullopt when there is none or one of its factors is empty).

@@ -62,7 +62,8 @@ class StationView {
   virtual void ShowReading(bool reading) = 0;  // "&Parar Pesagem" on red, or "&Iniciar Pesagem" on green
   virtual void ShowQueue(const db::DataSet& queue) = 0;
   virtual void ShowWeighed(const db::DataSet& weighed) = 0;
-  virtual void ShowLotHeader(const db::DataSet& header) = 0;
+  // `progress`: the animal on the scale (or the last begun) / the lot's animals.
+  virtual void ShowLotHeader(const db::DataSet& header, const std::string& progress) = 0;
   virtual void ShowSummary(const LotSummary& summary) = 0;
   virtual void ShowPanels(const SummaryPanels& panels) = 0;
   // Green first row: of the weighed grid right after a recording, else of the queue.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/text/NumberFormat.h"
 #include "platform/text/Text.h"
-#include "station/NumberFormat.h"
 #include "station/WeightRounding.h"
 
 namespace station {
@@ -51,8 +51,8 @@ WeighingStep WeighingCore::Take(const ScaleReading& reading, const WeighingRules
   }
 
   WeighingStep step;
-  step.taraText = "-" + FormatNumber(rules.tara, "0.0");
-  step.netText = FormatNumber(gross - rules.tara < 0 ? rounded : rounded - rules.tara, "0000.0");
+  step.taraText = "-" + text::FormatNumber(rules.tara, "0.0");
+  step.netText = text::FormatNumber(gross - rules.tara < 0 ? rounded : rounded - rules.tara, "0000.0");
   if (gross < rules.minimumWeight) {
     step.colour = WeightColour::Yellow;
     step.status = text::Translate("WeighingCore", "Aguardando Pesagem..");
@@ -81,7 +81,7 @@ WeighingStep WeighingCore::Take(const ScaleReading& reading, const WeighingRules
   }
   armed_ = false;
   lastRecorded_ = weight;
-  step.netText = FormatNumber(weight, "0000.0");
+  step.netText = text::FormatNumber(weight, "0000.0");
   step.status = text::Translate("WeighingCore", "Confirmando Pesagem..");
   step.record = true;
   step.weight = weight;

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/text/NumberFormat.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "session/GlobalRoutines.h"
-#include "station/NumberFormat.h"
 #include "ui/ToolBar.h"
 #include "ui/Translation.h"
 
@@ -31,11 +31,16 @@ constexpr const char* kHeaderSections =
 constexpr const char* kMainGridTable = "QTableView { font-size: 10pt; gridline-color: #c9d1dc; }";
 constexpr const char* kSummaryGridTable = "QTableView { font-size: 9pt; }";
 
-std::function<QString(const db::Value&)> Masked(const char* mascara) {
-  return [mascara](const db::Value& v) {
-    return v.IsNull() ? QString() : QString::fromStdString(station::FormatNumber(v.AsFloat(), mascara));
-  };
+std::function<QString(const db::Value&)> Masked(const char* mask) {
+  return [mask](const db::Value& v) { return v.IsNull() ? QString() : QString::fromStdString(text::FormatNumber(v.AsFloat(), mask)); };
 }
+
+// Head counts go by halves: 27 and 0.5, never 27.0.
+constexpr const char* kHeadsMask = "#######0.#";
+constexpr const char* kKilogramsMask = "#######0.0";
+
+// A column of kilograms says so in its title, in every language.
+QString InKilograms(ui::SourceText title) { return ui::Translated(title) + " (kg)"; }
 
 QString ShortDate(const db::Value& v) {
   if (v.IsNull()) return {};
@@ -133,7 +138,7 @@ StationWindow::StationWindow(db::Connection& database, station::ScaleLinkFactory
        {"Rastreabilidade", ui::Translated(ui::Source("StationWindow", "Sequência")), {}, kCentre},
        {"BANDA", ui::Translated(ui::Source("StationWindow", "Banda")), {}, kCentre},
        {"HORA_PESAGEM", ui::Translated(ui::Source("StationWindow", "Pesagem", "weighed column: time of weighing")), {}, kCentre},
-       {"Peso", ui::Translated(ui::Source("StationWindow", "Peso")), Masked("##,###,##0.0"), kRight}},
+       {"Peso", InKilograms(ui::Source("StationWindow", "Peso")), Masked("##,###,##0.0"), kRight}},
       this);
   // The next half (left, until a recording) or the half just recorded (right) is green; a half
   // holding a weight kept on the station is amber, whatever else.
@@ -254,7 +259,9 @@ QWidget* StationWindow::BuildHeader() {
   field(ui::Source("StationWindow", "Ordem Compra"), "lblOrdemCompra", ordemCompra_, false);
   field(ui::Source("StationWindow", "Data Abate"), "lblDataAbate", dataAbate_, false);
   field(ui::Source("StationWindow", "Lote"), "lblLote", lote_, true);
-  field(ui::Source("StationWindow", "Pesagem", "lot header: carcasses weighed / animals of the lot"), "lblPesagem", andamento_, true);
+  // The animal on the scale (or the last one begun, when nothing waits) of the lot's animals: a
+  // progress, counted by animals begun, not the heads weighed that the lot's summary counts by halves.
+  field(ui::Source("StationWindow", "Animal", "lot header: the animal on the scale / animals of the lot"), "lblPesagem", andamento_, true);
   return w;
 }
 
@@ -271,6 +278,16 @@ QWidget* StationWindow::BuildScale() {
   netWeight_ = new QLabel("0000.0", w);
   netWeight_->setObjectName("lblPesoLiquido");
   netWeight_->setAlignment(Qt::AlignCenter);
+  auto unit = [w](int points) {
+    auto* l = new QLabel("kg", w);
+    l->setStyleSheet(QString("QLabel { color: #c9d1dc; font-size: %1pt; }").arg(points));
+    return l;
+  };
+  auto* weight = new QHBoxLayout();
+  weight->addStretch();
+  weight->addWidget(netWeight_);
+  weight->addWidget(unit(28), 0, Qt::AlignBottom);
+  weight->addStretch();
   auto* tara = new QHBoxLayout();
   auto* rotuloTara = new QLabel(w);
   ui::SetText(rotuloTara, ui::Source("StationWindow", "Tara"));
@@ -281,6 +298,7 @@ QWidget* StationWindow::BuildScale() {
   tara->addStretch();
   tara->addWidget(rotuloTara);
   tara->addWidget(tara_);
+  tara->addWidget(unit(16));
   tara->addStretch();
   // Quiet: small, on the scale panel's edge, and only while something waits.
   backlog_ = new QLabel(w);
@@ -296,7 +314,7 @@ QWidget* StationWindow::BuildScale() {
   kept_->hide();
   v->addWidget(kept_);
   v->addWidget(status_);
-  v->addWidget(netWeight_, 1);
+  v->addLayout(weight, 1);
   v->addLayout(tara);
   v->addWidget(backlog_);
   ShowStatus("", false);
@@ -324,29 +342,32 @@ QWidget* StationWindow::BuildSummary() {
 }
 
 void StationWindow::MakeSummaryModels() {
-  const auto kilograms = Masked("#######0.0");
+  const auto kilograms = Masked(kKilogramsMask);
+  const auto heads = Masked(kHeadsMask);
   byClassModel_ = new ui::DataSetModel({{"Classificação", ui::Translated(ui::Source("StationWindow", "Faixa Peso"))},
-                                        {"Cabeças", ui::Translated(ui::Source("StationWindow", "Cabeças")), kilograms, kRight}},
+                                        {"Cabeças", ui::Translated(ui::Source("StationWindow", "Cabeças")), heads, kRight}},
                                        this);
+  // Averages per carcass: a carcass with one half weighed counts whole, so while the lot is
+  // weighed they sit below the sex table's averages per head, and the titles say which is which.
   averagesModel_ = new ui::DataSetModel({{"MEDIA", ui::Translated(ui::Source("StationWindow", "Espécie"))},
-                                         {"KG", ui::Translated(ui::Source("StationWindow", "KG")), kilograms, kRight},
-                                         {"ARROBA", ui::Translated(ui::Source("StationWindow", "@")), kilograms, kRight}},
+                                         {"KG", ui::Translated(ui::Source("StationWindow", "KG/Carcaça")), kilograms, kRight},
+                                         {"ARROBA", ui::Translated(ui::Source("StationWindow", "@/Carcaça")), kilograms, kRight}},
                                         this);
   byNomenclatureModel_ = new ui::DataSetModel(
       {{"NOMENCLATURA", ui::Translated(ui::Source("StationWindow", "Classificação", "lot summary: the plant's carcass grade"))},
-       {"QUANTIDADE", ui::Translated(ui::Source("StationWindow", "Qtde.")), {}, kRight},
-       {"PERCENTUAL", ui::Translated(ui::Source("StationWindow", "%")), {}, kRight}},
+       {"QUANTIDADE", ui::Translated(ui::Source("StationWindow", "Qtde.")), heads, kRight},
+       {"PERCENTUAL", ui::Translated(ui::Source("StationWindow", "%")), Masked("##0.0"), kRight}},
       this);
-  totalsModel_ = new ui::DataSetModel({{"QUANTIDADE_LOTE", ui::Translated(ui::Source("StationWindow", "Totais")), kilograms, kRight},
-                                       {"Pesadas", ui::Translated(ui::Source("StationWindow", "Pesadas")), kilograms, kRight},
-                                       {"Graxaria", ui::Translated(ui::Source("StationWindow", "Graxaria")), kilograms, kRight},
-                                       {"Restantes", ui::Translated(ui::Source("StationWindow", "Restantes")), kilograms, kRight}},
+  totalsModel_ = new ui::DataSetModel({{"QUANTIDADE_LOTE", ui::Translated(ui::Source("StationWindow", "Totais")), heads, kRight},
+                                       {"Pesadas", ui::Translated(ui::Source("StationWindow", "Pesadas")), heads, kRight},
+                                       {"Graxaria", ui::Translated(ui::Source("StationWindow", "Graxaria")), heads, kRight},
+                                       {"Restantes", ui::Translated(ui::Source("StationWindow", "Restantes")), heads, kRight}},
                                       this);
   byTypingModel_ = new ui::DataSetModel({{"Tipificação", ui::Translated(ui::Source("StationWindow", "Destino"))},
-                                         {"Cabeças", ui::Translated(ui::Source("StationWindow", "Cabeças")), kilograms, kRight}},
+                                         {"Cabeças", ui::Translated(ui::Source("StationWindow", "Cabeças")), heads, kRight}},
                                         this);
   averagesBySexModel_ = new ui::DataSetModel({{"DESCRICAO", ui::Translated(ui::Source("StationWindow", "Sexo"))},
-                                              {"CABECAS", ui::Translated(ui::Source("StationWindow", "CB")), {}, kRight},
+                                              {"CABECAS", ui::Translated(ui::Source("StationWindow", "CB")), heads, kRight},
                                               {"KG", ui::Translated(ui::Source("StationWindow", "KG")), kilograms, kRight},
                                               {"MEDIA_KG", ui::Translated(ui::Source("StationWindow", "KG/CB")), kilograms, kRight},
                                               {"MEDIA_ARROBA", ui::Translated(ui::Source("StationWindow", "@/CB")), kilograms, kRight}},
@@ -475,9 +496,12 @@ void StationWindow::ShowReading(bool reading) {
 
 void StationWindow::ShowArrobas(bool shown) {
   // ARROBA and MEDIA_ARROBA, as the models above list their columns.
+  // They close their panels: without them the column before takes what is left of the width, or
+  // the header would end in an empty grey section.
   for (auto [panel, column] : {std::pair{bySpeciesPanel_, 2}, std::pair{bySexPanel_, 4}}) {
     auto* grid = panel->findChild<QTableView*>();
     grid->setColumnHidden(column, !shown);
+    grid->horizontalHeader()->setSectionResizeMode(column - 1, shown ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
     grid->setMinimumWidth(ColumnsWidth(grid));
   }
 }
@@ -488,12 +512,12 @@ void StationWindow::ShowWeighed(const db::DataSet& weighed) {
   weighedModel_->SetData(weighed);  // painted when display updates resume
 }
 
-void StationWindow::ShowLotHeader(const db::DataSet& c) {
+void StationWindow::ShowLotHeader(const db::DataSet& c, const std::string& progress) {
   pecuarista_->setText(QString::fromStdString(c.FieldByName("pecuarista").AsString()));
   ordemCompra_->setText(QString::fromStdString(c.FieldByName("id_ordem_compra_gado").AsString()));
   dataAbate_->setText(ShortDate(c.FieldByName("data_abate")));
-  lote_->setText(QString::fromStdString(c.FieldByName("lote").AsString()));
-  andamento_->setText(QString::fromStdString(c.FieldByName("andamento_lote").AsString()));
+  lote_->setText(QString::fromStdString(c.FieldByName("numero_lote").AsString()));  // as the grids and the summary name it
+  andamento_->setText(QString::fromStdString(progress));
 }
 
 void StationWindow::ShowSummary(const station::LotSummary& r) {
@@ -504,14 +528,14 @@ void StationWindow::ShowSummary(const station::LotSummary& r) {
   averagesModel_->SetData(r.averages);
   averagesBySexModel_->SetData(r.averagesBySex);
   byNomenclatureModel_->SetData(r.byNomenclature);
-  auto dia = [&](QLabel* l, const char* campo) {
-    const db::Value v = r.dayTotals.FieldByName(campo);
-    l->setText(v.IsNull() ? "-" : QString::fromStdString(station::FormatNumber(v.AsFloat(), "#######0.0")));
+  auto dayTotal = [&](QLabel* l, const char* field) {
+    const db::Value v = r.dayTotals.FieldByName(field);
+    l->setText(v.IsNull() ? "-" : QString::fromStdString(text::FormatNumber(v.AsFloat(), kHeadsMask)));
   };
-  dia(dayHeads_, "CABECAS");
-  dia(dayWeighed_, "PESADAS");
-  dia(dayGraxaria_, "GRAXARIA");
-  dia(dayRemaining_, "RESTANTES");
+  dayTotal(dayHeads_, "CABECAS");
+  dayTotal(dayWeighed_, "PESADAS");
+  dayTotal(dayGraxaria_, "GRAXARIA");
+  dayTotal(dayRemaining_, "RESTANTES");
 }
 
 void StationWindow::ShowPanels(const station::SummaryPanels& p) {

@@ -45,7 +45,7 @@ class StationWindow : public SingleWindowForm, public station::StationView {
   void ShowReading(bool reading) override;
   void ShowQueue(const db::DataSet& queue) override;
   void ShowWeighed(const db::DataSet& weighed) override;
-  void ShowLotHeader(const db::DataSet& header) override;
+  void ShowLotHeader(const db::DataSet& header, const std::string& progress) override;
   void ShowSummary(const station::LotSummary& summary) override;
   void ShowPanels(const station::SummaryPanels& panels) override;
   void ShowHighlight(bool justRecorded) override;

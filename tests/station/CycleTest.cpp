@@ -133,12 +133,17 @@ TEST_F(Cycle, BothHalvesGoIntoOneRowWithRunningNumbersAndTheClassOfTheSum) {
   Animal(1, "10:00:00");
   Animal(2, "10:05:00");
   StartReading();
+  // The header's progress counts animals: the one on the scale is begun once, not again for its B.
+  EXPECT_EQ(view.progress, "1 / 30");
   Weigh(0.0);
   Weigh(153.0);  // half A of animal 1: 150
+  EXPECT_EQ(view.progress, "1 / 30");
   Weigh(0.0);
   Weigh(163.0);  // half B of animal 1: 160 → total 310, "Médio"
+  EXPECT_EQ(view.progress, "2 / 30");
   Weigh(0.0);
   Weigh(143.0);  // half A of animal 2
+  EXPECT_EQ(view.progress, "2 / 30");
   auto c = Carcasses();
   ASSERT_EQ(c.RecordCount(), 2) << (dialogs.shown.empty() ? "" : dialogs.shown.back().text);
   EXPECT_DOUBLE_EQ(c.FieldByName("peso1").AsFloat(), 150.0);
@@ -248,7 +253,7 @@ TEST_F(Cycle, QueueOrderAndStationStartUpMessages) {
     EXPECT_EQ(view.queue.At(i, "sequencia_abate").AsString(), esperado[i][0]);
     EXPECT_EQ(view.queue.At(i, "banda").AsString(), esperado[i][1]);
   }
-  EXPECT_EQ(view.header.FieldByName("andamento_lote").AsString(), "1 / 30");
+  EXPECT_EQ(view.progress, "1 / 30");
   EXPECT_EQ(view.panels.classification, true);
   EXPECT_EQ(view.panels.sex, true);
   EXPECT_EQ(view.panels.filling, "pnlSexo");

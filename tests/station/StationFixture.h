@@ -38,6 +38,7 @@ struct RecordedView : station::StationView {
   station::WeightColour colour = station::WeightColour::Yellow;
   bool reading = false, closed = false, highlight = false, weighedSuspended = false;
   db::DataSet queue, weighed, header;
+  std::string progress;
   station::LotSummary summary;
   station::SummaryPanels panels;
 
@@ -81,7 +82,10 @@ struct RecordedView : station::StationView {
   void ShowReading(bool r) override { reading = r; }
   void ShowQueue(const db::DataSet& d) override { queue = d; }
   void ShowWeighed(const db::DataSet& d) override { weighed = d; }
-  void ShowLotHeader(const db::DataSet& d) override { header = d; }
+  void ShowLotHeader(const db::DataSet& d, const std::string& p) override {
+    header = d;
+    progress = p;
+  }
   void ShowSummary(const station::LotSummary& s) override { summary = s; }
   void ShowPanels(const station::SummaryPanels& p) override { panels = p; }
   void ShowHighlight(bool h) override { highlight = h; }

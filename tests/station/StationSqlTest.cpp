@@ -408,10 +408,10 @@ TEST_F(StationSql, LotSummariesPerTypingSpeciesSexAndNomenclature) {
   ASSERT_EQ(nom->RecordCount(), 3);
   EXPECT_EQ(nom->FieldByName("nomenclatura").AsString(), "Linha A");
   EXPECT_EQ(nom->FieldByName("quantidade").AsFloat(), 1.5);
-  EXPECT_EQ(nom->FieldByName("percentual").AsString(), "0.60");
+  EXPECT_EQ(nom->FieldByName("percentual").AsString(), "60.0");
   nom->Next();
   EXPECT_EQ(nom->FieldByName("nomenclatura").AsString(), "Sin línea");
-  EXPECT_EQ(nom->FieldByName("percentual").AsString(), "0.40");
+  EXPECT_EQ(nom->FieldByName("percentual").AsString(), "40.0");
   nom->Next();
   EXPECT_EQ(nom->FieldByName("nomenclatura").AsString(), "Total tropa");
   EXPECT_EQ(nom->FieldByName("quantidade").AsFloat(), 2.5);

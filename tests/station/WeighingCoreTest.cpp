@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "station/NumberFormat.h"
+#include "platform/text/NumberFormat.h"
 #include "station/WeighingCore.h"
 #include "support/CommaLocale.h"
 
@@ -208,7 +208,17 @@ TEST(FormatNumber, MasksOfTheScreenWhateverTheLocale) {
     const char* mask;
     const char* expected;
   } cases[] = {
-      {247.45, "0.0", "247.5"}, {0.05, "0.0", "0.1"}, {1234.5, "#,##0.00", "1,234.50"}, {-0.04, "0.0", "0.0"}, {3, "#######0.0", "3.0"},
+      {247.45, "0.0", "247.5"},
+      {0.05, "0.0", "0.1"},
+      {1234.5, "#,##0.00", "1,234.50"},
+      {-0.04, "0.0", "0.0"},
+      {3, "#######0.0", "3.0"},
+      {27, "#######0.#", "27"},
+      {0.5, "#######0.#", "0.5"},
+      {0.04, "#######0.#", "0"},
+      {18.25, "0.0#", "18.25"},
+      {18.2, "0.0#", "18.2"},
+      {1234567.5, "##,###,##0.0", "1,234,567.5"},
   };
   for (const bool comma : {false, true}) {
     std::optional<testsupport::CommaLocale> locale;
@@ -216,6 +226,27 @@ TEST(FormatNumber, MasksOfTheScreenWhateverTheLocale) {
       ASSERT_TRUE(locale.emplace().Active());
     }
     for (const Case& c : cases)
-      EXPECT_EQ(station::FormatNumber(c.value, c.mask), c.expected) << c.value << " " << c.mask << (comma ? " (decimal comma locale)" : "");
+      EXPECT_EQ(text::FormatNumber(c.value, c.mask, {}), c.expected)
+          << c.value << " " << c.mask << (comma ? " (decimal comma locale)" : "");
   }
+}
+
+// Each language writes the mask's separators its own way; the screen follows the one set.
+TEST(FormatNumber, SeparatorsOfEachLanguage) {
+  struct Case {
+    int language;
+    double value;
+    const char* mask;
+    const char* expected;
+  } cases[] = {
+      {1, 1234.5, "##,###,##0.0", "1,234.5"}, {2, 1234.5, "##,###,##0.0", "1.234,5"}, {3, 1234.5, "##,###,##0.0", "1,234.5"},
+      {2, 0.5, "#######0.#", "0,5"},          {2, 156.1, "0000.0", "0156,1"},         {0, 7.25, "0.00", "7.25"},
+  };
+  const text::NumberSeparators before = text::DisplaySeparators();
+  for (const Case& c : cases) {
+    EXPECT_EQ(text::FormatNumber(c.value, c.mask, text::SeparatorsOfLanguage(c.language)), c.expected) << c.language;
+    text::SetDisplaySeparators(text::SeparatorsOfLanguage(c.language));
+    EXPECT_EQ(text::FormatNumber(c.value, c.mask), c.expected) << c.language << " as the screen's language";
+  }
+  text::SetDisplaySeparators(before);
 }

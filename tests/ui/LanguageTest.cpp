@@ -55,23 +55,26 @@ TEST_F(LookupLanguage, DialogMadeBeforeTheLanguageFollowsIt) {
 TEST_F(LookupLanguage, CountsAndPlacesGetTheirOwnWords) {
   ui::SortedLookupDialog form(Database());  // a form follows each change of language
   auto* column = new QLabel(&form);
-  ui::SetText(column, ui::Source("StationWindow", "Pesagem", "weighed column: time of weighing"));
+  ui::SetText(column, ui::Source("StationWindow", "Classificação", "queue column: time the half was classified"));
   struct Case {
     int language;
     int64_t count;
-    const char *backlog, *column, *progress;
+    const char *backlog, *column, *lines;
   } cases[] = {
-      {2, 1, "1 pendiente", "Pesada", "Pesadas"},   {2, 3, "3 pendientes", "Pesada", "Pesadas"},
-      {3, 1, "1 pending", "Weighed at", "Weighed"}, {3, 0, "0 pending", "Weighed at", "Weighed"},
-      {1, 1, "1 pendente", "Pesagem", "Pesagem"},   {1, 2, "2 pendentes", "Pesagem", "Pesagem"},
+      {2, 1, "1 pendiente", "Clasificada", "Línea"},
+      {2, 3, "3 pendientes", "Clasificada", "Línea"},
+      {3, 1, "1 pending", "Queued at", "Line"},
+      {3, 0, "0 pending", "Queued at", "Line"},
+      {1, 1, "1 pendente", "Classificação", "Classificação"},
+      {1, 2, "2 pendentes", "Classificação", "Classificação"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.language << " " << c.count);
     dm->Languages().SetActiveLanguage(c.language);
     EXPECT_EQ(text::Translate("StationController", "%n pendentes", nullptr, c.count), c.backlog);
     ASSERT_TRUE(WaitFor([&] { return column->text() == QString::fromUtf8(c.column); })) << column->text().toStdString();
-    EXPECT_EQ(ui::Translated(ui::Source("StationWindow", "Pesagem", "lot header: carcasses weighed / animals of the lot")),
-              QString::fromUtf8(c.progress));
+    EXPECT_EQ(ui::Translated(ui::Source("StationWindow", "Classificação", "lot summary: the plant's carcass grade")),
+              QString::fromUtf8(c.lines));
   }
 }
 

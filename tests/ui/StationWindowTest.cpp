@@ -117,7 +117,7 @@ TEST_F(StationWindowTest, RecordsAHalfFromTheScaleAndReversesIt) {
   ASSERT_TRUE(WaitFor([&] { return window.isVisible(); }));
   EXPECT_EQ(window.windowTitle(), "Pesagem Abate");
   EXPECT_EQ(Child<QTableView>(window, "grdProxima")->model()->rowCount(), 4);
-  EXPECT_EQ(Child<QLabel>(window, "lblLote")->text(), "7");
+  EXPECT_EQ(Child<QLabel>(window, "lblLote")->text(), "L-001");  // as the grids name the lot
   EXPECT_EQ(Child<QLabel>(window, "lblPesagem")->text(), "1 / 30");
   EXPECT_TRUE(Background(Child<QTableView>(window, "grdProxima"), 0).isValid()) << "the next half is green before a recording";
 
@@ -134,10 +134,11 @@ TEST_F(StationWindowTest, RecordsAHalfFromTheScaleAndReversesIt) {
   const int weighed = Child<QTableView>(window, "grdPrincipal")->model()->rowCount();
   EXPECT_EQ(Child<QTableView>(window, "grdProxima")->model()->rowCount(), 4 - weighed) << "recorded halves left the queue";
   EXPECT_EQ(Child<QTableView>(window, "grdPrincipal")->model()->index(0, 4).data().toString(), "247.0");
-  EXPECT_EQ(Child<QWidget>(window, "pnlResumo")->findChild<QTableView*>()->model()->index(0, 1).data().toString(),
-            QString::number(weighed * 0.5, 'f', 1))
+  // Heads by halves: 0.5, 1, 1.5 … never 1.0.
+  const QString heads = weighed % 2 ? QString("%1.5").arg(weighed / 2) : QString::number(weighed / 2);
+  EXPECT_EQ(Child<QWidget>(window, "pnlResumo")->findChild<QTableView*>()->model()->index(0, 1).data().toString(), heads)
       << "Pesadas of the lot";
-  EXPECT_EQ(Child<QLabel>(window, "lblDiaPesadas")->text(), QString::number(weighed * 0.5, 'f', 1));
+  EXPECT_EQ(Child<QLabel>(window, "lblDiaPesadas")->text(), heads);
 
   dialogs.answers.push_back(ui::Answer::Yes);
   Child<QPushButton>(window, "btnEstornar")->click();  // asked once the click is handled
@@ -220,24 +221,27 @@ TEST_F(StationWindowTest, OnlyTheLotTotalsPanelWhenNoSummaryIsChosen) {
 // panel filled), in each of the plant's languages: at 1366x768 every grid shows all its columns
 // whole without a sideways scroll bar, and the weight digits are the largest text on the screen and
 // fit their panel. A translated screen has its own words where Portuguese says one word for two
-// things, the lot's rows of the summaries in its language, and no arroba column.
+// things, the lot's rows of the summaries in its language, its decimal separator, and no arroba
+// column (nor an empty header where it was).
 TEST_F(StationWindowTest, FitsTheUsualScreenBesideAScale) {
-  testsupport::PgTestDb::Instance().Truncate();
   QFile generator(PA_SOURCE_DIR "/db/demo/gerar_abate.sql");
   ASSERT_TRUE(generator.open(QIODevice::ReadOnly));
   Exec(generator.readAll().toStdString());
-  Exec("SELECT pg_temp.gerar_abate(CURRENT_DATE)");
-  Workstation();
   struct Case {
     int language;
     const char *progress, *weighedAt, *average;
+    QChar decimal;
   } cases[] = {
-      {1, "Pesagem", "Pesagem", "Média Geral"},
-      {2, "Pesadas", "Pesada", "Promedio general"},
-      {3, "Weighed", "Weighed at", "Overall average"},
+      {1, "Animal", "Pesagem", "Média Geral", '.'},
+      {2, "Animal", "Pesada", "Promedio general", ','},
+      {3, "Animal", "Weighed at", "Overall average", '.'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
+    // The demo day named as a plant of that language names its species, typings and producers.
+    testsupport::PgTestDb::Instance().Truncate();
+    Exec("SELECT pg_temp.gerar_abate(CURRENT_DATE, 0, 8, " + std::to_string(c.language) + ")");
+    Workstation();
     dm->Languages().SetActiveLanguage(c.language);
     auto windowOwner = OpenWindow();
     ui::StationWindow& window = *windowOwner;
@@ -264,6 +268,7 @@ TEST_F(StationWindowTest, FitsTheUsualScreenBesideAScale) {
         if (g->isColumnHidden(c)) continue;
         EXPECT_GE(g->columnWidth(c), ColumnNeeds(g, c)) << g->model()->headerData(c, Qt::Horizontal).toString().toStdString();
       }
+      EXPECT_GE(g->horizontalHeader()->length(), g->viewport()->width()) << "an empty header after the last column";
     }
 
     QLabel* weight = Child<QLabel>(window, "lblPesoLiquido");
@@ -277,6 +282,11 @@ TEST_F(StationWindowTest, FitsTheUsualScreenBesideAScale) {
 
     auto* weighed = Child<QTableView>(window, "grdPrincipal");
     EXPECT_EQ(weighed->model()->headerData(3, Qt::Horizontal).toString(), QString::fromUtf8(c.weighedAt));
+    EXPECT_TRUE(weighed->model()->headerData(4, Qt::Horizontal).toString().endsWith(" (kg)"));
+    const QString weighedKg = weighed->model()->index(0, 4).data().toString();
+    EXPECT_EQ(weighedKg.at(weighedKg.size() - 2), c.decimal) << weighedKg.toStdString();
+    const QAbstractItemModel* lines = Child<QWidget>(window, "pnlNomenclatura")->findChild<QTableView*>()->model();
+    EXPECT_EQ(lines->index(lines->rowCount() - 1, 2).data().toString(), QString("100") + c.decimal + "0") << "percentages, not fractions";
     EXPECT_TRUE(std::ranges::any_of(window.findChildren<QLabel*>(), [&](QLabel* l) { return l->text() == QString::fromUtf8(c.progress); }))
         << "the lot's progress captioned " << c.progress;
     for (const char* panel : {"pnlEspecie", "pnlSexo"}) {
