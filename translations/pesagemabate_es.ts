@@ -825,11 +825,11 @@
         <translation>Animal</translation>
     </message>
     <message>
-        <source>KG/Carcaça</source>
+        <source>KG/Carc.</source>
         <translation>kg/res</translation>
     </message>
     <message>
-        <source>@/Carcaça</source>
+        <source>@/Carc.</source>
         <translation>@/res</translation>
     </message>
 </context>

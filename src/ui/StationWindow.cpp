@@ -29,7 +29,10 @@ constexpr const char* kHeaderSections =
     "QHeaderView::section { background: #dfe6ef; font-weight: bold; border: none;"
     " border-right: 1px solid #c9d1dc; border-bottom: 1px solid #c9d1dc; padding: 0px 2px; }";
 constexpr const char* kMainGridTable = "QTableView { font-size: 10pt; gridline-color: #c9d1dc; }";
-constexpr const char* kSummaryGridTable = "QTableView { font-size: 9pt; }";
+// Six panels side by side at 1366 px: their titles, which set most columns' widths, a point
+// smaller than the figures and a pixel closer to the lines between them.
+constexpr const char* kSummaryGridTable =
+    "QTableView { font-size: 9pt; } QHeaderView { font-size: 8pt; } QHeaderView::section { padding: 0px 1px; }";
 
 std::function<QString(const db::Value&)> Masked(const char* mask) {
   return [mask](const db::Value& v) { return v.IsNull() ? QString() : QString::fromStdString(text::FormatNumber(v.AsFloat(), mask)); };
@@ -230,7 +233,7 @@ QTableView* StationWindow::Grid(ui::DataSetModel* modelo, const char* tableStyle
   g->horizontalHeader()->setSectionResizeMode(modelo->columnCount() - 1, QHeaderView::Stretch);
   g->verticalHeader()->setDefaultSectionSize(22);
   g->setAlternatingRowColors(true);
-  g->setStyleSheet(QString(tableStyle) + ' ' + kHeaderSections);
+  g->setStyleSheet(QString(kHeaderSections) + ' ' + tableStyle);  // the table's own rules last: they win
   KeepColumnsWhole(g);
   return g;
 }
@@ -254,6 +257,7 @@ QWidget* StationWindow::BuildHeader() {
     column->addWidget(label);
     column->addWidget(value);
     g->addLayout(column, large ? 1 : 2);
+    g->addSpacing(12);  // two large figures side by side read as two
   };
   field(ui::Source("StationWindow", "Pecuarista"), "lblPecuarista", pecuarista_, false);
   field(ui::Source("StationWindow", "Ordem Compra"), "lblOrdemCompra", ordemCompra_, false);
@@ -278,6 +282,7 @@ QWidget* StationWindow::BuildScale() {
   netWeight_ = new QLabel("0000.0", w);
   netWeight_->setObjectName("lblPesoLiquido");
   netWeight_->setAlignment(Qt::AlignCenter);
+  netWeight_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);  // the unit right after the digits
   auto unit = [w](int points) {
     auto* l = new QLabel("kg", w);
     l->setStyleSheet(QString("QLabel { color: #c9d1dc; font-size: %1pt; }").arg(points));
@@ -350,8 +355,8 @@ void StationWindow::MakeSummaryModels() {
   // Averages per carcass: a carcass with one half weighed counts whole, so while the lot is
   // weighed they sit below the sex table's averages per head, and the titles say which is which.
   averagesModel_ = new ui::DataSetModel({{"MEDIA", ui::Translated(ui::Source("StationWindow", "Espécie"))},
-                                         {"KG", ui::Translated(ui::Source("StationWindow", "KG/Carcaça")), kilograms, kRight},
-                                         {"ARROBA", ui::Translated(ui::Source("StationWindow", "@/Carcaça")), kilograms, kRight}},
+                                         {"KG", ui::Translated(ui::Source("StationWindow", "KG/Carc.")), kilograms, kRight},
+                                         {"ARROBA", ui::Translated(ui::Source("StationWindow", "@/Carc.")), kilograms, kRight}},
                                         this);
   byNomenclatureModel_ = new ui::DataSetModel(
       {{"NOMENCLATURA", ui::Translated(ui::Source("StationWindow", "Classificação", "lot summary: the plant's carcass grade"))},
@@ -379,6 +384,7 @@ QLayout* StationWindow::BuildLotSummary() {
   summaryTitle_ = Title(ui::Source("StationWindow", "Resumo do Lote"), this);
   lot->addWidget(summaryTitle_);
   auto* panels = new QHBoxLayout();
+  panels->setSpacing(4);
   panels->addWidget(byClassPanel_ = SummaryPanel("pnlClassificacao", byClassModel_));
   panels->addWidget(bySpeciesPanel_ = SummaryPanel("pnlEspecie", averagesModel_));
   panels->addWidget(byNomenclaturePanel_ = SummaryPanel("pnlNomenclatura", byNomenclatureModel_));

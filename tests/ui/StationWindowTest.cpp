@@ -271,6 +271,16 @@ TEST_F(StationWindowTest, FitsTheUsualScreenBesideAScale) {
       EXPECT_GE(g->horizontalHeader()->length(), g->viewport()->width()) << "an empty header after the last column";
     }
 
+    // Whole also means not under a neighbour: a layout squeezed below its panels' widths overlaps them.
+    for (size_t i = 0; i < grids.size(); ++i)
+      for (size_t j = i + 1; j < grids.size(); ++j) {
+        const QRect a(grids[i]->mapTo(&window, QPoint(0, 0)), grids[i]->size()),
+            b(grids[j]->mapTo(&window, QPoint(0, 0)), grids[j]->size());
+        EXPECT_FALSE(a.intersects(b)) << grids[i]->parentWidget()->objectName().toStdString() << " " << a.x() << "+" << a.width()
+                                      << " under " << grids[j]->parentWidget()->objectName().toStdString() << " " << b.x() << "+"
+                                      << b.width();
+      }
+
     QLabel* weight = Child<QLabel>(window, "lblPesoLiquido");
     const int weightPixels = QFontInfo(weight->font()).pixelSize();
     for (QWidget* w : window.findChildren<QWidget*>()) {
