@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "ui/ToolBar.h"
 #include "ui/Translation.h"
 
 namespace ui {
@@ -35,7 +36,10 @@ BaseForm::BaseForm(QWidget* parent) : QDialog(parent) {
 }
 
 void BaseForm::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::LanguageChange) Retranslate(this);
+  if (e->type() == QEvent::LanguageChange) {
+    Retranslate(this);
+    ArrangeToolBar(toolBar_);  // the captions' new widths
+  }
   QDialog::changeEvent(e);
 }
 

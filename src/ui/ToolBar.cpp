@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 namespace ui {
 
@@ -18,6 +19,9 @@ void ArrangeToolBar(QWidget* toolBar) {
       if (!t.isValid() || t.toInt() != tag) continue;
       // Hidden children keep their place and take no room; the tool bar may not be shown yet.
       if (!child->isHidden()) {
+        // A button is never narrower than its caption, in whatever language it is.
+        if (auto* button = qobject_cast<QPushButton*>(child))
+          button->resize(std::max(button->width(), button->sizeHint().width()), button->height());
         child->move(left, child->y());
         left += child->width();
       }

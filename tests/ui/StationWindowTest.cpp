@@ -281,6 +281,11 @@ TEST_F(StationWindowTest, FitsTheUsualScreenBesideAScale) {
                                       << b.width();
       }
 
+    for (QPushButton* b : Child<QWidget>(window, "ToolBar1")->findChildren<QPushButton*>())
+      if (b->isVisible()) {
+        EXPECT_GE(b->width(), b->sizeHint().width()) << "a tool bar caption cut: " << b->text().toStdString();
+      }
+
     QLabel* weight = Child<QLabel>(window, "lblPesoLiquido");
     const int weightPixels = QFontInfo(weight->font()).pixelSize();
     for (QWidget* w : window.findChildren<QWidget*>()) {
