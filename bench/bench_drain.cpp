@@ -22,8 +22,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "station/TraceabilityOutbox.h"
-#include "station/TraceabilitySender.h"
+#include "traceability/TraceabilityOutbox.h"
+#include "traceability/TraceabilitySender.h"
 #include "traceability/WeightMessage.h"
 
 namespace {
@@ -74,10 +74,10 @@ std::vector<std::string> Seed(db::Connection& c, int n) {
   db::Transaction tx(c);
   db::Query(c, "DELETE FROM orvex_mat.integracao_saida WHERE empresa = :empresa").Bind("empresa", kCompany).ExecSQL();
   c.ExecuteSimple("DELETE FROM orvex_mat.integracao_log");
-  station::TraceabilityOutbox outbox(c, kCompany);
+  traceability::TraceabilityOutbox outbox(c, kCompany);
   for (int i = 0; i < n; ++i) {
     const traceability::WeightMessage m{"9001-" + std::to_string(1 + i / 400), 1 + i % 2, 1 + i / 2, day, 120.0 + (i % 97) * 1.25};
-    outbox.Add(station::OutboxOperation::Weight, m, db::Value(), i % 4 < 2 ? "LINHA01" : "LINHA02");
+    outbox.Add(traceability::OutboxOperation::Weight, m, db::Value(), i % 4 < 2 ? "LINHA01" : "LINHA02");
     bodies.push_back(traceability::WeightUpdateJson(m));
   }
   tx.Commit();
@@ -117,11 +117,11 @@ void BM_Drain(benchmark::State& state) {
     }
     service.ClearReceived();
     const size_t connectionsBefore = service.Connections();
-    station::TraceabilitySender sender({{"dbname", conninfo}, {"DEFAULT COMPANY", std::to_string(kCompany)}}, kCompany);
+    traceability::TraceabilitySender sender({{"dbname", conninfo}, {"DEFAULT COMPANY", std::to_string(kCompany)}}, kCompany);
     std::atomic<int> told{0};
     // What the station's window would be told: the pending count while the backlog falls.
     QObject::connect(
-        &sender, &station::TraceabilitySender::BacklogChanged, &sender, [&](const station::OutboxBacklog&) { ++told; },
+        &sender, &traceability::TraceabilitySender::BacklogChanged, &sender, [&](const traceability::OutboxBacklog&) { ++told; },
         Qt::DirectConnection);
     const auto start = Clock::now();
     sender.Start();

@@ -100,8 +100,9 @@ void StationController::Open() {
                                           [this](const std::string& text, ui::Icon icon) { view_.Tell(text, icon); });
   traceabilityRegistered_ = store_.TraceabilityRegistered();
   links_->StartTraceability(traceabilityRegistered_);
-  if (TraceabilitySender* sender = links_->Sender())
-    connect(sender, &TraceabilitySender::BacklogChanged, this, [this](const OutboxBacklog& backlog) { ShowBacklog(backlog); });
+  if (traceability::TraceabilitySender* sender = links_->Sender())
+    connect(sender, &traceability::TraceabilitySender::BacklogChanged, this,
+            [this](const traceability::OutboxBacklog& backlog) { ShowBacklog(backlog); });
   refreshTimer_.start();
 }
 
@@ -844,12 +845,12 @@ void StationController::OutboxWritten() {
   if (!traceabilityRegistered_) return;
   links_->OutboxWritten();
   // Counted at once: the sender's own figure may wait behind a delivery that hangs.
-  OutboxBacklog backlog = backlog_;
+  traceability::OutboxBacklog backlog = backlog_;
   ++backlog.pending;
   ShowBacklog(backlog);
 }
 
-void StationController::ShowBacklog(const OutboxBacklog& backlog) {
+void StationController::ShowBacklog(const traceability::OutboxBacklog& backlog) {
   backlog_ = backlog;
   // Each count in a numerus text of its own: a translation words one and several as it must.
   const std::string pending = text::Translate("StationController", "%n pendentes", nullptr, backlog.pending);

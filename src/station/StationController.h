@@ -90,7 +90,7 @@ class StationController : public QObject {
   bool IsDatabaseAway() const { return databaseAway_; }
   size_t WeighingsKept() const { return recorder_.KeptCount(); }
   const WeightJournal* Journal() const { return recorder_.Journal(); }
-  const OutboxBacklog& Backlog() const { return backlog_; }
+  const traceability::OutboxBacklog& Backlog() const { return backlog_; }
   StationLinks& Links() { return *links_; }
 
  private:
@@ -149,7 +149,7 @@ class StationController : public QObject {
   void ReverseLastConfirmed(const LastWeighing& asked);
   void RefreshAfterReversal();
   void OutboxWritten();
-  void ShowBacklog(const OutboxBacklog& backlog);
+  void ShowBacklog(const traceability::OutboxBacklog& backlog);
   void RecordingFailed(const std::string& reason);
   void ShowStatus(const std::string& text, bool error = false);
 
@@ -172,7 +172,7 @@ class StationController : public QObject {
   std::string journalError_;  // why the journal could not be opened: no reading without it
   bool nameNext_ = false;     // the operator names the half of the next weight
   bool readBefore_ = false;   // reading was started once in this window
-  OutboxBacklog backlog_;
+  traceability::OutboxBacklog backlog_;
 
   int companyCode_ = 0;
   CompanyParameters company_;

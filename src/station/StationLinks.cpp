@@ -21,7 +21,7 @@ StationLinks::~StationLinks() = default;
 
 void StationLinks::StartTraceability(bool registered) {
   if (!registered) return;
-  sender_ = std::make_unique<TraceabilitySender>(database_.Params(), company_);
+  sender_ = std::make_unique<traceability::TraceabilitySender>(database_.Params(), company_);
   sender_->Start();
 }
 

@@ -10,7 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Notice.h"
 #include "station/StationStore.h"
-#include "station/TraceabilitySender.h"
+#include "traceability/TraceabilitySender.h"
 
 namespace station {
 
@@ -29,7 +29,7 @@ class StationLinks {
   void StartTraceability(bool registered);
   bool TraceabilityEnabled() const { return sender_ != nullptr; }
   // The sender, when traceability is enabled.
-  TraceabilitySender* Sender() { return sender_.get(); }
+  traceability::TraceabilitySender* Sender() { return sender_.get(); }
   // A recording or a reversal wrote to the outbox.
   void OutboxWritten() {
     if (sender_) sender_->Wake();
@@ -54,7 +54,7 @@ class StationLinks {
   db::Connection& database_;
   int company_;
   ui::Notify notify_;
-  std::unique_ptr<TraceabilitySender> sender_;
+  std::unique_ptr<traceability::TraceabilitySender> sender_;
   labels::CarcassLabelPrinter labelPrinter_;
   Workstation workstation_;
 };

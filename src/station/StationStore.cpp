@@ -517,8 +517,8 @@ Recorded StationStore::RecordHalf(const CarcassRow& r, bool isNew, int64_t previ
                .Bind("NOME_TERMINAL", token.terminal));
   std::optional<db::Query> message;
   if (report)
-    work.Add(message.emplace(
-        TraceabilityOutbox(db_, report->company).Message(OutboxOperation::Weight, report->message, r.id, report->terminal)));
+    work.Add(message.emplace(traceability::TraceabilityOutbox(db_, report->company)
+                                 .Message(traceability::OutboxOperation::Weight, report->message, r.id, report->terminal)));
   work.Run();
   for (size_t i = 0; i < work.Size(); ++i) work.Check(i);
   if (link.RowsAffected() != 1) throw HalfNotLinked();
@@ -629,7 +629,9 @@ void StationStore::ReverseHalf(int64_t carcaca, int half, bool bothHalves, const
   db::Query(db_, half == 1 ? sql::UnlinkHalfA() : sql::UnlinkHalfB()).Bind("ID_CARCACA_PESAGEM", carcaca).ExecSQL();
   if (!bothHalves) db::Query(db_, sql::DeleteCarcass()).Bind("ID_CARCACA_PESAGEM", carcaca).ExecSQL();
   if (currentAccount > 0) db::Query(db_, sql::DeleteCurrentAccountEntry()).Bind("sequencial_conta_corrente", currentAccount).ExecSQL();
-  if (cancel) TraceabilityOutbox(db_, cancel->company).Add(OutboxOperation::Cancel, cancel->message, carcaca, cancel->terminal);
+  if (cancel)
+    traceability::TraceabilityOutbox(db_, cancel->company)
+        .Add(traceability::OutboxOperation::Cancel, cancel->message, carcaca, cancel->terminal);
   tx.Commit();
 }
 

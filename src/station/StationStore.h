@@ -14,8 +14,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/serial/SerialSettings.h"
 #include "station/StationView.h"
-#include "station/TraceabilityOutbox.h"
 #include "station/WeighingCore.h"
+#include "traceability/TraceabilityOutbox.h"
 
 namespace station {
 
@@ -189,7 +189,7 @@ struct LastWeighing {
 struct TraceabilityReport {
   int company = 0;
   std::string terminal;
-  WeightMessage message;
+  traceability::WeightMessage message;
 };
 
 // The refusal of a half that another workstation weighed first.

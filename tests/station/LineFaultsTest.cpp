@@ -31,8 +31,8 @@
 #include "session/SharedSession.h"
 #include "station/Recorder.h"
 #include "station/StationStore.h"
-#include "station/TraceabilityOutbox.h"
-#include "station/TraceabilitySender.h"
+#include "traceability/TraceabilityOutbox.h"
+#include "traceability/TraceabilitySender.h"
 
 namespace {
 
@@ -124,10 +124,10 @@ class LineFaults : public StationTest {
   std::vector<std::string> Backlog(int n) {
     std::vector<std::string> bodies;
     db::Transaction tx(dm->Database());
-    station::TraceabilityOutbox outbox(dm->Database(), 1);
+    traceability::TraceabilityOutbox outbox(dm->Database(), 1);
     for (int i = 0; i < n; ++i) {
-      outbox.Add(station::OutboxOperation::Weight, {"512-7", 1 + i % 2, 100 + i / 2, db::ParseDate(today).value(), 150.0 + i}, db::Value(),
-                 "TESTE01");
+      outbox.Add(traceability::OutboxOperation::Weight, {"512-7", 1 + i % 2, 100 + i / 2, db::ParseDate(today).value(), 150.0 + i},
+                 db::Value(), "TESTE01");
       char peso[16];
       std::snprintf(peso, sizeof peso, "%.2f", 150.0 + i);
       bodies.push_back(Body(100 + i / 2, 1 + i % 2, peso));
@@ -1023,11 +1023,11 @@ TEST_F(LineFaults, EveryMessageGetsThroughAMisbehavingServiceOnceOrTwiceAndInOrd
   };
   Integration();
   const db::Date day = db::ParseDate(today).value();
-  const std::vector<std::pair<station::OutboxOperation, station::WeightMessage>> messages = {
-      {station::OutboxOperation::Weight, {"512-7", 1, 100, day, 150.0}},
-      {station::OutboxOperation::Weight, {"512-7", 2, 100, day, 160.5}},
-      {station::OutboxOperation::Cancel, {"512-7", 2, 100, day, 0}},
-      {station::OutboxOperation::Weight, {"512-7", 1, 101, day, 170.0}},
+  const std::vector<std::pair<traceability::OutboxOperation, traceability::WeightMessage>> messages = {
+      {traceability::OutboxOperation::Weight, {"512-7", 1, 100, day, 150.0}},
+      {traceability::OutboxOperation::Weight, {"512-7", 2, 100, day, 160.5}},
+      {traceability::OutboxOperation::Cancel, {"512-7", 2, 100, day, 0}},
+      {traceability::OutboxOperation::Weight, {"512-7", 1, 101, day, 170.0}},
   };
   const std::vector<std::string> expected = {
       weightPath + " " + Body(100, 1, "150.00"), weightPath + " " + Body(100, 2, "160.50"),
@@ -1048,7 +1048,7 @@ TEST_F(LineFaults, EveryMessageGetsThroughAMisbehavingServiceOnceOrTwiceAndInOrd
     Exec("delete from orvex_mat.integracao_saida; delete from orvex_mat.integracao_log");
     {
       db::Transaction tx(dm->Database());
-      station::TraceabilityOutbox outbox(dm->Database(), 1);
+      traceability::TraceabilityOutbox outbox(dm->Database(), 1);
       for (const auto& [operation, message] : messages) outbox.Add(operation, message, db::Value(), "TESTE01");
       tx.Commit();
     }
@@ -1056,7 +1056,7 @@ TEST_F(LineFaults, EveryMessageGetsThroughAMisbehavingServiceOnceOrTwiceAndInOrd
       std::lock_guard lock(mutex);
       accepted.clear();
     }
-    station::TraceabilitySender first(relayed->Params(), 1), second(relayed->Params(), 1);
+    traceability::TraceabilitySender first(relayed->Params(), 1), second(relayed->Params(), 1);
     c.inject();
     first.Start();
     second.Start();
@@ -1093,14 +1093,14 @@ TEST_F(LineFaults, TwoStationsOfACompanySendEachMessageOnceAndInOrder) {
   constexpr int kMessages = 40;
   {
     db::Transaction tx(dm->Database());
-    station::TraceabilityOutbox outbox(dm->Database(), 1);
+    traceability::TraceabilityOutbox outbox(dm->Database(), 1);
     for (int i = 0; i < kMessages; ++i)
-      outbox.Add(station::OutboxOperation::Weight, {"512-7", 1 + i % 2, 100 + i / 2, db::ParseDate(today).value(), 150.0 + i}, db::Value(),
-                 "TESTE0" + std::to_string(1 + i % 2));
+      outbox.Add(traceability::OutboxOperation::Weight, {"512-7", 1 + i % 2, 100 + i / 2, db::ParseDate(today).value(), 150.0 + i},
+                 db::Value(), "TESTE0" + std::to_string(1 + i % 2));
     tx.Commit();
   }
   const db::ParamList params = relayed->Params();
-  station::TraceabilitySender first(params, 1), second(params, 1);
+  traceability::TraceabilitySender first(params, 1), second(params, 1);
   first.Start();
   second.Start();
   ASSERT_TRUE(WaitFor([&] { return Sent() == kMessages; }, 30s));
@@ -1132,7 +1132,7 @@ TEST_F(LineFaults, ABacklogDrainsOnOneLoginAndOneConnectionAndSurvivesARefusedTo
     taken.push_back(r.body);
     if (taken.size() == 10 || taken.size() == 25) sim.ExpireToken();  // the token expires twice on the way
   });
-  station::TraceabilitySender sender(relayed->Params(), 1);
+  traceability::TraceabilitySender sender(relayed->Params(), 1);
   sender.Start();
   ASSERT_TRUE(WaitFor([&] { return Sent() == kMessages; }, 30s)) << Sent();
   sender.Stop();
@@ -1216,15 +1216,15 @@ TEST_F(LineFaults, EachWayTheServiceFailsAMessageCostsItsOwnHalfOnly) {
     sim.ClearReceived();
     {
       db::Transaction tx(dm->Database());
-      station::TraceabilityOutbox outbox(dm->Database(), 1);
-      outbox.Add(station::OutboxOperation::Weight, {"512-7", 1, 100, day, 150.0}, db::Value(), "TESTE01");
-      outbox.Add(station::OutboxOperation::Cancel, {"512-7", 1, 100, day, 0}, db::Value(), "TESTE01");
-      outbox.Add(station::OutboxOperation::Weight, {"512-8", 1, 101, day, 160.0}, db::Value(), "TESTE01");
-      outbox.Add(station::OutboxOperation::Weight, {"512-8", 2, 101, day, 170.0}, db::Value(), "TESTE01");
+      traceability::TraceabilityOutbox outbox(dm->Database(), 1);
+      outbox.Add(traceability::OutboxOperation::Weight, {"512-7", 1, 100, day, 150.0}, db::Value(), "TESTE01");
+      outbox.Add(traceability::OutboxOperation::Cancel, {"512-7", 1, 100, day, 0}, db::Value(), "TESTE01");
+      outbox.Add(traceability::OutboxOperation::Weight, {"512-8", 1, 101, day, 160.0}, db::Value(), "TESTE01");
+      outbox.Add(traceability::OutboxOperation::Weight, {"512-8", 2, 101, day, 170.0}, db::Value(), "TESTE01");
       tx.Commit();
     }
     c.inject();
-    station::TraceabilitySender sender(relayed->Params(), 1);
+    traceability::TraceabilitySender sender(relayed->Params(), 1);
     sender.Start();
     const bool done =
         WaitFor([&] { return Count("select count(*) from orvex_mat.integracao_saida where situacao <> 'PENDENTE'") == 4; }, 20s);
@@ -1250,7 +1250,7 @@ TEST_F(LineFaults, EachWayTheServiceFailsAMessageCostsItsOwnHalfOnly) {
     if (!c.reason.empty()) {
       EXPECT_EQ(Value("select ultima_resposta " + first).AsString(), c.reason);
     }
-    EXPECT_EQ(station::TraceabilityOutbox(dm->Database(), 1).Backlog().refused, std::string(c.ending) == "RECUSADO" ? 1 : 0)
+    EXPECT_EQ(traceability::TraceabilityOutbox(dm->Database(), 1).Backlog().refused, std::string(c.ending) == "RECUSADO" ? 1 : 0)
         << "what is set aside shows in red";
 
     // Order within the half: the cancel is sent only once its weight is done with. Other halves
@@ -1275,7 +1275,7 @@ TEST_F(LineFaults, TheWaitBetweenAttemptsRunsFromTheirEndAndGrowsToItsCeiling) {
   Integration();
   sim.SetDelay(2000ms, "/Ecotrace/AtualizaPeso");  // every attempt waits out the sender's time-out
   Backlog(1);
-  station::TraceabilitySender sender(relayed->Params(), 1);
+  traceability::TraceabilitySender sender(relayed->Params(), 1);
   sender.Start();
   ASSERT_TRUE(WaitFor([&] { return Count("select count(*) from orvex_mat.integracao_saida where situacao = 'RECUSADO'") == 1; }, 20s));
   sender.Stop();

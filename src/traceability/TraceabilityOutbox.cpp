@@ -1,11 +1,11 @@
-#include "station/TraceabilityOutbox.h"
+#include "traceability/TraceabilityOutbox.h"
 
 #include <cmath>
 
 #include "platform/db/Query.h"
 #include "platform/text/Text.h"
 
-namespace station {
+namespace traceability {
 
 namespace {
 
@@ -150,4 +150,4 @@ OutboxBacklog TraceabilityOutbox::Backlog() {
   return {row.Get<int64_t>("pendentes"), std::chrono::seconds(row.Get<int64_t>("idade")), row.Get<int64_t>("recusadas")};
 }
 
-}  // namespace station
+}  // namespace traceability

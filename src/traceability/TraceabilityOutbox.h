@@ -12,10 +12,7 @@
 #include "platform/db/Value.h"
 #include "traceability/WeightMessage.h"
 
-namespace station {
-
-// The weight message of one half (or its cancel), as the outbox keeps it and the client sends it.
-using WeightMessage = traceability::WeightMessage;
+namespace traceability {
 
 enum class OutboxOperation { Weight, Cancel };
 
@@ -77,4 +74,4 @@ class TraceabilityOutbox {
   int company_;
 };
 
-}  // namespace station
+}  // namespace traceability

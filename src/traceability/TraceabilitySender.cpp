@@ -1,4 +1,4 @@
-#include "station/TraceabilitySender.h"
+#include "traceability/TraceabilitySender.h"
 
 #include <QString>
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include "traceability/EcoTraceClient.h"
 #include "traceability/IntegrationCredentials.h"
 
-namespace station {
+namespace traceability {
 
 namespace {
 
@@ -39,7 +39,7 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
       // of failing, an outage of the service a plant sees through.
       attemptsLimit_(static_cast<int>(config::Settings::Instance().Number("traceability/attempts", 300, 1, 100000))),
       serviceWait_(firstRetry_) {
-  qRegisterMetaType<station::OutboxBacklog>();
+  qRegisterMetaType<traceability::OutboxBacklog>();
   db_.SetParams(params);
   // The station's company, not the connection's DEFAULT COMPANY.
   db_.SetAfterConnect([this](db::Connection& c) {
@@ -52,7 +52,7 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
     session_ = session;
   });
   db_.Open();
-  const traceability::IntegrationCredentials credentials(db_, company_, "ECOTRACE", 0);
+  const IntegrationCredentials credentials(db_, company_, "ECOTRACE", 0);
   const QString port = QString::fromStdString(credentials.Port()).trimmed();
   bool numeric = false;
   port.toInt(&numeric);
@@ -62,7 +62,7 @@ TraceabilitySender::TraceabilitySender(const db::ParamList& params, int company,
                                        "A URL da integração ECOTRACE não informa uma porta numérica ('%1'). Corrija o cadastro da "
                                        "integração (ex.: https://servidor:443)."),
                        {port.toStdString()}));
-  client_ = std::make_unique<traceability::EcoTraceClient>();
+  client_ = std::make_unique<EcoTraceClient>();
   client_->SetLoginCompany(company_);
   client_->SetDatabase(db_, traceability::DatabaseMode::CallerConnection);
   client_->SetAbortFlag(&stopping_);
@@ -221,4 +221,4 @@ void TraceabilitySender::PublishBacklog(TraceabilityOutbox& outbox) {
   Q_EMIT BacklogChanged(backlog);
 }
 
-}  // namespace station
+}  // namespace traceability

@@ -20,13 +20,11 @@
 #include <thread>
 
 #include "platform/db/Connection.h"
-#include "station/TraceabilityOutbox.h"
+#include "traceability/TraceabilityOutbox.h"
 
 namespace traceability {
-class EcoTraceClient;
-}
 
-namespace station {
+class EcoTraceClient;
 
 class TraceabilitySender : public QObject {
   Q_OBJECT
@@ -55,7 +53,7 @@ class TraceabilitySender : public QObject {
 
  Q_SIGNALS:
   // From the worker thread; connect with the default (queued) connection.
-  void BacklogChanged(station::OutboxBacklog backlog);
+  void BacklogChanged(OutboxBacklog backlog);
 
  private:
   void Run();
@@ -94,4 +92,4 @@ class TraceabilitySender : public QObject {
   OutboxBacklog published_{-1, {}, -1};
 };
 
-}  // namespace station
+}  // namespace traceability
