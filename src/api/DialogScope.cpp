@@ -31,7 +31,7 @@ void DialogScope::Prepare() {
   ui::SetCurrent(&messages);
   // Outside a dialog of ours nothing is shown: the failure is logged (ui::HandleException).
   ui::SetExceptionHandler([](const std::exception_ptr& e) {
-    if (!OnScreen().empty()) OnScreen().back()().Report(e);
+    if (!OnScreen().empty()) OnScreen().back()().ReportLater(e);
   });
 }
 

@@ -152,7 +152,7 @@ void SyncDatabase(void* pgconn) {
   Load();
   auto& m = MutableObjects();
   ui::ErrorDialog* errorDialog = m.errorDialog.get();
-  ui::SetExceptionHandler([errorDialog](const std::exception_ptr& e) { errorDialog->Report(e); });
+  ui::SetExceptionHandler([errorDialog](const std::exception_ptr& e) { errorDialog->ReportLater(e); });
   db::Connection& c = m.session->Database();
   const db::ParamList previous = c.Params();
   c.Close();

@@ -91,6 +91,15 @@ void ErrorDialog::Report(const std::exception_ptr& e) noexcept {
   }
 }
 
+void ErrorDialog::ReportLater(const std::exception_ptr& e) noexcept {
+  try {
+    QMetaObject::invokeMethod(
+        this, [this, text = ExceptionText(e)] { ReportText(text); }, Qt::QueuedConnection);
+  } catch (...) {
+    qCCritical(lcStation) << "error dialog failed";
+  }
+}
+
 void ErrorDialog::ReportText(const std::string& text) {
   if (text.find("CTB_ONLINE") != std::string::npos) {
     ListAccountingInconsistencies();

@@ -17,8 +17,12 @@ class ErrorDialog : public QDialog {
  public:
   explicit ErrorDialog(DatabaseSource database, QWidget* parent = nullptr);
 
-  // The application's exception handler. Never throws.
+  // Shows the error now, in the dialog's own event loop. Never throws.
   void Report(const std::exception_ptr& e) noexcept;
+  // The application's exception handler: a slot's escaping exception is shown once the event at
+  // hand has ended, so the dialog's event loop never runs inside the work that failed (a scale text
+  // or a timer's refresh would be handled again inside it). Never throws.
+  void ReportLater(const std::exception_ptr& e) noexcept;
   // An error text that carries "CTB_ONLINE" lists the accounting inconsistencies instead.
   void ReportText(const std::string& text);
   // "Copiar informações técnicas": the operator message and the raw text, on the clipboard.

@@ -1,11 +1,14 @@
 // The dialogs library as another program of the system uses it: linked as the shared library, its
 // headers only, on the test database and real windows of the offscreen platform.
 #include <gtest/gtest.h>
+
 #include <libpq-fe.h>
 #include <pesagemabate/Error.h>
 #include <pesagemabate/ErrorDialog.h>
 #include <pesagemabate/Lookup.h>
 #include <pesagemabate/Session.h>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <QApplication>
 #include <QComboBox>
@@ -191,6 +194,9 @@ TEST_F(DialogsApi, FailuresReachTheCallerAsTheLibrarysErrorOrTheSessionsErrorDia
     d->findChild<QComboBox*>("ComboBox1")->setCurrentText("id");  // an integer column
     d->findChild<QComboBox*>("ComboBox2")->setCurrentText("<");
     QTest::keyClick(value, Qt::Key_Return);
+    // The error dialog opens once the search's own event has ended, over the lookup.
+    const QDeadlineTimer limit(5000);
+    while (!errorWatch->Done() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     stayedOpen = d->isVisible();
     d->close();
   });

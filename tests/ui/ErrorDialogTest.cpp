@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -8,6 +10,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionHandler.h"
 #include "session/SharedSession.h"
 #include "support/Modal.h"
 #include "support/PgTestDb.h"
@@ -53,6 +56,26 @@ class ErrorDialog : public ::testing::Test {
   ui::RecordingDialogs dialogs;
   ui::ErrorDialog dialog{[this]() -> db::Connection& { return dm->Database(); }};
 };
+
+// A slot that fails returns before the dialog opens: its event loop never runs inside the slot.
+TEST_F(ErrorDialog, ASlotsFailureIsShownOnceTheSlotHasReturned) {
+  ui::SetExceptionHandler([this](const std::exception_ptr& e) { dialog.ReportLater(e); });
+  bool returned = false, openedAfter = false;
+  QString memo;
+  auto seen = testsupport::CloseNextModal([&](QWidget* w) {
+    openedAfter = returned;
+    if (auto* m = w->findChild<QPlainTextEdit*>("Memo1")) memo = m->toPlainText();
+  });
+  ui::Guarded([] { throw db::Error("ORA-20001: Lote encerrado."); })();
+  returned = true;
+  EXPECT_FALSE(dialog.isVisible());
+  const QDeadlineTimer limit(5000);
+  while (!seen->Done() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ui::SetExceptionHandler({});
+  EXPECT_TRUE(seen->Done());
+  EXPECT_TRUE(openedAfter) << "the dialog opened inside the failing slot";
+  EXPECT_EQ(memo, "Lote encerrado.");
+}
 
 TEST_F(ErrorDialog, ShowsTheDatabaseWordingAndCopiesBothTexts) {
   EXPECT_EQ(Shown("ORA-20001: Lote encerrado.\nVerifique o lote.\nORA-06512: at line 1"), "Lote encerrado.\nVerifique o lote.");
