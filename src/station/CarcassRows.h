@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "station/StationStore.h"
+#include "station/StationRecords.h"
 
 namespace station {
 

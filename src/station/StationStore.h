@@ -13,7 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/serial/SerialSettings.h"
-#include "station/StationView.h"
+#include "station/StationRecords.h"
 #include "station/WeighingCore.h"
 #include "traceability/TraceabilityOutbox.h"
 
@@ -23,82 +23,6 @@ namespace station {
 // each, the cycle needs the first.
 constexpr int kQueueRowsRead = 40;
 constexpr int kWeighedRowsRead = 40;
-
-// The company's weighing parameters (orvex_pec.parametros).
-struct CompanyParameters {
-  int finalClassificationMode = 0;        // modo_classificacao_final: 0 classified before the slaughter
-  double tara = 0;                        // tara_pesagem_carcaca, when the species group has none
-  bool priceDiscount = false;             // utiliza_desconto_default_preco
-  db::Value priceDiscountPercent;         // perc_desconto_acerto_preco, recorded with the carcass as it is
-  bool labelWithoutTraceability = false;  // etq_abate_sem_rastreabilidade
-  bool traceabilityLabelHere = false;     // local_imp_etq_rastreabilidade
-  int simultaneousLabels = 0;             // utiliza_etiquetas_simultaneas
-  double singleLabelLayout = 0;           // id_layout_etq_abate
-  std::string singleLabelPort;            // porta_impressao_etq_abate
-  db::Value classificationLayout;         // layout_etiqueta_classificacao (null: none chosen)
-  bool classificationLayoutActive = false;
-  // Pieces each label printer prints: hind quarter, flank, fore quarter.
-  std::array<bool, 3> printer1Pieces{}, printer2Pieces{};
-  bool showByClass = false, showBySpecies = false, showByNomenclature = false, showByTyping = false, showBySex = false;
-
-  // The two ways a recorded half is labelled: one label on the slaughter printer, or the
-  // classification labels on the workstation's two printers at once.
-  bool SingleLabel() const;
-  bool SimultaneousLabels() const;
-  SummaryPanels Panels() const;
-};
-
-// The next halves to weigh, oldest classification first.
-struct QueuedHalf {
-  int64_t slaughterRecord = 0;
-  int64_t lote = 0;
-  int64_t slaughterSequence = 0;
-  std::string banda;    // "A" or "B"
-  int64_t carcaca = 0;  // the animal's carcass row, 0 before its first half
-  db::Value species, age, carcassTyping, storeAddress, quality, cattleTyping, speciesGroup;
-  std::string sex, badge;
-  std::string owner, typing;  // as the carcass's tag reads: the lot's owner, the cattle typing
-  double minimumWeight = 0;
-};
-
-struct Queue {
-  db::DataSet table;
-  std::vector<QueuedHalf> halves;  // the rows read, in the queue's order
-  uint64_t read = 0;               // which read of the queue it is, counted by the screen
-  const QueuedHalf* Next() const { return halves.empty() ? nullptr : &halves.front(); }
-};
-
-struct WeighedHalf {
-  db::Value lote, speciesGroup;
-  double minimumWeight = 0;
-};
-
-// The day's weighed halves of the company, most recent first.
-struct WeighedHalves {
-  db::DataSet table;
-  std::vector<WeighedHalf> rows;
-};
-
-struct OpenLot {
-  int64_t id = 0;
-  std::string traceabilityLot;  // the lot as the traceability service knows it
-};
-
-struct LotHeader {
-  db::DataSet table;
-  int64_t accessorEntity = 0;  // the purchase agent whose weighing factors apply
-  int64_t animalsBegun = 0;    // the lot's carcass rows: animals with a half weighed
-  int64_t animals = 0;
-};
-
-// A carcass row as the recording writes it (both halves' columns).
-struct CarcassRow {
-  int64_t id = 0;
-  db::Value lotPlaceA, lotPlaceB, weightA, weightB, factorA, factorB;
-  db::Value classification, quality, cattleTyping, carcassTyping, lote, species, printed, storeCode, storeAddress, tara, terminalName,
-      discountPercent, breed, age, slaughterDestination, slaughterOccurrence, storeAddressB, qualityB, cattleTypingB, difWeighingPlace;
-  double total = 0;  // both halves
-};
 
 // The screen's reads of one refresh, sent together: the queue's first rows, and with them what
 // the request names. The lot's header and summary are of the lot the caller expects the queue to
@@ -154,34 +78,6 @@ struct Recorded {
   // weigh one queue, and each binds its weights to halves the other may have on its scale.
   std::optional<std::string> otherTerminalOnQueue;
   std::exception_ptr scaleLogError, linkCheckError;
-};
-
-// What makes a recording known later: a token made when the scale confirmed the weight.
-struct WeighingToken {
-  std::string token;
-  double weight = 0;
-  std::string terminal;
-  int company = 0;  // the terminal's
-};
-
-// A half after a lost connection, as the server has it.
-struct HalfState {
-  std::optional<int64_t> recordedAs;               // the carcass row our token's recording wrote: it happened
-  int64_t animalCarcass = 0;                       // the animal's carcass row now (0: none yet)
-  std::optional<int64_t> halfCarcass;              // the carcass row holding the half, when it is weighed
-  std::optional<int64_t> slaughterSequence, lote;  // the animal's now (none: it is gone)
-};
-
-// The most recent weighing of the company's day, for the reversal.
-struct LastWeighing {
-  std::string traceabilityLot;  // the half's own lot: purchase order "-" lot sequence
-  std::string banda;
-  int64_t carcaca = 0;
-  bool bothHalves = false;
-  double weight = 0, totalWeight = 0;
-  db::Value species;
-  int64_t slaughterSequence = 0;
-  std::string time;  // of the weighing, "hh:mm:ss"
 };
 
 // What a recording or a reversal owes the traceability service, written to its outbox in the

@@ -11,29 +11,10 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/Dialogs.h"
+#include "station/StationRecords.h"
 #include "station/WeighingCore.h"
 
 namespace station {
-
-// Which lot summary panels are shown; `filling` names the panel that takes the remaining width.
-struct SummaryPanels {
-  bool classification = false, species = false, nomenclature = false, typing = false, sex = false;
-  std::string filling;
-  bool sexFixedWidth = false;  // the sex panel keeps 370 pixels when another panel fills
-};
-
-// The tables of one lot's summary and of the day, as the grids show them.
-struct LotSummary {
-  std::string title;
-  db::DataSet totals, byTyping, byClass, averages, averagesBySex, byNomenclature, dayTotals;
-};
-
-// One half of an animal: the slaughter record and "A" or "B".
-struct HalfKey {
-  int64_t slaughterRecord = 0;
-  std::string banda;
-  bool operator==(const HalfKey&) const = default;
-};
 
 class StationView {
  public:
