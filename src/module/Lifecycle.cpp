@@ -21,14 +21,14 @@
 #include "ui/QtDialogs.h"
 #include "ui/SortedLookupDialog.h"
 #include "ui/StatementLookupDialog.h"
-#include "ui/StationWindows.h"
+#include "ui/StationWindowOpener.h"
 
 namespace module {
 namespace {
 
 // Modeless stations belong to the application object: freed with it, or at release.
-ui::StationWindows& Stations() {
-  static ui::StationWindows s;
+ui::StationWindowOpener& Stations() {
+  static ui::StationWindowOpener s;
   return s;
 }
 

@@ -96,11 +96,11 @@ void StationController::Open() {
   } catch (const std::exception& e) {
     qCWarning(lcStation) << "summary panels:" << e.what();
   }
-  links_ = std::make_unique<StationLinks>(store_.Connection(), companyCode_,
-                                          [this](const std::string& text, ui::Icon icon) { view_.Tell(text, icon); });
+  outputs_ = std::make_unique<StationOutputs>(store_.Connection(), companyCode_,
+                                              [this](const std::string& text, ui::Icon icon) { view_.Tell(text, icon); });
   traceabilityRegistered_ = store_.TraceabilityRegistered();
-  links_->StartTraceability(traceabilityRegistered_);
-  if (traceability::TraceabilitySender* sender = links_->Sender())
+  outputs_->StartTraceability(traceabilityRegistered_);
+  if (traceability::TraceabilitySender* sender = outputs_->Sender())
     connect(sender, &traceability::TraceabilitySender::BacklogChanged, this,
             [this](const traceability::OutboxBacklog& backlog) { ShowBacklog(backlog); });
   refreshTimer_.start();
@@ -130,8 +130,8 @@ void StationController::Show() {
   screen_.ReloadQueue();
   screen_.LoadAllFactors();
   screen_.ReloadWeighed();
-  links_->SetWorkstation({terminal_, peripherals_.labelPrinter1, peripherals_.labelPrinter2, day_});
-  if (company_.SimultaneousLabels()) links_->ConfigurePrinters(company_);
+  outputs_->SetWorkstation({terminal_, peripherals_.labelPrinter1, peripherals_.labelPrinter2, day_});
+  if (company_.SimultaneousLabels()) outputs_->ConfigurePrinters(company_);
   OpenJournal();
 }
 
@@ -538,7 +538,7 @@ bool StationController::FinishRecording(const BoundWeight& weight, const Committ
     screen_.LoadFactorsAndTara();
     ShowStatus(text::Translate("StationController", "Peso Confirmado!"));
     if (recorded.store.scaleLogError) recorder_.WriteScaleLogFailure(recorded.store.scaleLogError, recorded.carcaca);
-    links_->PrintLabels(company_, recorded.carcaca, half.banda, half.badge);
+    outputs_->PrintLabels(company_, recorded.carcaca, half.banda, half.badge);
     labelled = true;
     recorder_.Labelled(weight.token);
     if (recorded.store.linkCheckError) std::rethrow_exception(recorded.store.linkCheckError);
@@ -732,7 +732,7 @@ size_t StationController::RecordKeptWeighings() {
 
 void StationController::PrintOwedLabels() {
   for (const CommittedWeight& owed : recorder_.LabelsOwed()) {
-    links_->PrintLabels(company_, owed.carcaca, owed.weight.half.banda, owed.weight.half.badge);
+    outputs_->PrintLabels(company_, owed.carcaca, owed.weight.half.banda, owed.weight.half.badge);
     recorder_.Labelled(owed.weight.token);
   }
 }
@@ -843,7 +843,7 @@ void StationController::Close() {
 
 void StationController::OutboxWritten() {
   if (!traceabilityRegistered_) return;
-  links_->OutboxWritten();
+  outputs_->OutboxWritten();
   // Counted at once: the sender's own figure may wait behind a delivery that hangs.
   traceability::OutboxBacklog backlog = backlog_;
   ++backlog.pending;

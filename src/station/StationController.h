@@ -21,7 +21,7 @@
 #include "station/Continuity.h"
 #include "station/Recorder.h"
 #include "station/ScreenState.h"
-#include "station/StationLinks.h"
+#include "station/StationOutputs.h"
 #include "station/StationStore.h"
 #include "station/StationView.h"
 #include "station/WeighingCore.h"
@@ -91,7 +91,7 @@ class StationController : public QObject {
   size_t WeighingsKept() const { return recorder_.KeptCount(); }
   const WeightJournal* Journal() const { return recorder_.Journal(); }
   const traceability::OutboxBacklog& Backlog() const { return backlog_; }
-  StationLinks& Links() { return *links_; }
+  StationOutputs& Outputs() { return *outputs_; }
 
  private:
   void ScaleLost();
@@ -158,7 +158,7 @@ class StationController : public QObject {
   Recorder recorder_;
   ScreenState screen_;
   ScaleLinkFactory makeScaleLink_;
-  std::unique_ptr<StationLinks> links_;
+  std::unique_ptr<StationOutputs> outputs_;
   peripherals::ScaleSource scale_;
   WeighingCore core_;
   QTimer refreshTimer_;

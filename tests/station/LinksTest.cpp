@@ -43,7 +43,7 @@ TEST_F(Links, RecordedHalfIsReportedWithTheLotOfThePurchaseOrder) {
   Integration(sim.BaseUrl());
   Animal(15, "10:00:00");
   StartReading();
-  ASSERT_TRUE(station->Links().TraceabilityEnabled());
+  ASSERT_TRUE(station->Outputs().TraceabilityEnabled());
   Weigh(0.0);
   Weigh(153.0);  // half A
   Weigh(0.0);
@@ -57,7 +57,7 @@ TEST_F(Links, RecordedHalfIsReportedWithTheLotOfThePurchaseOrder) {
   EXPECT_EQ(Value("select identificador from orvex_mat.integracao_log order by id_integracao_log desc limit 1").AsString(),
             "Lote 512-7 - Banda 2 - Sequência 15");
   // The traceability session carries the station's company.
-  const auto session = station->Links().Sender()->Session();
+  const auto session = station->Outputs().Sender()->Session();
   EXPECT_EQ(session.company, 1);
   EXPECT_EQ(session.role, "orvex_user");
 }
@@ -99,7 +99,7 @@ TEST_F(Links, ReversalCancelsWithTheLotOfTheLastRefresh) {
 TEST_F(Links, WithoutTheIntegrationNothingIsSent) {
   Animal(15, "10:00:00");
   StartReading();
-  EXPECT_FALSE(station->Links().TraceabilityEnabled());
+  EXPECT_FALSE(station->Outputs().TraceabilityEnabled());
   Weigh(0.0);
   Weigh(153.0);
   EXPECT_EQ(Carcasses().RecordCount(), 1);
@@ -136,16 +136,16 @@ TEST_F(Links, SimultaneousLabelConfiguration) {
   dialogs.Clear();
   Open();
   EXPECT_TRUE(dialogs.shown.empty());
-  EXPECT_EQ(station->Links().LabelPrinter().Printers()[0].pieces, "1,3");
-  EXPECT_EQ(station->Links().LabelPrinter().Printers()[1].pieces, "2");
-  EXPECT_EQ(station->Links().LabelPrinter().LayoutId(), 5);
+  EXPECT_EQ(station->Outputs().LabelPrinter().Printers()[0].pieces, "1,3");
+  EXPECT_EQ(station->Outputs().LabelPrinter().Printers()[1].pieces, "2");
+  EXPECT_EQ(station->Outputs().LabelPrinter().LayoutId(), 5);
 
   Exec("update orvex_ven.layout_exp set ativo = 0");
   Open();
   EXPECT_EQ(dialogs.shown.back().text,
             "O Layout (5) parametrizado na aba \"Classificação Final\" no programa \"Parâmetros Compra de Gado\", está \"Inativo\" ");
   // An empty badge prints nothing and raises nothing.
-  EXPECT_NO_THROW(station->Links().PrintBadgeLabels("", "A"));
+  EXPECT_NO_THROW(station->Outputs().PrintBadgeLabels("", "A"));
 }
 
 TEST_F(Links, SingleLabelGoesToThePrinterWithTheRecordedHalf) {

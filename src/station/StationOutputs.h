@@ -14,15 +14,15 @@
 
 namespace station {
 
-class StationLinks {
+class StationOutputs {
  public:
   // `database` is the station's connection: labels are printed on it and the sender's connection
   // copies its parameters. What the operator must be told (printer settings, label failures) goes
   // to `notify`.
-  StationLinks(db::Connection& database, int company, ui::Notify notify);
-  ~StationLinks();
-  StationLinks(const StationLinks&) = delete;
-  StationLinks& operator=(const StationLinks&) = delete;
+  StationOutputs(db::Connection& database, int company, ui::Notify notify);
+  ~StationOutputs();
+  StationOutputs(const StationOutputs&) = delete;
+  StationOutputs& operator=(const StationOutputs&) = delete;
 
   // Starts the outbox's sender when the integration is registered; throws when its address has
   // no numeric port.

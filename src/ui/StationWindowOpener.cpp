@@ -1,4 +1,4 @@
-#include "ui/StationWindows.h"
+#include "ui/StationWindowOpener.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -9,7 +9,7 @@
 
 namespace ui {
 
-void StationWindows::Open(bool modal, const std::function<bool()>& check) {
+void StationWindowOpener::Open(bool modal, const std::function<bool()>& check) {
   std::unique_ptr<QDialog> window(factory_());
   newest_ = window.get();
   const bool mayShow = check();
@@ -22,7 +22,7 @@ void StationWindows::Open(bool modal, const std::function<bool()>& check) {
   if (mayShow) window->exec();
 }
 
-void StationWindows::Release() {
+void StationWindowOpener::Release() {
   // Once the application object is going, its windows are torn down and none can be deleted any
   // more: they are left to the process, as Qt leaves the host's own.
   if (!QCoreApplication::closingDown())

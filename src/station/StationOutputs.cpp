@@ -1,4 +1,4 @@
-#include "station/StationLinks.h"
+#include "station/StationOutputs.h"
 
 #include "platform/text/Text.h"
 
@@ -10,22 +10,22 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
-StationLinks::StationLinks(db::Connection& database, int company, ui::Notify notify)
+StationOutputs::StationOutputs(db::Connection& database, int company, ui::Notify notify)
     : database_(database), company_(company), notify_(std::move(notify)), labelPrinter_(database, notify_) {}
 
-void StationLinks::Warn(const std::string& text) const {
+void StationOutputs::Warn(const std::string& text) const {
   if (notify_) notify_(text, ui::Icon::Warning);
 }
 
-StationLinks::~StationLinks() = default;
+StationOutputs::~StationOutputs() = default;
 
-void StationLinks::StartTraceability(bool registered) {
+void StationOutputs::StartTraceability(bool registered) {
   if (!registered) return;
   sender_ = std::make_unique<traceability::TraceabilitySender>(database_.Params(), company_);
   sender_->Start();
 }
 
-void StationLinks::ConfigurePrinters(const CompanyParameters& company) {
+void StationOutputs::ConfigurePrinters(const CompanyParameters& company) {
   const auto& [terminal, printer1, printer2, day] = workstation_;
   auto& printer = labelPrinter_;
   printer.SetLayoutId(static_cast<int>(company.classificationLayout.AsInteger()));
@@ -38,16 +38,16 @@ void StationLinks::ConfigurePrinters(const CompanyParameters& company) {
   // The tab and program named are those of the plant's enterprise system, in its own words.
   const std::string tab = Quoted("Classificação Final"), program = Quoted("Parâmetros Compra de Gado");
   const std::string missingPort =
-      text::Translate("StationLinks", "Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho %2");
+      text::Translate("StationOutputs", "Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho %2");
   if (printer1.empty()) return Warn(text::FillArgs(missingPort, {"1", terminal}));
   if (printer2.empty()) return Warn(text::FillArgs(missingPort, {"2", terminal}));
   if (company.classificationLayout.IsNull())
-    return Warn(text::FillArgs(text::Translate("StationLinks", "É necessário informar o layout de etiqueta na aba %1 no programa %2 !"),
+    return Warn(text::FillArgs(text::Translate("StationOutputs", "É necessário informar o layout de etiqueta na aba %1 no programa %2 !"),
                                {tab, program}));
   if (!company.classificationLayoutActive)
     return Warn(
-        text::FillArgs(text::Translate("StationLinks", "O Layout (%1) parametrizado na aba %2 no programa %3, está %4 "),
-                       {company.classificationLayout.AsString(), tab, program, Quoted(text::Translate("StationLinks", "Inativo"))}));
+        text::FillArgs(text::Translate("StationOutputs", "O Layout (%1) parametrizado na aba %2 no programa %3, está %4 "),
+                       {company.classificationLayout.AsString(), tab, program, Quoted(text::Translate("StationOutputs", "Inativo"))}));
 
   const bool simultaneous = company.simultaneousLabels == 1;
   printers[0].pieces.clear();
@@ -66,12 +66,12 @@ void StationLinks::ConfigurePrinters(const CompanyParameters& company) {
   printers[1].pieces = pieces(company.printer2Pieces);
 }
 
-void StationLinks::PrintBadgeLabels(const std::string& badge, const std::string& banda) {
+void StationOutputs::PrintBadgeLabels(const std::string& badge, const std::string& banda) {
   if (badge.empty()) return;
   labelPrinter_.PrintBadge(badge, "", banda == "A" ? 1 : 2);
 }
 
-void StationLinks::PrintLabels(const CompanyParameters& company, int64_t carcaca, const std::string& banda, const std::string& badge) {
+void StationOutputs::PrintLabels(const CompanyParameters& company, int64_t carcaca, const std::string& banda, const std::string& badge) {
   if (company.SingleLabel()) {
     labels::LabelRequest label;
     label.carcassWeighingId = carcaca;

@@ -9,7 +9,7 @@ class QDialog;
 
 namespace ui {
 
-class StationWindows {
+class StationWindowOpener {
  public:
   using Factory = std::function<QDialog*()>;
 
