@@ -277,6 +277,13 @@
     </message>
 </context>
 <context>
+    <name>OwnedWidget</name>
+    <message>
+        <source>O diálogo já foi destruído junto com a janela que o continha.</source>
+        <translation>The dialog has already been destroyed together with the window that held it.</translation>
+    </message>
+</context>
+<context>
     <name>QtDialogs</name>
     <message>
         <source>Informação</source>
@@ -338,6 +345,10 @@
         <source>a conexão informada não está aberta</source>
         <translation>the connection given is not open</translation>
     </message>
+    <message>
+        <source>A sessão foi movida para outro objeto e não pode mais ser usada.</source>
+        <translation>The session was moved to another object and can no longer be used.</translation>
+    </message>
 </context>
 <context>
     <name>SingleWindowForm</name>
@@ -348,6 +359,13 @@
     <message>
         <source>Fechar a tela</source>
         <translation>Close the screen</translation>
+    </message>
+</context>
+<context>
+    <name>SoapService</name>
+    <message>
+        <source>O serviço SOAP foi movido para outro objeto e não pode mais ser usado.</source>
+        <translation>The SOAP service was moved to another object and can no longer be used.</translation>
     </message>
 </context>
 <context>

@@ -277,6 +277,13 @@
     </message>
 </context>
 <context>
+    <name>OwnedWidget</name>
+    <message>
+        <source>O diálogo já foi destruído junto com a janela que o continha.</source>
+        <translation>El diálogo ya fue destruido junto con la ventana que lo contenía.</translation>
+    </message>
+</context>
+<context>
     <name>QtDialogs</name>
     <message>
         <source>Informação</source>
@@ -338,6 +345,10 @@
         <source>a conexão informada não está aberta</source>
         <translation>la conexión informada no está abierta</translation>
     </message>
+    <message>
+        <source>A sessão foi movida para outro objeto e não pode mais ser usada.</source>
+        <translation>La sesión fue movida a otro objeto y ya no puede usarse.</translation>
+    </message>
 </context>
 <context>
     <name>SingleWindowForm</name>
@@ -348,6 +359,13 @@
     <message>
         <source>Fechar a tela</source>
         <translation>Cerrar la pantalla</translation>
+    </message>
+</context>
+<context>
+    <name>SoapService</name>
+    <message>
+        <source>O serviço SOAP foi movido para outro objeto e não pode mais ser usado.</source>
+        <translation>El servicio SOAP fue movido a otro objeto y ya no puede usarse.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,6 @@
 #pragma once
-// The one exception type of the public API: a refused argument, a service that cannot be reached
-// or answers with a fault, a database error. what() is the text the operator would be shown.
+// The exceptions of the public API. Every failure is a pesagemabate::Error whose what() is the text
+// the operator would be shown (in the station's language); a wrong use of the API is a UsageError.
 #include <pesagemabate/Export.h>
 
 #include <stdexcept>
@@ -12,6 +12,14 @@ class PESAGEMABATE_EXPORT Error : public std::runtime_error {
  public:
   explicit Error(const std::string& what) : std::runtime_error(what) {}
   ~Error() override;
+};
+
+// The calling program used the API wrongly: a moved-from object, an argument of the wrong type or
+// count, a value read as a kind it is not, a dialog whose Qt parent already deleted it.
+class PESAGEMABATE_EXPORT UsageError : public Error {
+ public:
+  using Error::Error;
+  ~UsageError() override;
 };
 
 }  // namespace pesagemabate

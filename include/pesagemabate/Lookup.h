@@ -5,6 +5,11 @@
 // bound parameter. Values come back as text, a null as std::nullopt. A QApplication must exist;
 // a constructor throws pesagemabate::Error without one. A failure inside a dialog while it is on
 // the screen is shown by the error dialog of its session, and the dialog stays open.
+//
+// Ownership, as in Qt: each object makes its QDialog and deletes it when destroyed. Given a
+// parent, the parent deletes it too when deleted first; the object then throws
+// pesagemabate::UsageError on use and its Widget() is null. Widget() is for looking at and
+// arranging the dialog; never delete it. Use each object on the thread of the QApplication.
 #include <pesagemabate/Export.h>
 #include <pesagemabate/Session.h>
 

@@ -2,8 +2,9 @@
 // The plant's database session the dialogs read through (libpesagemabate-dialogs): opened from a
 // libpq connection string, or a libpq connection the caller already holds, and prepared as the
 // station prepares its own (the application role, the national-language parameters, the company).
-// Copies share one connection, closed with the last copy. Use it on one thread, the one that runs
-// the dialogs. A connection that breaks is opened again at the next statement.
+// Copies share one connection, closed with the last copy; a moved-from session throws
+// pesagemabate::UsageError on use. Use it on one thread, the one that runs the dialogs. A connection
+// that breaks is opened again at the next statement.
 #include <pesagemabate/Export.h>
 
 #include <memory>

@@ -51,6 +51,7 @@ class PESAGEMABATE_EXPORT SoapService {
   // pesagemabate::Error for a port type nobody registered.
   SoapService(const std::string& portType, const SoapEndpoint& endpoint, const std::string& unit = {});
   ~SoapService();
+  // A moved-from service throws pesagemabate::UsageError on use, until another is assigned to it.
   SoapService(SoapService&&) noexcept;
   SoapService& operator=(SoapService&&) noexcept;
 
@@ -62,6 +63,7 @@ class PESAGEMABATE_EXPORT SoapService {
 
  private:
   struct Client;
+  Client& Live() const;
   std::unique_ptr<Client> client_;
 };
 

@@ -29,23 +29,23 @@ StatementLookupDialog::StatementLookupDialog(Session session, QWidget* parent)
 StatementLookupDialog::~StatementLookupDialog() = default;
 
 void StatementLookupDialog::SetStatement(const std::string& sql) {
-  api::Translated([&] { impl_->dialog.Query().SetSQL(sql); });
+  api::Translated([&] { impl_->dialog->Query().SetSQL(sql); });
 }
-void StatementLookupDialog::SetResultField(int field) { impl_->dialog.SetResultField(field); }
-void StatementLookupDialog::SetWordSearch(bool on) { impl_->dialog.SetWordSearch(on); }
+void StatementLookupDialog::SetResultField(int field) { impl_->dialog->SetResultField(field); }
+void StatementLookupDialog::SetWordSearch(bool on) { impl_->dialog->SetWordSearch(on); }
 
 LookupValue StatementLookupDialog::Open() {
   const api::DialogScope onScreen = impl_->OnScreen();
-  return api::Translated([&] { return TextOf(impl_->dialog.Open()); });
+  return api::Translated([&] { return TextOf(impl_->dialog->Open()); });
 }
 
 std::vector<LookupValue> StatementLookupDialog::AcceptedRow() const {
   std::vector<LookupValue> row;
-  for (const db::Value& v : impl_->dialog.AcceptedRow()) row.push_back(TextOf(v));
+  for (const db::Value& v : impl_->dialog->AcceptedRow()) row.push_back(TextOf(v));
   return row;
 }
 
-QDialog* StatementLookupDialog::Widget() const { return &impl_->dialog; }
+QDialog* StatementLookupDialog::Widget() const { return impl_->dialog.Pointer(); }
 
 struct ColumnLookupDialog::Impl : api::PublicDialog<ui::ColumnLookupDialog> {
   using PublicDialog::PublicDialog;
@@ -57,10 +57,10 @@ ColumnLookupDialog::~ColumnLookupDialog() = default;
 
 LookupValue ColumnLookupDialog::Open(const std::string& sql, int resultField, int defaultField, int defaultOperator, LookupStyle style) {
   const api::DialogScope onScreen = impl_->OnScreen();
-  return api::Translated([&] { return TextOf(impl_->dialog.Open(sql, resultField, defaultField, defaultOperator, StyleOf(style))); });
+  return api::Translated([&] { return TextOf(impl_->dialog->Open(sql, resultField, defaultField, defaultOperator, StyleOf(style))); });
 }
 
-QDialog* ColumnLookupDialog::Widget() const { return &impl_->dialog; }
+QDialog* ColumnLookupDialog::Widget() const { return impl_->dialog.Pointer(); }
 
 struct SortedLookupDialog::Impl : api::PublicDialog<ui::SortedLookupDialog> {
   using PublicDialog::PublicDialog;
@@ -74,10 +74,10 @@ LookupValue SortedLookupDialog::Open(const std::string& sql, int resultField, in
                                      const std::string& orderField) {
   const api::DialogScope onScreen = impl_->OnScreen();
   return api::Translated(
-      [&] { return TextOf(impl_->dialog.Open(sql, resultField, defaultField, defaultOperator, StyleOf(style), orderField)); });
+      [&] { return TextOf(impl_->dialog->Open(sql, resultField, defaultField, defaultOperator, StyleOf(style), orderField)); });
 }
 
-QDialog* SortedLookupDialog::Widget() const { return &impl_->dialog; }
+QDialog* SortedLookupDialog::Widget() const { return impl_->dialog.Pointer(); }
 
 struct MultiSelectLookupDialog::Impl : api::PublicDialog<ui::MultiSelectLookupDialog> {
   using PublicDialog::PublicDialog;
@@ -88,7 +88,7 @@ MultiSelectLookupDialog::MultiSelectLookupDialog(Session session, QWidget* paren
 MultiSelectLookupDialog::~MultiSelectLookupDialog() = default;
 
 std::optional<std::vector<std::string>> MultiSelectLookupDialog::Open(const MultiSelectLookupParameters& p) {
-  ui::LookupParameters& q = impl_->dialog.Parameters();
+  ui::LookupParameters& q = impl_->dialog->Parameters();
   q.sql = p.sql;
   q.resultField = p.resultField;
   q.defaultField = p.defaultField;
@@ -97,11 +97,11 @@ std::optional<std::vector<std::string>> MultiSelectLookupDialog::Open(const Mult
   q.multipleSelection = p.multipleSelection;
   q.hideActiveChecks = p.hideActiveChecks;
   const api::DialogScope onScreen = impl_->OnScreen();
-  std::unique_ptr<ui::StringList> list = impl_->dialog.Open();
+  std::unique_ptr<ui::StringList> list = impl_->dialog->Open();
   if (!list) return std::nullopt;
   return std::move(*list);
 }
 
-QDialog* MultiSelectLookupDialog::Widget() const { return &impl_->dialog; }
+QDialog* MultiSelectLookupDialog::Widget() const { return impl_->dialog.Pointer(); }
 
 }  // namespace pesagemabate

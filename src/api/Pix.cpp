@@ -7,8 +7,6 @@
 #include "pix/ItauPixProvider.h"
 #include "pix/PixChargeOperations.h"
 
-pesagemabate::Error::~Error() = default;
-
 namespace pesagemabate {
 namespace {
 

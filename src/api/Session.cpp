@@ -25,6 +25,11 @@ std::shared_ptr<Session::State> SessionAccess::NewState(int company) {
   return state;
 }
 
+const std::shared_ptr<Session::State>& SessionAccess::StateOf(const Session& session) {
+  if (!session.state_) throw UsageError(text::Translate("Session", "A sessão foi movida para outro objeto e não pode mais ser usada."));
+  return session.state_;
+}
+
 Session::Session(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 Session::Session(const std::string& conninfo, int company) : state_(SessionAccess::NewState(company)) {
@@ -49,12 +54,13 @@ Session Session::Borrow(void* pgconn, int company) {
 }
 
 void Session::SetCompany(int company) {
-  api::Translated([&] { session::SetEmpresa(state_->connection, company); });
-  state_->company = company;
+  State& state = *SessionAccess::StateOf(*this);
+  api::Translated([&] { session::SetEmpresa(state.connection, company); });
+  state.company = company;
 }
 
-int Session::Company() const { return state_->company; }
+int Session::Company() const { return SessionAccess::StateOf(*this)->company; }
 
-bool Session::Connected() const { return state_->connection.Connected(); }
+bool Session::Connected() const { return SessionAccess::StateOf(*this)->connection.Connected(); }
 
 }  // namespace pesagemabate

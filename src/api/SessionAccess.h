@@ -17,9 +17,11 @@ struct SessionAccess {
   // A session's state whose every connection, the first and any made after a lost one, is
   // prepared with the company of the moment.
   static std::shared_ptr<Session::State> NewState(int company);
+  // A moved-from session has none: its use is a pesagemabate::UsageError.
+  static const std::shared_ptr<Session::State>& StateOf(const Session& session);
   // The dialogs share the session's state, so the connection lives as long as the dialogs do.
   static ui::DatabaseSource Source(const Session& session) {
-    return [state = session.state_]() -> db::Connection& { return state->connection; };
+    return [state = StateOf(session)]() -> db::Connection& { return state->connection; };
   }
 };
 

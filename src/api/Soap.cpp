@@ -2,6 +2,7 @@
 #include <pesagemabate/Soap.h>
 
 #include "api/Errors.h"
+#include "platform/text/Text.h"
 #include "soap/InvocationRegistry.h"
 #include "soap/Remotable.h"
 #include "soap/SoapClient.h"
@@ -52,6 +53,11 @@ SoapService::SoapService(const std::string& portType, const SoapEndpoint& e, con
   client_ = api::Translated([&] { return std::make_unique<Client>(Client{soap::SoapClient(portType, std::move(options), unit)}); });
 }
 
+SoapService::Client& SoapService::Live() const {
+  if (!client_) throw UsageError(text::Translate("SoapService", "O serviço SOAP foi movido para outro objeto e não pode mais ser usado."));
+  return *client_;
+}
+
 SoapService::~SoapService() = default;
 SoapService::SoapService(SoapService&&) noexcept = default;
 SoapService& SoapService::operator=(SoapService&&) noexcept = default;
@@ -59,13 +65,13 @@ SoapService& SoapService::operator=(SoapService&&) noexcept = default;
 SoapAnswer SoapService::Invoke(const std::string& operation, const std::vector<std::string>& arguments) {
   std::vector<soap::Value> values;
   for (const std::string& a : arguments) values.push_back(soap::Value::Text(a));
-  return api::Translated([&] { return Answer(client_->client.Invoke(operation, std::move(values))); });
+  return api::Translated([&] { return Answer(Live().client.Invoke(operation, std::move(values))); });
 }
 
 SoapAnswer SoapService::InvokeNamed(const std::string& operation, const std::vector<SoapArgument>& arguments) {
   std::vector<soap::NamedValue> values;
   for (const SoapArgument& a : arguments) values.push_back({a.name, soap::Value::Text(a.value)});
-  return api::Translated([&] { return Answer(client_->client.InvokeNamed(operation, std::move(values))); });
+  return api::Translated([&] { return Answer(Live().client.InvokeNamed(operation, std::move(values))); });
 }
 
 }  // namespace pesagemabate

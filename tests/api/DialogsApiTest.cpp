@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -200,6 +201,71 @@ TEST_F(DialogsApi, FailuresReachTheCallerAsTheLibrarysErrorOrTheSessionsErrorDia
   // The wording is the database's (orvex.pkg_erro__mensagem_erro), asked through the session.
   EXPECT_EQ(shown.rfind("Valor inválido.", 0), 0u) << shown;
   EXPECT_TRUE(stayedOpen);
+}
+
+// A dialog given a parent is the parent's to delete, as Qt does: whichever goes first, the dialog
+// is deleted once, and the public object left without it refuses to be used.
+TEST_F(DialogsApi, ADialogGivenAParentIsDeletedOnceWhicheverGoesFirst) {
+  struct Held {
+    std::shared_ptr<void> object;
+    std::function<QDialog*()> widget;
+    std::function<void()> use;
+  };
+  auto hold = [](auto object, auto use) -> Held {
+    return {object, [object] { return object->Widget(); }, [object, use] { use(*object); }};
+  };
+  struct Case {
+    const char* name;
+    std::function<Held(QWidget*)> make;
+  } cases[] = {
+      {"error",
+       [&](QWidget* p) { return hold(std::make_shared<pesagemabate::ErrorDialog>(session, p), [](auto& d) { d.ShownMessage(); }); }},
+      {"statement",
+       [&](QWidget* p) {
+         return hold(std::make_shared<pesagemabate::StatementLookupDialog>(session, p), [](auto& d) { d.SetStatement(kPeople); });
+       }},
+      {"column",
+       [&](QWidget* p) {
+         return hold(std::make_shared<pesagemabate::ColumnLookupDialog>(session, p),
+                     [](auto& d) { d.Open(kPeople, 1, 1, 1, pesagemabate::LookupStyle::Single); });
+       }},
+      {"sorted",
+       [&](QWidget* p) {
+         return hold(std::make_shared<pesagemabate::SortedLookupDialog>(session, p),
+                     [](auto& d) { d.Open(kPeople, 1, 1, 1, pesagemabate::LookupStyle::Single); });
+       }},
+      {"multiple selection",
+       [&](QWidget* p) {
+         return hold(std::make_shared<pesagemabate::MultiSelectLookupDialog>(session, p), [](auto& d) { d.Open({.sql = kPeople}); });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parent = std::make_unique<QWidget>();
+    Held held = c.make(parent.get());
+    ASSERT_NE(held.widget(), nullptr);
+    EXPECT_EQ(held.widget()->parentWidget(), parent.get());
+    parent.reset();
+    EXPECT_EQ(held.widget(), nullptr) << "deleted with its parent";
+    EXPECT_THROW(held.use(), pesagemabate::UsageError);
+    held = {};
+
+    QWidget stays;
+    held = c.make(&stays);
+    const QPointer<QDialog> widget = held.widget();
+    held = {};
+    EXPECT_TRUE(widget.isNull()) << "deleted with the public object";
+    EXPECT_TRUE(stays.findChildren<QDialog*>().isEmpty());
+  }
+}
+
+TEST_F(DialogsApi, AMovedFromSessionSaysSoOnUse) {
+  pesagemabate::Session taken(std::move(session));
+  EXPECT_THROW(session.Company(), pesagemabate::UsageError);
+  EXPECT_THROW(session.Connected(), pesagemabate::UsageError);
+  EXPECT_THROW(pesagemabate::StatementLookupDialog{session}, pesagemabate::UsageError);
+  session = taken;
+  EXPECT_TRUE(session.Connected());
 }
 
 TEST_F(DialogsApi, ErrorDialogShowsTheDatabaseWordingAndKeepsTheRawText) {

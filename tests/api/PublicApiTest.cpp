@@ -144,4 +144,18 @@ TEST(PublicSoap, RegistryListsThePortTypesAndAClientCallsOne) {
   EXPECT_THROW(service.Invoke("noSuchOperation", {}), pesagemabate::Error);
 }
 
+TEST(PublicSoap, AMovedFromServiceSaysSoOnUseAndWorksOnceAssignedAgain) {
+  pesagemabate::SoapService service("VisiLog_Rotas_PRO_WSSoap", {.url = "http://127.0.0.1:1/ws"});
+  pesagemabate::SoapService taken(std::move(service));
+  EXPECT_THROW(service.Invoke("getRotas", {"token", "L7", "A", "", "2026-12-15"}), pesagemabate::UsageError);
+  EXPECT_THROW(service.InvokeNamed("getRotas", {{"Lote", "L7"}}), pesagemabate::UsageError);
+  service = std::move(taken);
+  try {
+    service.Invoke("noSuchOperation", {});
+    ADD_FAILURE() << "no error";
+  } catch (const pesagemabate::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("noSuchOperation"), std::string::npos) << "the service again: " << e.what();
+  }
+}
+
 }  // namespace
