@@ -367,6 +367,17 @@
         <source>O serviço SOAP foi movido para outro objeto e não pode mais ser usado.</source>
         <translation>The SOAP service was moved to another object and can no longer be used.</translation>
     </message>
+    <message>
+        <source>A operação %1 responde com uma estrutura ou lista, que não cabe em um texto: use Call.</source>
+        <translation>Operation %1 answers with a structure or a list, which does not fit in a text: use Call.</translation>
+    </message>
+</context>
+<context>
+    <name>SoapValue</name>
+    <message>
+        <source>O valor SOAP não é do tipo pedido (%1).</source>
+        <translation>The SOAP value is not of the type asked for (%1).</translation>
+    </message>
 </context>
 <context>
     <name>SortedLookupDialog</name>
@@ -867,6 +878,21 @@
     <message>
         <source>Confirmando Pesagem..</source>
         <translation>Confirming weight..</translation>
+    </message>
+</context>
+<context>
+    <name>WireValues</name>
+    <message>
+        <source>O argumento SOAP %1 não cabe no tipo %2.</source>
+        <translation>The SOAP argument %1 does not fit the type %2.</translation>
+    </message>
+    <message>
+        <source>O argumento SOAP %1 é uma estrutura sem o nome do seu tipo.</source>
+        <translation>The SOAP argument %1 is a structure without the name of its type.</translation>
+    </message>
+    <message>
+        <source>O tipo SOAP %1 não tem o membro %2.</source>
+        <translation>The SOAP type %1 has no member %2.</translation>
     </message>
 </context>
 <context>

@@ -367,6 +367,17 @@
         <source>O serviço SOAP foi movido para outro objeto e não pode mais ser usado.</source>
         <translation>El servicio SOAP fue movido a otro objeto y ya no puede usarse.</translation>
     </message>
+    <message>
+        <source>A operação %1 responde com uma estrutura ou lista, que não cabe em um texto: use Call.</source>
+        <translation>La operación %1 responde con una estructura o una lista, que no cabe en un texto: use Call.</translation>
+    </message>
+</context>
+<context>
+    <name>SoapValue</name>
+    <message>
+        <source>O valor SOAP não é do tipo pedido (%1).</source>
+        <translation>El valor SOAP no es del tipo pedido (%1).</translation>
+    </message>
 </context>
 <context>
     <name>SortedLookupDialog</name>
@@ -867,6 +878,21 @@
     <message>
         <source>Confirmando Pesagem..</source>
         <translation>Confirmando peso..</translation>
+    </message>
+</context>
+<context>
+    <name>WireValues</name>
+    <message>
+        <source>O argumento SOAP %1 não cabe no tipo %2.</source>
+        <translation>El argumento SOAP %1 no cabe en el tipo %2.</translation>
+    </message>
+    <message>
+        <source>O argumento SOAP %1 é uma estrutura sem o nome do seu tipo.</source>
+        <translation>El argumento SOAP %1 es una estructura sin el nombre de su tipo.</translation>
+    </message>
+    <message>
+        <source>O tipo SOAP %1 não tem o membro %2.</source>
+        <translation>El tipo SOAP %1 no tiene el miembro %2.</translation>
     </message>
 </context>
 <context>

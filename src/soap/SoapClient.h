@@ -41,9 +41,10 @@ class SoapClient {
   }
 
   const PortTypeInfo& PortType() const { return *port_; }
+  // Throws SoapError for an operation the port type does not have.
+  const OperationInfo& Operation(const std::string& op) const;
 
  private:
-  const OperationInfo& Operation(const std::string& op) const;
   InvokeResult Send(const OperationInfo& op, const std::vector<NamedValue>& args);
   InvokeResult SendForm(const OperationInfo& op, const std::vector<NamedValue>& args);
 
