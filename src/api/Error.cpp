@@ -4,3 +4,7 @@
 
 pesagemabate::Error::~Error() = default;
 pesagemabate::UsageError::~UsageError() = default;
+pesagemabate::SoapFault::~SoapFault() = default;
+pesagemabate::TransportError::~TransportError() = default;
+pesagemabate::DatabaseError::~DatabaseError() = default;
+pesagemabate::ConnectionLost::~ConnectionLost() = default;

@@ -56,27 +56,27 @@ void RaiseTransportError(const http::Response& res, const std::string& op) {
 
 SoapClient::SoapClient(std::string portType, ClientOptions options, std::string unit)
     : port_(Invocations().Find(portType, unit)), options_(std::move(options)) {
-  if (!port_) throw SoapError("Serviço SOAP não registrado: " + portType);
+  if (!port_) throw SoapUsageError("Serviço SOAP não registrado: " + portType);
 }
 
 const OperationInfo& SoapClient::Operation(const std::string& op) const {
   const OperationInfo* info = port_->FindOperation(op);
-  if (!info) throw SoapError("Operação " + op + " não existe no serviço " + port_->name);
-  if (!port_->NamespaceResolved()) throw SoapError("Endereço do provedor do serviço " + port_->name + " não informado");
+  if (!info) throw SoapUsageError("Operação " + op + " não existe no serviço " + port_->name);
+  if (!port_->NamespaceResolved()) throw SoapUsageError("Endereço do provedor do serviço " + port_->name + " não informado");
   return *info;
 }
 
 InvokeResult SoapClient::Invoke(const std::string& op, std::vector<Value> args) {
   const OperationInfo& info = Operation(op);
-  if (!info.paramsKnown) throw SoapError("A operação " + op + " recebe os argumentos pelo nome");
+  if (!info.paramsKnown) throw SoapUsageError("A operação " + op + " recebe os argumentos pelo nome");
   std::vector<const ParamInfo*> inputs;
   for (const auto& p : info.params)
     if (p.direction != ParamDirection::Out) inputs.push_back(&p);
-  if (inputs.size() != args.size()) throw SoapError("Número de argumentos errado para " + op);
+  if (inputs.size() != args.size()) throw SoapUsageError("Número de argumentos errado para " + op);
   std::vector<NamedValue> named;
   for (size_t i = 0; i < args.size(); ++i) {
     if (!Fits(*inputs[i], args[i], port_->typeUnit))
-      throw SoapError("Argumento " + inputs[i]->name + " de " + op + " não é do tipo " + inputs[i]->type);
+      throw SoapUsageError("Argumento " + inputs[i]->name + " de " + op + " não é do tipo " + inputs[i]->type);
     named.push_back({inputs[i]->name, std::move(args[i])});
   }
   return Send(info, named);

@@ -175,8 +175,9 @@ TEST_F(DialogsApi, FailuresReachTheCallerAsTheLibrarysErrorOrTheSessionsErrorDia
   try {
     lookup.Open("select * from orvex.no_such_table", 1, 1, 1, pesagemabate::LookupStyle::WordSearch);
     ADD_FAILURE() << "a statement that does not open";
-  } catch (const pesagemabate::Error& e) {
+  } catch (const pesagemabate::DatabaseError& e) {
     EXPECT_NE(std::string(e.what()).find("no_such_table"), std::string::npos) << e.what();
+    EXPECT_EQ(e.SqlState(), "42P01");
   }
 
   // A search the database refuses while the lookup is on the screen: the session's error dialog

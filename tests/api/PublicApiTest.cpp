@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -292,6 +294,59 @@ TEST(PublicSoap, AMovedFromServiceSaysSoOnUseAndWorksOnceAssignedAgain) {
   } catch (const pesagemabate::Error& e) {
     EXPECT_NE(std::string(e.what()).find("noSuchOperation"), std::string::npos) << "the service again: " << e.what();
   }
+}
+
+// The exception of kind E `call` throws; none, and a failure, when it throws another or none.
+template <class E>
+std::optional<E> Caught(const std::function<void()>& call) {
+  try {
+    call();
+    ADD_FAILURE() << "no error";
+  } catch (const E& e) {
+    return e;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "another kind of error: " << e.what();
+  }
+  return std::nullopt;
+}
+
+// Each failure of a call says what failed, by its kind; its operator text stays the message.
+TEST(PublicSoap, FailuresAreToldApartByKind) {
+  const std::vector<std::string> arguments = {"token", "L7", "A", "", "2026-12-15"};
+  auto call = [&](const std::string& url) {
+    pesagemabate::SoapService("VisiLog_Rotas_PRO_WSSoap", {.url = url}).Invoke("getRotas", arguments);
+  };
+
+  SoapServer fault(
+      SoapEnvelope(R"(<soap:Fault><faultcode>soap:Server.userException</faultcode><faultstring>Lote não encontrado</faultstring>)"
+                   R"(<detail><erro xmlns="urn:rotas">L7</erro></detail></soap:Fault>)"),
+      500);
+  const auto f = Caught<pesagemabate::SoapFault>([&] { call(fault.Url()); });
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Code(), "soap:Server.userException");
+  EXPECT_STREQ(f->what(), "Lote não encontrado");
+  EXPECT_EQ(f->Text(), "Lote não encontrado");
+  EXPECT_EQ(f->Detail(), R"(<erro xmlns="urn:rotas">L7</erro>)");
+
+  SoapServer busy("<html>ocupado</html>", 503, "text/html");
+  const auto refused = Caught<pesagemabate::TransportError>([&] { call(busy.Url()); });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->HttpStatus(), 503);
+  std::string nobody;
+  {
+    SoapServer gone("");
+    nobody = gone.Url();
+  }
+  const auto unanswered = Caught<pesagemabate::TransportError>([&] { call(nobody); });
+  ASSERT_TRUE(unanswered);
+  EXPECT_EQ(unanswered->HttpStatus(), 0) << "nothing answered";
+
+  pesagemabate::SoapService service("VisiLog_Rotas_PRO_WSSoap", {.url = busy.Url()});
+  const int before = busy.Requests();
+  EXPECT_THROW(service.Invoke("noSuchOperation", {}), pesagemabate::UsageError);
+  EXPECT_THROW(service.Invoke("getRotas", {"one argument"}), pesagemabate::UsageError);
+  EXPECT_THROW(pesagemabate::SoapService("NoSuchPortType", {.url = busy.Url()}), pesagemabate::UsageError);
+  EXPECT_EQ(busy.Requests(), before) << "a mistake of the caller sends nothing";
 }
 
 }  // namespace
