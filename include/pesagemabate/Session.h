@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+struct pg_conn;  // libpq's PGconn
+
 namespace pesagemabate {
 
 class PESAGEMABATE_EXPORT Session {
@@ -17,10 +19,14 @@ class PESAGEMABATE_EXPORT Session {
   // Connects at once. Throws pesagemabate::Error when the connection string is malformed, the
   // server cannot be reached or refuses the login, or the session cannot be prepared.
   explicit Session(const std::string& conninfo, int company = 1);
-  // Borrows the caller's open libpq connection (a PGconn*): it is prepared as above and never
-  // closed; it must stay open while a copy of the session is in use. Should it break, the session
-  // goes on over a connection of its own made from the same parameters. Throws pesagemabate::Error.
-  static Session Borrow(void* pgconn, int company = 1);
+  // Borrows the caller's open libpq connection: it is prepared as above and never closed; it must
+  // stay open while a copy of the session exists. When the last copy goes, the connection is given
+  // back as it was: its role and every setting the preparation or SetCompany changed have their
+  // former values again. Should it break, the session goes on over a connection of its own made
+  // from the same parameters (and the caller's is left alone). Throws pesagemabate::Error.
+  static Session Borrow(pg_conn* connection, int company = 1);
+  // The former signature, kept for programs built against it.
+  [[deprecated("pass the PGconn* itself")]] static Session Borrow(void* pgconn, int company = 1);
 
   // The company of the statements that follow.
   void SetCompany(int company);

@@ -3,14 +3,29 @@
 // database source.
 #include <pesagemabate/Session.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/db/Connection.h"
 #include "ui/DatabaseSource.h"
 
 namespace pesagemabate {
 
 struct Session::State {
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  // Gives a borrowed connection back as it was.
+  ~State();
+
   db::Connection connection{"Data_Base"};
   int company = 1;
+  // A borrowed connection, and the settings its preparation changed with their former values
+  // (none: the setting did not exist, as a custom one before its first use).
+  pg_conn* borrowed = nullptr;
+  std::vector<std::pair<std::string, std::optional<std::string>>> formerSettings;
 };
 
 struct SessionAccess {

@@ -90,7 +90,7 @@ TEST(DialogsSession, ABadConnectionStringIsAClearErrorThatNeverShowsThePassword)
       EXPECT_EQ(what.find("segredo-da-sessao"), std::string::npos) << what;
     }
   }
-  EXPECT_THROW(pesagemabate::Session::Borrow(nullptr), pesagemabate::Error);
+  EXPECT_THROW(pesagemabate::Session::Borrow(static_cast<PGconn*>(nullptr)), pesagemabate::Error);
 }
 
 TEST(DialogsSession, IsPreparedAsTheStationsAndABorrowedConnectionStaysTheCallers) {
@@ -124,6 +124,33 @@ TEST(DialogsSession, IsPreparedAsTheStationsAndABorrowedConnectionStaysTheCaller
   PGresult* r = PQexec(own, "select 1");
   EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << "the caller's connection was not closed";
   PQclear(r);
+  PQfinish(own);
+}
+
+// What a program sees of its connection: the user, the role and every built-in setting, and the
+// company setting the station's preparation writes.
+std::string ConnectionState(PGconn* c) {
+  PGresult* r = PQexec(c,
+                       "select current_user || ' ' || current_setting('role') || ' ' || "
+                       "coalesce(current_setting('orvex.empresa', true), '') || ' ' || "
+                       "(select string_agg(name || '=' || setting, ' ' order by name) from pg_settings where name not like '%.%')");
+  std::string state = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : PQresultErrorMessage(r);
+  PQclear(r);
+  return state;
+}
+
+TEST(DialogsSession, ABorrowedConnectionIsGivenBackAsItWas) {
+  PGconn* own = PQconnectdb(ConnInfo().c_str());
+  ASSERT_EQ(PQstatus(own), CONNECTION_OK) << PQerrorMessage(own);
+  PQclear(PQexec(own, "set search_path = public"));  // the caller's own choice
+  const std::string before = ConnectionState(own);
+  {
+    pesagemabate::Session session = pesagemabate::Session::Borrow(own, 9);
+    const pesagemabate::Session copy = session;
+    EXPECT_NE(ConnectionState(own), before) << "prepared as the station's";
+    session.SetCompany(4);
+  }
+  EXPECT_EQ(ConnectionState(own), before);
   PQfinish(own);
 }
 
