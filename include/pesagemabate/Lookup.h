@@ -10,6 +10,8 @@
 // parent, the parent deletes it too when deleted first; the object then throws
 // pesagemabate::UsageError on use and its Widget() is null. Widget() is for looking at and
 // arranging the dialog; never delete it. Use each object on the thread of the QApplication.
+// Diagnostics go to the Qt logging categories "pesagem.db" and "pesagem.station" (info and above
+// unless the program's rules say otherwise); the installation's log rules are never applied here.
 #include <pesagemabate/Export.h>
 #include <pesagemabate/Session.h>
 

@@ -3,6 +3,8 @@
 // location, each with its dynamic BR Code. The provider's addresses per environment come from the
 // installation settings, section [pix_itau] (url_token_<environment>, url_api_<environment>,
 // ca_file, key_password), as for the rest of the system; the account below from the caller.
+// PixCharges is a value: copies may be used on different threads. Diagnostics go to the Qt logging
+// categories "pesagem.pix" and "pesagem.http"; the installation's log rules are never applied here.
 #include <pesagemabate/Export.h>
 
 #include <chrono>

@@ -103,8 +103,9 @@ struct SoapPortType {
 
 // Every registered port type (registered once, at first use).
 PESAGEMABATE_EXPORT std::vector<SoapPortType> RegisteredSoapPortTypes();
-// Puts the provider's host (e.g. "http://ws.example.com.br") into the namespaces of a unit's port
-// types that leave it to the caller.
+// The default provider's host (e.g. "http://ws.example.com.br") of a unit's port types that leave
+// it to the caller, for the services made afterwards; a service made before keeps its own. Prefer
+// SoapEndpoint::providerHost, which belongs to one service.
 PESAGEMABATE_EXPORT void SetSoapProviderHost(const std::string& unit, const std::string& host);
 
 struct SoapEndpoint {
@@ -113,6 +114,9 @@ struct SoapEndpoint {
   // TLS: peers are always verified; an extra CA file and a client certificate may be given.
   std::string caFile, clientCertificate, clientKey, clientKeyPassword;
   std::string user, password;  // HTTP basic authentication when user is not empty
+  // The provider's host (e.g. "http://ws.example.com.br") for the port types whose namespace
+  // leaves it to the caller; empty: the one SetSoapProviderHost gave before the service was made.
+  std::string providerHost;
 };
 
 struct SoapArgument {
@@ -131,6 +135,10 @@ struct PESAGEMABATE_EXPORT SoapReply {
   const SoapValue* Output(const std::string& name) const;  // null when the answer has no such part
 };
 
+// Use one service on one thread at a time; services on different threads are independent. The
+// registry functions above may be called from any thread. Diagnostics go to the Qt logging category
+// "pesagem.soap": each call at debug level, failures at warning level; debug is off unless the
+// program's own rules (QT_LOGGING_RULES) turn it on.
 class PESAGEMABATE_EXPORT SoapService {
  public:
   // `unit` picks the declaration of a port type declared in more than one unit. Throws

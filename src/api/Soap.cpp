@@ -86,7 +86,8 @@ struct SoapService::Client {
 
 SoapService::SoapService(const std::string& portType, const SoapEndpoint& e, const std::string& unit) {
   Registry();
-  soap::ClientOptions options{e.url, e.connectTimeout, e.readTimeout, e.caFile, e.clientCertificate, e.clientKey, e.clientKeyPassword, {}};
+  soap::ClientOptions options{e.url, e.connectTimeout, e.readTimeout, e.caFile, e.clientCertificate, e.clientKey, e.clientKeyPassword,
+                              {},    e.providerHost};
   if (!e.user.empty()) options.basicAuth = std::make_pair(e.user, e.password);
   client_ = api::Translated([&] { return std::make_unique<Client>(Client{soap::SoapClient(portType, std::move(options), unit)}); });
 }

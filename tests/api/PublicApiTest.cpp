@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <algorithm>
 #include <fstream>
@@ -41,10 +42,11 @@ class PublicPix : public ::testing::Test {
     {
       std::ofstream f(file, std::ios::trunc);
       f << "[pix_itau]\nurl_token_teste=" << psp_->URL() << "/token\nurl_api_teste=" << psp_->URL() << "/\nca_file=" << certs_->ca
-        << "\nkey_password=" << Certificates::kKeyPassword << "\n";
+        << "\nkey_password=" << Certificates::kKeyPassword << "\n[log]\nrules=pesagem.*.debug=true\n";
     }
     chmod(file.c_str(), 0600);
     setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    QLoggingCategory::setFilterRules("pesagem.*.debug=false");  // the program's own rules
   }
   static void TearDownTestSuite() {
     delete psp_;
@@ -89,6 +91,11 @@ TEST_F(PublicPix, ImmediateChargeReachesTheProviderAndGivesItsCode) {
   const auto body = nlohmann::json::parse(calls.back().body);
   EXPECT_EQ(body["valor"]["original"], "10.50");
   EXPECT_EQ(body["devedor"]["nome"], "João da Silva");
+}
+
+TEST_F(PublicPix, TheInstallationsLogRulesNeverReplaceTheProgramsOwn) {
+  pesagemabate::PixCharges(Account()).CreateLocation();  // reads the installation settings, [log] too
+  EXPECT_FALSE(QLoggingCategory("pesagem.probe").isDebugEnabled());
 }
 
 TEST_F(PublicPix, FailuresReachTheCallerAsTheLibrarysError) {
@@ -280,6 +287,26 @@ TEST(PublicSoap, StructArgumentsGoOutWholeOrNotAtAll) {
     for (const char* written : {">7<", ">P-1<", ">12500.50<", ">2024-05-01T08:00:00Z<", ">12345678000199<"})
       EXPECT_NE(body.find(written), std::string::npos) << written << " in " << body;
   }
+}
+
+// The provider's host belongs to a service: given in its endpoint, or the default when it is made;
+// a later default never changes a service already made (another thread may be calling it).
+TEST(PublicSoap, TheProviderHostBelongsToEachService) {
+  SoapServer server(SoapEnvelope(R"(<AutenticarResponse><AutenticarResult><Id>1</Id></AutenticarResult></AutenticarResponse>)"));
+  pesagemabate::SetSoapProviderHost("WSIntegracaoRavex", "http://a.example");
+  pesagemabate::SoapService byDefault("SiviraFullWebServiceSoap", {.url = server.Url()});
+  pesagemabate::SoapService own("SiviraFullWebServiceSoap", {.url = server.Url(), .providerHost = "http://b.example/"});
+  pesagemabate::SetSoapProviderHost("WSIntegracaoRavex", "http://c.example");
+  struct Case {
+    pesagemabate::SoapService* service;
+    const char* action;
+  } cases[] = {{&byDefault, "\"http://a.example/sivirafull/Service.asmx/Autenticar\""},
+               {&own, "\"http://b.example/sivirafull/Service.asmx/Autenticar\""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.service->Call("Autenticar", {"login", "senha"}).result.Member("Id")->AsInteger(), 1);
+    EXPECT_EQ(server.Last().soapAction, c.action);
+  }
+  pesagemabate::SetSoapProviderHost("WSIntegracaoRavex", "http://ravex.example");
 }
 
 TEST(PublicSoap, AMovedFromServiceSaysSoOnUseAndWorksOnceAssignedAgain) {
