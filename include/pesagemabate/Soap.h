@@ -34,7 +34,8 @@ class PESAGEMABATE_EXPORT SoapValue {
   static SoapValue DateTime(std::string lexical);  // xsd:dateTime as written ("2026-12-15T08:30:00-04:00")
   static SoapValue Bytes(std::string raw);         // xsd:base64Binary, the bytes themselves here
   // typeName: the registry's name of the struct's type; empty takes the declared one.
-  static SoapValue Struct(std::string typeName = {}, std::vector<SoapField> members = {});
+  static SoapValue Struct(std::string typeName = {});
+  static SoapValue Struct(std::string typeName, std::vector<SoapField> members);
   static SoapValue Array(std::vector<SoapValue> items = {});
 
   SoapValue(const SoapValue&);

@@ -33,6 +33,8 @@ SoapValue SoapValue::Decimal(std::string digits) { return {Kind::Decimal, std::m
 SoapValue SoapValue::DateTime(std::string lexical) { return {Kind::DateTime, std::move(lexical), 0, 0}; }
 SoapValue SoapValue::Bytes(std::string raw) { return {Kind::Bytes, std::move(raw), 0, 0}; }
 
+SoapValue SoapValue::Struct(std::string typeName) { return {Kind::Struct, std::move(typeName), 0, 0}; }
+
 SoapValue SoapValue::Struct(std::string typeName, std::vector<SoapField> members) {
   SoapValue v(Kind::Struct, std::move(typeName), 0, 0);
   v.members_ = std::move(members);
