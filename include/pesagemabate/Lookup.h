@@ -31,6 +31,13 @@ using LookupValue = std::optional<std::string>;
 // With or without the search panel.
 enum class LookupStyle { Single, WordSearch };
 
+// The search operators, one name for each whatever the order a dialog lists them in (the int
+// overloads below take each dialog's own position).
+enum class LookupOperator { Contains, StartsWith, EndsWith, Equal, Less, LessOrEqual, Greater, GreaterOrEqual, NotEqual };
+
+// Columns are counted from 1, in statement order, everywhere below except where a parameter says
+// otherwise (MultiSelectLookupParameters::resultField, kept for the programs that use it).
+
 // The caller writes the whole statement; with the search panel it must use the parameter
 // :WordSearch, bound to the operator's text in upper case with "%" as the search mode asks
 // ("Conteúdo", "Iniciado por", "Finalizado por"). A title click sorts, again: descending.
@@ -69,6 +76,9 @@ class PESAGEMABATE_EXPORT ColumnLookupDialog {
   // `resultField` of the accepted row, std::nullopt when cancelled; throws pesagemabate::Error when
   // the statement does not open.
   LookupValue Open(const std::string& sql, int resultField, int defaultField, int defaultOperator, LookupStyle style);
+  LookupValue Open(const std::string& sql, int resultField, int defaultField, LookupOperator defaultOperator, LookupStyle style);
+  // Every column of the last accepted row, in statement order; empty after a cancel.
+  std::vector<LookupValue> AcceptedRow() const;
   QDialog* Widget() const;
 
  private:
@@ -89,6 +99,10 @@ class PESAGEMABATE_EXPORT SortedLookupDialog {
   // orderField (may be empty) sorts the first listing.
   LookupValue Open(const std::string& sql, int resultField, int defaultField, int defaultOperator, LookupStyle style,
                    const std::string& orderField = {});
+  LookupValue Open(const std::string& sql, int resultField, int defaultField, LookupOperator defaultOperator, LookupStyle style,
+                   const std::string& orderField = {});
+  // Every column of the last accepted row, in statement order; empty after a cancel.
+  std::vector<LookupValue> AcceptedRow() const;
   QDialog* Widget() const;
 
  private:
@@ -103,6 +117,8 @@ struct MultiSelectLookupParameters {
   int resultField = 1;
   int defaultField = 2;     // 1-based in the column chooser, counted without SEL and the active flag
   int defaultOperator = 3;  // "Contendo" (operators as SortedLookupDialog's)
+  // When given, the operator chosen at the opening instead of defaultOperator.
+  std::optional<LookupOperator> searchOperator;
   // Upper-case name of a 1/0 column, last in the statement: rows are filtered as "Ativos" and
   // "Inativos". Empty: "ATIVO" when the statement mentions it.
   std::string activeFlagField;

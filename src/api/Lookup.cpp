@@ -18,6 +18,29 @@ LookupValue TextOf(const db::Value& v) {
 
 ui::LookupStyle StyleOf(LookupStyle style) { return style == LookupStyle::Single ? ui::LookupStyle::Single : ui::LookupStyle::WordSearch; }
 
+// The operator's position in a dialog's chooser: the column lookup lists "Contendo", "Iniciado",
+// "Finalizado" first, the sorted and multiple-selection lookups "Iniciado", "Finalizado", "Contendo";
+// the comparisons follow in the same order in all.
+int ColumnLookupPosition(LookupOperator op) { return static_cast<int>(op) + 1; }
+int SortedLookupPosition(LookupOperator op) {
+  switch (op) {
+    case LookupOperator::Contains:
+      return 3;
+    case LookupOperator::StartsWith:
+      return 1;
+    case LookupOperator::EndsWith:
+      return 2;
+    default:
+      return static_cast<int>(op) + 1;
+  }
+}
+
+std::vector<LookupValue> TextsOf(const std::vector<db::Value>& row) {
+  std::vector<LookupValue> texts;
+  for (const db::Value& v : row) texts.push_back(TextOf(v));
+  return texts;
+}
+
 }  // namespace
 
 struct StatementLookupDialog::Impl : api::PublicDialog<ui::StatementLookupDialog> {
@@ -39,11 +62,7 @@ LookupValue StatementLookupDialog::Open() {
   return api::Translated([&] { return TextOf(impl_->dialog->Open()); });
 }
 
-std::vector<LookupValue> StatementLookupDialog::AcceptedRow() const {
-  std::vector<LookupValue> row;
-  for (const db::Value& v : impl_->dialog->AcceptedRow()) row.push_back(TextOf(v));
-  return row;
-}
+std::vector<LookupValue> StatementLookupDialog::AcceptedRow() const { return TextsOf(impl_->dialog->AcceptedRow()); }
 
 QDialog* StatementLookupDialog::Widget() const { return impl_->dialog.Pointer(); }
 
@@ -59,6 +78,13 @@ LookupValue ColumnLookupDialog::Open(const std::string& sql, int resultField, in
   const api::DialogScope onScreen = impl_->OnScreen();
   return api::Translated([&] { return TextOf(impl_->dialog->Open(sql, resultField, defaultField, defaultOperator, StyleOf(style))); });
 }
+
+LookupValue ColumnLookupDialog::Open(const std::string& sql, int resultField, int defaultField, LookupOperator defaultOperator,
+                                     LookupStyle style) {
+  return Open(sql, resultField, defaultField, ColumnLookupPosition(defaultOperator), style);
+}
+
+std::vector<LookupValue> ColumnLookupDialog::AcceptedRow() const { return TextsOf(impl_->dialog->AcceptedColumns()); }
 
 QDialog* ColumnLookupDialog::Widget() const { return impl_->dialog.Pointer(); }
 
@@ -77,6 +103,13 @@ LookupValue SortedLookupDialog::Open(const std::string& sql, int resultField, in
       [&] { return TextOf(impl_->dialog->Open(sql, resultField, defaultField, defaultOperator, StyleOf(style), orderField)); });
 }
 
+LookupValue SortedLookupDialog::Open(const std::string& sql, int resultField, int defaultField, LookupOperator defaultOperator,
+                                     LookupStyle style, const std::string& orderField) {
+  return Open(sql, resultField, defaultField, SortedLookupPosition(defaultOperator), style, orderField);
+}
+
+std::vector<LookupValue> SortedLookupDialog::AcceptedRow() const { return TextsOf(impl_->dialog->AcceptedColumns()); }
+
 QDialog* SortedLookupDialog::Widget() const { return impl_->dialog.Pointer(); }
 
 struct MultiSelectLookupDialog::Impl : api::PublicDialog<ui::MultiSelectLookupDialog> {
@@ -92,7 +125,7 @@ std::optional<std::vector<std::string>> MultiSelectLookupDialog::Open(const Mult
   q.sql = p.sql;
   q.resultField = p.resultField;
   q.defaultField = p.defaultField;
-  q.defaultOperator = p.defaultOperator;
+  q.defaultOperator = p.searchOperator ? SortedLookupPosition(*p.searchOperator) : p.defaultOperator;
   q.activeFlagField = p.activeFlagField;
   q.multipleSelection = p.multipleSelection;
   q.hideActiveChecks = p.hideActiveChecks;

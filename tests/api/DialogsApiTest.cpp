@@ -197,6 +197,43 @@ TEST_F(DialogsApi, LookupsReturnTheRowTheOperatorChose) {
   EXPECT_FALSE(list.Open({.sql = kPeople}).has_value()) << "closed without OK";
 }
 
+// One name per search operator for every lookup, whatever the order its chooser lists them in; the
+// accepted row is there whole on each.
+TEST_F(DialogsApi, LookupsShareOneOperatorConventionAndGiveTheWholeRow) {
+  using pesagemabate::LookupOperator;
+  pesagemabate::ColumnLookupDialog column(session);
+  pesagemabate::SortedLookupDialog sorted(session);
+  struct Case {
+    LookupOperator op;
+    const char* shown;
+  } cases[] = {{LookupOperator::Contains, "Contendo"},
+               {LookupOperator::StartsWith, "Iniciado"},
+               {LookupOperator::EndsWith, "Finalizado"},
+               {LookupOperator::LessOrEqual, "<="},
+               {LookupOperator::NotEqual, "<>"}};
+  const std::function<void(LookupOperator)> opens[] = {
+      [&](LookupOperator op) { column.Open(kPeople, 1, 2, op, pesagemabate::LookupStyle::WordSearch); },
+      [&](LookupOperator op) { sorted.Open(kPeople, 1, 2, op, pesagemabate::LookupStyle::WordSearch); },
+  };
+  for (const auto& c : cases) {
+    for (const auto& open : opens) {
+      std::string shown;
+      auto w = testsupport::CloseNextModal([&](QWidget* d) { shown = d->findChild<QComboBox*>("ComboBox2")->currentText().toStdString(); });
+      open(c.op);
+      ASSERT_TRUE(w->Done());
+      EXPECT_EQ(shown, c.shown);
+    }
+  }
+
+  auto w = testsupport::OnNextModal([](QWidget* d) { QTest::keyClick(d->findChild<QTableView*>(), Qt::Key_Return); });
+  EXPECT_EQ(column.Open(kPeople, 2, 1, LookupOperator::Contains, pesagemabate::LookupStyle::Single), "JOANA D'AVILA");
+  ASSERT_TRUE(w->Done());
+  EXPECT_EQ(column.AcceptedRow(), (std::vector<pesagemabate::LookupValue>{"1", "JOANA D'AVILA"}));
+  auto cancel = testsupport::CloseNextModal();
+  EXPECT_EQ(column.Open(kPeople, 2, 1, LookupOperator::Contains, pesagemabate::LookupStyle::Single), std::nullopt);
+  EXPECT_TRUE(column.AcceptedRow().empty()) << "nothing accepted";
+}
+
 TEST_F(DialogsApi, FailuresReachTheCallerAsTheLibrarysErrorOrTheSessionsErrorDialog) {
   pesagemabate::ColumnLookupDialog lookup(session);
   try {
