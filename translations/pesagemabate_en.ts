@@ -284,6 +284,17 @@
     </message>
 </context>
 <context>
+    <name>PixCharges</name>
+    <message>
+        <source>O provedor Pix não atendeu ao pedido (recusado ou sem endereço para o ambiente).</source>
+        <translation>The Pix provider did not fulfil the request (refused, or no address for the environment).</translation>
+    </message>
+    <message>
+        <source>O provedor Pix não informou a cobrança %1.</source>
+        <translation>The Pix provider did not give charge %1.</translation>
+    </message>
+</context>
+<context>
     <name>QtDialogs</name>
     <message>
         <source>Informação</source>

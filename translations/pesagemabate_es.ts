@@ -284,6 +284,17 @@
     </message>
 </context>
 <context>
+    <name>PixCharges</name>
+    <message>
+        <source>O provedor Pix não atendeu ao pedido (recusado ou sem endereço para o ambiente).</source>
+        <translation>El proveedor Pix no atendió el pedido (rechazado o sin dirección para el ambiente).</translation>
+    </message>
+    <message>
+        <source>O provedor Pix não informou a cobrança %1.</source>
+        <translation>El proveedor Pix no informó el cobro %1.</translation>
+    </message>
+</context>
+<context>
     <name>QtDialogs</name>
     <message>
         <source>Informação</source>

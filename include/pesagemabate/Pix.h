@@ -8,6 +8,7 @@
 #include <pesagemabate/Export.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace pesagemabate {
@@ -25,6 +26,9 @@ struct PixAccount {
 };
 
 struct PixChargeRequest {
+  // The amount in centavos (1050: R$ 10,50), exact; when 0, `amount` in reais (the former field,
+  // kept for the programs that set it; a double cannot hold every amount exactly).
+  std::int64_t amountCents = 0;
   double amount = 0;
   int expirationSeconds = 0;               // 0: the provider's default
   std::string debtorDocument, debtorName;  // CPF or CNPJ; a name requires a document
@@ -33,12 +37,20 @@ struct PixChargeRequest {
   std::string txid;
 };
 
-// What a charge or location gives the payer. Empty when the provider refused the call (its
-// answer is written to the log).
+// What a charge or location gives the payer. Never empty: a refusal is thrown.
 struct PixChargeCode {
   std::string txid, locationId, location;
   std::string brCode;  // the "copy and paste" payload
   bool Empty() const { return location.empty() && brCode.empty(); }
+};
+
+enum class PixChargeStatus { Active, Completed, RemovedByReceiver, RemovedByProvider };
+
+struct PixChargeState {
+  PixChargeStatus status = PixChargeStatus::Active;
+  // Once completed: the payment's amount in centavos, its end-to-end id and time (ISO 8601).
+  std::int64_t paidCents = 0;
+  std::string endToEndId, paidAt;
 };
 
 class PESAGEMABATE_EXPORT PixCharges {
@@ -46,9 +58,13 @@ class PESAGEMABATE_EXPORT PixCharges {
   explicit PixCharges(PixAccount account);
 
   // Throws pesagemabate::Error when the provider cannot be reached, refuses the login or the
-  // request is incomplete (a debtor's name without a document).
+  // request (its answer is written to the log), or the request is incomplete (a debtor's name
+  // without a document).
   PixChargeCode CreateImmediateCharge(const PixChargeRequest& request) const;
   PixChargeCode CreateLocation() const;
+  // The state of an immediate charge the provider knows by its txid; throws pesagemabate::Error
+  // when it does not know it or cannot be reached.
+  PixChargeState QueryCharge(const std::string& txid) const;
 
  private:
   PixAccount account_;

@@ -98,6 +98,45 @@ TEST_F(PublicPix, TheInstallationsLogRulesNeverReplaceTheProgramsOwn) {
   EXPECT_FALSE(QLoggingCategory("pesagem.probe").isDebugEnabled());
 }
 
+// Amounts in centavos reach the provider exact, whatever a double would make of them.
+TEST_F(PublicPix, AmountsInCentavosReachTheProviderExact) {
+  struct Case {
+    std::int64_t cents;
+    const char* sent;
+  } cases[] = {{1050, "10.50"}, {1, "0.01"}, {123456789, "1234567.89"}, {29, "0.29"}};
+  for (const auto& c : cases) {
+    pesagemabate::PixChargeRequest request;
+    request.amountCents = c.cents;
+    pesagemabate::PixCharges(Account()).CreateImmediateCharge(request);
+    const auto body = nlohmann::json::parse(psp_->ApiCalls().back().body);
+    EXPECT_EQ(body["valor"]["original"], c.sent) << c.cents;
+  }
+}
+
+TEST_F(PublicPix, ARefusalIsThrownAndAChargeIsQueriedByItsTxid) {
+  psp_->SetLocAnswer(400, R"({"title":"Requisição inválida","status":400,"detail":"tipoCob inválido"})");
+  EXPECT_THROW(pesagemabate::PixCharges(Account()).CreateLocation(), pesagemabate::Error) << "not an empty code";
+  psp_->SetLocAnswer(201, "");
+
+  pesagemabate::PixChargeRequest request;
+  request.amountCents = 1050;
+  const std::string txid = pesagemabate::PixCharges(Account()).CreateImmediateCharge(request).txid;
+  psp_->SetCharge(txid, {{"txid", txid},
+                         {"status", "CONCLUIDA"},
+                         {"valor", {{"original", "10.50"}}},
+                         {"pix",
+                          {{{"endToEndId", "E34112233202612151000abcdefghijk"},
+                            {"txid", txid},
+                            {"valor", "10.50"},
+                            {"horario", "2026-12-15T10:00:00.000Z"}}}}});
+  const pesagemabate::PixChargeState state = pesagemabate::PixCharges(Account()).QueryCharge(txid);
+  EXPECT_EQ(state.status, pesagemabate::PixChargeStatus::Completed);
+  EXPECT_EQ(state.paidCents, 1050);
+  EXPECT_EQ(state.endToEndId, "E34112233202612151000abcdefghijk");
+  EXPECT_EQ(state.paidAt, "2026-12-15T10:00:00.000Z");
+  EXPECT_THROW(pesagemabate::PixCharges(Account()).QueryCharge("0000000000000000000000000000000f"), pesagemabate::Error);
+}
+
 TEST_F(PublicPix, FailuresReachTheCallerAsTheLibrarysError) {
   const std::size_t before = psp_->Calls().size();
   pesagemabate::PixChargeRequest request;
