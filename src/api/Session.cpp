@@ -33,7 +33,8 @@ Settings ReadSettings(db::Connection& c) {
                                     "union all select n, current_setting(n, true) from unnest(string_to_array(:custom, ',')) n")
                               .Bind("custom", "orvex.empresa,orvex.inconsistencia_verificada,orvex.inconsistencia_sessao")
                               .All();
-  for (const db::Row& r : rows) settings[r.Get<std::string>("name")] = r.Optional<std::string>("setting");
+  // emplace, not operator[]: its std::piecewise_construct would be a unique symbol the library exports.
+  for (const db::Row& r : rows) settings.emplace(r.Get<std::string>("name"), r.Optional<std::string>("setting"));
   return settings;
 }
 
