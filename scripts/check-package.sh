@@ -127,8 +127,17 @@ for name in services dialogs; do
   soname=$(objdump -p "$lib" | awk '$1 == "SONAME" {print $2}')
   [ "$soname" = "libpesagemabate-$name.so.0" ] || fail "SONAME $soname"
   # Only the public API is visible: names of namespace pesagemabate (and their type information).
-  hidden=$(nm -DC --defined-only "$lib" | cut -d' ' -f3- | grep -v "pesagemabate::" || true)
+  # (The version node's own name is the one other defined symbol.)
+  hidden=$(nm -DC --defined-only "$lib" | cut -d' ' -f3- | grep -v "pesagemabate::" | grep -v "^PESAGEMABATE_0\b" || true)
   [ -z "$hidden" ] || fail "libpesagemabate-$name exports more than its API: $hidden"
+  # Found beside each other from any prefix; every symbol in the ABI's version node.
+  objdump -p "$lib" | grep -Eq 'RUNPATH +\$ORIGIN$' || fail "libpesagemabate-$name has no \$ORIGIN run path"
+  unversioned=$(objdump -T "$lib" | awk '$2 == "g" && $4 != "*UND*" && $(NF-1) != "PESAGEMABATE_0" {print $NF}' | grep -v "^PESAGEMABATE_0$" || true)
+  [ -z "$unversioned" ] || fail "libpesagemabate-$name exports outside the version node PESAGEMABATE_0: $unversioned"
+done
+# A package built against a library depends on its run-time package through its shlibs file.
+for d in "$runtime" "$dialogs"; do
+  dpkg-deb -I "$d" shlibs | grep -q "libpesagemabate-" || fail "no shlibs file in $(basename "$d")"
 done
 lib=usr/lib/libpesagemabate-services.so
 
@@ -143,6 +152,13 @@ fi
 cmake -S "$src/examples" -B "$api/examples" -G Ninja -DCMAKE_PREFIX_PATH="$api/usr" -DCMAKE_CXX_FLAGS="$sanitize" >"$api/examples.log" 2>&1 &&
   cmake --build "$api/examples" >>"$api/examples.log" 2>&1 || { cat "$api/examples.log" >&2; fail "examples with find_package"; }
 export PKG_CONFIG_PATH="$api/usr/lib/pkgconfig"
+# The headers ask a caller for C++17 at most, and pkg-config forces no standard on it.
+! pkg-config --cflags pesagemabate-services pesagemabate-dialogs | grep -q -- "-std=" || fail "a pkg-config file forces a C++ standard"
+for header in Soap.h Pix.h BrCode.h Error.h Export.h Version.h Session.h Lookup.h ErrorDialog.h; do
+  printf '#include <pesagemabate/%s>\n#include <pesagemabate.h>\n' "$header" |
+    c++ -std=c++17 -Wall -Werror -fsyntax-only -x c++ - $(pkg-config --cflags pesagemabate-dialogs) ||
+    fail "pesagemabate/$header does not compile as C++17 beside pesagemabate.h"
+done
 bash -c 'c++ $3 "$1" -o "$2" $(pkg-config --cflags --libs pesagemabate-services)' _ \
   "$src/examples/pix-brcode.cpp" "$api/pix-brcode-pc" "$sanitize" || fail "example with pkg-config"
 bash -c 'c++ $3 -fPIC "$1" -o "$2" $(pkg-config --cflags --libs pesagemabate-dialogs)' _ \
