@@ -1,8 +1,9 @@
 #pragma once
 // Pix charges with the plant's provider (Itaú, bank 341): an immediate charge or a bare charge
-// location, each with its dynamic BR Code. The provider's addresses per environment come from the
-// installation settings, section [pix_itau] (url_token_<environment>, url_api_<environment>,
-// ca_file, key_password), as for the rest of the system; the account below from the caller.
+// location, each with its dynamic BR Code. The provider's addresses come from the account
+// (PixAccount::tokenUrl, apiUrl), or else per environment from the installation settings, section
+// [pix_itau] (url_token_<environment>, url_api_<environment>, ca_file, key_password), as for the
+// rest of the system.
 // PixCharges is a value: copies may be used on different threads. Diagnostics go to the Qt logging
 // categories "pesagem.pix" and "pesagem.http"; the installation's log rules are never applied here.
 #include <pesagemabate/Export.h>
@@ -23,6 +24,10 @@ struct PixAccount {
   // OAuth2 client credentials, over mutual TLS with the certificate and its private key.
   std::string clientId, clientSecret;
   std::string certificateFile, privateKeyFile;
+  // The provider's addresses for this account: the token (OAuth2) and the API's base address. When
+  // both are given they are used instead of the installation settings' [pix_itau] addresses, with
+  // an extra CA file for the provider's certificate and the private key's password if needed.
+  std::string tokenUrl, apiUrl, caFile, privateKeyPassword;
 };
 
 struct PixChargeRequest {

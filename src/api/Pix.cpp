@@ -27,6 +27,11 @@ pix::PixConfiguration Configuration(const PixAccount& a) {
   c.ClientSecret = a.clientSecret;
   c.ArqCertificado = a.certificateFile;
   c.ArqChavePrivada = a.privateKeyFile;
+  if (!a.tokenUrl.empty() && !a.apiUrl.empty()) {
+    std::string api = a.apiUrl;
+    while (!api.empty() && api.back() == '/') api.pop_back();  // endpoint paths begin with one
+    c.Acesso = pix::ProviderAccess{a.tokenUrl, api, a.caFile, a.privateKeyPassword};
+  }
   return c;
 }
 

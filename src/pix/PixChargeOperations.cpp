@@ -66,6 +66,7 @@ bool ConfigureProvider(const PixConfiguration& config, PixClient& client, ItauPi
     psp.ClientSecret = config.ClientSecret;
     psp.ArqChavePrivada = config.ArqChavePrivada;
     psp.ArqCertificado = config.ArqCertificado;
+    if (config.Acesso) psp.SetAccess(*config.Acesso);
     configured = true;
   }
   client.Ambiente = config.Ambiente;

@@ -4,6 +4,7 @@
 // gives empty results without a call.
 #include <QDate>
 #include <QDateTime>
+#include <optional>
 #include <string>
 
 #include "pix/ItauPixProvider.h"
@@ -20,6 +21,8 @@ struct PixConfiguration {
   double CodigoBanco = 0;
   std::string ClientID, ClientSecret;
   std::string ArqChavePrivada, ArqCertificado;
+  // The provider's addresses from the caller; none: the installation settings ([pix_itau]).
+  std::optional<ProviderAccess> Acesso;
 };
 
 // The charge's own data; the title publishes it under the same names.

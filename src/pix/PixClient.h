@@ -97,12 +97,17 @@ class PixProvider {
   DueDateChargeEndpoint& CobV() { return *cobV_; }
   PixClient& PixCD() const;
 
+  // The provider's addresses given by the caller, instead of the installation settings.
+  void SetAccess(ProviderAccess access) { access_ = std::move(access); }
+
   // An authenticated call of the API; `path` is relative to the provider's API address.
   // Throws PixError when the provider cannot be reached or refuses the login.
   http::Response CallApi(const std::string& method, const std::string& path, const std::string& body);
 
  protected:
   virtual ProviderAccess ReadAccess(int environment) const = 0;
+  // The caller's access when given, else the provider's own (ReadAccess).
+  ProviderAccess Access(int environment) const { return access_ ? *access_ : ReadAccess(environment); }
   virtual void Authenticate();
   http::Request NewRequest(const std::string& method, const std::string& url) const;
   http::Response Send(const http::Request& req, bool logBody) const;
@@ -110,6 +115,7 @@ class PixProvider {
  private:
   friend class PixClient;
   PixClient* client_ = nullptr;
+  std::optional<ProviderAccess> access_;
   std::string token_;
   std::chrono::steady_clock::time_point tokenExpiry_;
   std::unique_ptr<LocationEndpoint> loc_;

@@ -137,6 +137,23 @@ TEST_F(PublicPix, ARefusalIsThrownAndAChargeIsQueriedByItsTxid) {
   EXPECT_THROW(pesagemabate::PixCharges(Account()).QueryCharge("0000000000000000000000000000000f"), pesagemabate::Error);
 }
 
+// The account's own provider addresses win over the installation's (which point at psp_).
+TEST_F(PublicPix, TheAccountsProviderAddressesComeBeforeTheInstallations) {
+  FakePixProvider own(*certs_);
+  pesagemabate::PixAccount account = Account();
+  account.tokenUrl = own.URL() + "/token";
+  account.apiUrl = own.URL() + "/";
+  account.caFile = certs_->ca;
+  account.privateKeyPassword = Certificates::kKeyPassword;
+  const std::size_t before = psp_->Calls().size();
+  pesagemabate::PixChargeRequest request;
+  request.amountCents = 990;
+  const std::string txid = pesagemabate::PixCharges(account).CreateImmediateCharge(request).txid;
+  ASSERT_FALSE(own.ApiCalls().empty());
+  EXPECT_EQ(own.ApiCalls().back().path, "/cob/" + txid);
+  EXPECT_EQ(psp_->Calls().size(), before) << "the installation's provider was not asked";
+}
+
 TEST_F(PublicPix, FailuresReachTheCallerAsTheLibrarysError) {
   const std::size_t before = psp_->Calls().size();
   pesagemabate::PixChargeRequest request;
