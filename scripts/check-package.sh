@@ -167,10 +167,15 @@ for program in "$api/examples/pix-brcode" "$api/pix-brcode-pc"; do
   code=$("$program" "https://pix.example.com/qr/v2/cobv/9d36b84f" TX42 2>&1) || fail "$program: $code"
   grep -q "pix.example.com/qr/v2/cobv/9d36b84f" <<<"$code" && grep -q "0504TX42" <<<"$code" || fail "$program: $code"
 done
-exec 3< <(python3 "$src/scripts/soap-loopback.py" 1)
+exec 3< <(python3 "$src/scripts/soap-loopback.py" 3)
 read -r -t 20 port <&3 || fail "no loopback SOAP service"
 answer=$("$api/examples/soap-call" "http://127.0.0.1:$port/rotas.asmx" L7 2>&1) || fail "soap-call: $answer"
 grep -qx "getRotas: rotas do lote L7" <<<"$answer" || fail "soap-call: $answer"
+# An array of structs by multi-reference, the integer argument written as xsd:int, and a fault.
+grep -qx "NFeStruct chave=xsd:int 2 nnf=1 cnpj=12345678000195" <<<"$answer" || fail "soap-call structs: $answer"
+grep -qx "NFeStruct chave=B nnf=2 cnpj=12345678000195" <<<"$answer" || fail "soap-call structs: $answer"
+grep -qx 'fault Server.userException: Nota não armazenada <erro xmlns="urn:U_SDM">chave 42</erro>' <<<"$answer" ||
+  fail "soap-call fault: $answer"
 
 # The Pix charge against the tests' provider on loopback, which the example finds through the
 # installation settings the provider wrote; the provider lists what it was asked.
@@ -204,4 +209,4 @@ done
 several=$(QT_QPA_PLATFORM=offscreen timeout 60 "$api/examples/lookup-table" "host=$socket dbname=$db" "a" 2>&1) &&
   fail "lookup-table chose one of several rows: $several"
 grep -q "no single row" <<<"$several" || fail "lookup-table with several rows: $several"
-echo "examples built from the extracted run-time and -dev packages and ran: $(tail -1 <<<"$answer"); charge $txid; row $row"
+echo "examples built from the extracted run-time and -dev packages and ran: $(head -2 <<<"$answer" | tail -1); charge $txid; row $row"
