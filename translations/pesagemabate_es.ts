@@ -293,6 +293,10 @@
         <source>O provedor Pix não informou a cobrança %1.</source>
         <translation>El proveedor Pix no informó el cobro %1.</translation>
     </message>
+    <message>
+        <source>O provedor Pix não removeu a cobrança %1.</source>
+        <translation>El proveedor Pix no eliminó el cobro %1.</translation>
+    </message>
 </context>
 <context>
     <name>QtDialogs</name>

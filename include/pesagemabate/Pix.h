@@ -70,6 +70,9 @@ class PESAGEMABATE_EXPORT PixCharges {
   // The state of an immediate charge the provider knows by its txid; throws pesagemabate::Error
   // when it does not know it or cannot be reached.
   PixChargeState QueryCharge(const std::string& txid) const;
+  // Removes an immediate charge the payer has not paid; throws pesagemabate::Error when the provider
+  // refuses (a paid or unknown charge) or cannot be reached.
+  void CancelCharge(const std::string& txid) const;
 
  private:
   PixAccount account_;

@@ -96,4 +96,11 @@ PixChargeState PixCharges::QueryCharge(const std::string& txid) const {
   });
 }
 
+void PixCharges::CancelCharge(const std::string& txid) const {
+  api::Translated([&] {
+    if (!pix::CancelImmediateCharge(Configuration(account_), txid))
+      throw Error(text::FillArgs(text::Translate("PixCharges", "O provedor Pix não removeu a cobrança %1."), {txid}));
+  });
+}
+
 }  // namespace pesagemabate

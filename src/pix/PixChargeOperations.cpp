@@ -161,6 +161,11 @@ bool QueryImmediateCharge(const PixConfiguration& config, const Charge& charge, 
   return true;
 }
 
+bool CancelImmediateCharge(const PixConfiguration& config, const std::string& txid) {
+  PixSession s(config);
+  return s.Configurado && s.PSP.Cob().ReviseCharge(txid, PixChargeStatus::RemovidaPeloUsuarioRecebedor);
+}
+
 QrCodeData BuildExistingChargeQrCode(const PixConfiguration& config, const Charge& charge) {
   if (charge.QR_TXID.empty() || charge.QR_LOCATION.empty()) return {};
   return BuildStoredQrCode(config, charge);

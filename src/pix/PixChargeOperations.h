@@ -70,6 +70,8 @@ QrCodeData CreateImmediateCharge(const PixConfiguration& config, const Charge& c
 QrCodeData CreateDueDateCharge(const PixConfiguration& config, const Charge& charge);
 bool RemoveDueDateCharge(const PixConfiguration& config, const Charge& charge);
 bool QueryImmediateCharge(const PixConfiguration& config, const Charge& charge, PaymentData& payment, PixCharge& queried);
+// Removes an immediate charge (status REMOVIDA_PELO_USUARIO_RECEBEDOR); false when the provider refuses.
+bool CancelImmediateCharge(const PixConfiguration& config, const std::string& txid);
 QrCodeData BuildExistingChargeQrCode(const PixConfiguration& config, const Charge& charge);
 QrCodeData BuildStoredLocationQrCode(const PixConfiguration& config, const Charge& charge);
 

@@ -116,13 +116,13 @@ bool DueDateChargeEndpoint::CreateCharge(const std::string& txId) {
   return true;
 }
 
-bool DueDateChargeEndpoint::ReviseCharge(const std::string& txId, PixChargeStatus status) {
+bool PixEndpoint::Revise(const std::string& txId, PixChargeStatus status, PixCharge& revised) {
   if (txId.empty()) return false;
   LogOperation("RevisarCobranca", txId);
-  CobVRevisada.Clear();
+  revised.Clear();
   auto j = Call("PATCH", txId, Json{{"status", FormatChargeStatus(status)}}.dump(), 200);
   if (!j) return false;
-  CobVRevisada.ReadJson(*j);
+  revised.ReadJson(*j);
   return true;
 }
 

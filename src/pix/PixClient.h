@@ -38,6 +38,8 @@ class PixEndpoint {
   std::optional<Json> Call(const std::string& method, const std::string& parameter, const std::string& body, long expectedStatus,
                            const std::string& query = {});
   void LogOperation(const std::string& operation, const std::string& argument) const;
+  // PATCH of a charge's status (a cob or a cobv); `revised` is the charge as answered.
+  bool Revise(const std::string& txId, PixChargeStatus status, PixCharge& revised);
   PixProvider& psp_;
 
  private:
@@ -59,10 +61,11 @@ class ChargeEndpoint : public PixEndpoint {
  public:
   explicit ChargeEndpoint(PixProvider& psp) : PixEndpoint(psp, "/cob") {}
   PixChargeRequest CobSolicitada;
-  PixCharge CobGerada, CobCompleta;
+  PixCharge CobGerada, CobCompleta, CobRevisada;
 
   bool CreateImmediateCharge(const std::string& txId);
   bool QueryImmediateCharge(const std::string& txId, int revision = 0);
+  bool ReviseCharge(const std::string& txId, PixChargeStatus status) { return Revise(txId, status, CobRevisada); }
 };
 
 class DueDateChargeEndpoint : public PixEndpoint {
@@ -72,7 +75,7 @@ class DueDateChargeEndpoint : public PixEndpoint {
   PixCharge CobVGerada, CobVRevisada;
 
   bool CreateCharge(const std::string& txId);
-  bool ReviseCharge(const std::string& txId, PixChargeStatus status);
+  bool ReviseCharge(const std::string& txId, PixChargeStatus status) { return Revise(txId, status, CobVRevisada); }
 };
 
 // Where and how a provider is reached in one environment; read from the installation settings.

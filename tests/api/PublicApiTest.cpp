@@ -154,6 +154,16 @@ TEST_F(PublicPix, TheAccountsProviderAddressesComeBeforeTheInstallations) {
   EXPECT_EQ(psp_->Calls().size(), before) << "the installation's provider was not asked";
 }
 
+TEST_F(PublicPix, AnActiveChargeIsCancelledAndAnyOtherRefused) {
+  const std::string txid = "5a1e0c7b9d2f4e6a8b0c1d2e3f405162";
+  psp_->SetCharge(txid, {{"txid", txid}, {"status", "ATIVA"}, {"valor", {{"original", "10.50"}}}});
+  pesagemabate::PixCharges charges(Account());
+  charges.CancelCharge(txid);
+  EXPECT_EQ(charges.QueryCharge(txid).status, pesagemabate::PixChargeStatus::RemovedByReceiver);
+  EXPECT_THROW(charges.CancelCharge(txid), pesagemabate::Error) << "no longer active";
+  EXPECT_THROW(charges.CancelCharge("0000000000000000000000000000000e"), pesagemabate::Error) << "unknown";
+}
+
 TEST_F(PublicPix, FailuresReachTheCallerAsTheLibrarysError) {
   const std::size_t before = psp_->Calls().size();
   pesagemabate::PixChargeRequest request;
