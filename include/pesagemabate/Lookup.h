@@ -15,6 +15,7 @@
 #include <pesagemabate/Export.h>
 #include <pesagemabate/Session.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,12 @@ class PESAGEMABATE_EXPORT StatementLookupDialog {
   // Shows the dialog: column `result field` of the accepted row, std::nullopt when cancelled.
   // Throws pesagemabate::Error when the statement does not open.
   LookupValue Open();
+  // The same without waiting: shows the dialog window-modal and returns at once; `done` is called
+  // on the QApplication's thread when the operator closes it (std::nullopt when cancelled). Throws
+  // pesagemabate::Error when the statement does not open; a failure reading the accepted row is
+  // shown by the session's error dialog and `done` gets std::nullopt; a failure inside the dialog's
+  // handlers meanwhile goes to the log (only a blocking Open shows those).
+  void OpenAsync(std::function<void(LookupValue)> done);
   // Every column of the last accepted row, in statement order.
   std::vector<LookupValue> AcceptedRow() const;
   QDialog* Widget() const;

@@ -62,6 +62,17 @@ LookupValue StatementLookupDialog::Open() {
   return api::Translated([&] { return TextOf(impl_->dialog->Open()); });
 }
 
+void StatementLookupDialog::OpenAsync(std::function<void(LookupValue)> done) {
+  Impl& impl = *impl_;
+  api::Translated([&] {
+    impl.dialog->OpenThen([done](const db::Value& v) { done(TextOf(v)); },
+                          [&impl, done](std::exception_ptr e) {
+                            impl.Errors().Report(e);
+                            done(std::nullopt);
+                          });
+  });
+}
+
 std::vector<LookupValue> StatementLookupDialog::AcceptedRow() const { return TextsOf(impl_->dialog->AcceptedRow()); }
 
 QDialog* StatementLookupDialog::Widget() const { return impl_->dialog.Pointer(); }

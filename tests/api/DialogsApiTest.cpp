@@ -234,6 +234,30 @@ TEST_F(DialogsApi, LookupsShareOneOperatorConventionAndGiveTheWholeRow) {
   EXPECT_TRUE(column.AcceptedRow().empty()) << "nothing accepted";
 }
 
+TEST_F(DialogsApi, AStatementLookupOpensWithoutWaiting) {
+  pesagemabate::StatementLookupDialog lookup(session);
+  lookup.SetStatement(kPeople);
+  lookup.SetResultField(2);
+  struct Case {
+    const char* name;
+    std::function<void(QDialog*)> close;
+    pesagemabate::LookupValue expected;
+  } cases[] = {
+      {"accepted", [](QDialog* d) { QTest::keyClick(d->findChild<QTableView*>(), Qt::Key_Return); }, "JOANA D'AVILA"},
+      {"cancelled", [](QDialog* d) { d->reject(); }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<pesagemabate::LookupValue> got;
+    lookup.OpenAsync([&](pesagemabate::LookupValue v) { got = std::move(v); });
+    ASSERT_TRUE(lookup.Widget()->isVisible()) << "on the screen, and OpenAsync has returned";
+    EXPECT_FALSE(got.has_value());
+    c.close(lookup.Widget());
+    ASSERT_TRUE(got.has_value()) << "told when closed";
+    EXPECT_EQ(*got, c.expected);
+  }
+}
+
 TEST_F(DialogsApi, FailuresReachTheCallerAsTheLibrarysErrorOrTheSessionsErrorDialog) {
   pesagemabate::ColumnLookupDialog lookup(session);
   try {
