@@ -131,13 +131,16 @@ for name in services dialogs; do
   hidden=$(nm -DC --defined-only "$lib" | cut -d' ' -f3- | grep -v "pesagemabate::" | grep -v "^PESAGEMABATE_0\b" || true)
   [ -z "$hidden" ] || fail "libpesagemabate-$name exports more than its API: $hidden"
   # Found beside each other from any prefix; every symbol in the ABI's version node.
-  objdump -p "$lib" | grep -Eq 'RUNPATH +\$ORIGIN$' || fail "libpesagemabate-$name has no \$ORIGIN run path"
+  # (Read whole, then tested: grep -q closing the pipe early fails the pipeline under pipefail.)
+  runpath=$(objdump -p "$lib" | awk '$1 == "RUNPATH" {print $2}')
+  [ "$runpath" = '$ORIGIN' ] || fail "libpesagemabate-$name has no \$ORIGIN run path: $runpath"
   unversioned=$(objdump -T "$lib" | awk '$2 == "g" && $4 != "*UND*" && $(NF-1) != "PESAGEMABATE_0" {print $NF}' | grep -v "^PESAGEMABATE_0$" || true)
   [ -z "$unversioned" ] || fail "libpesagemabate-$name exports outside the version node PESAGEMABATE_0: $unversioned"
 done
 # A package built against a library depends on its run-time package through its shlibs file.
 for d in "$runtime" "$dialogs"; do
-  dpkg-deb -I "$d" shlibs | grep -q "libpesagemabate-" || fail "no shlibs file in $(basename "$d")"
+  shlibs=$(dpkg-deb -I "$d" shlibs 2>&1 || true)
+  grep -q "^libpesagemabate-" <<<"$shlibs" || fail "no shlibs file in $(basename "$d"): $shlibs"
 done
 lib=usr/lib/libpesagemabate-services.so
 
@@ -153,7 +156,8 @@ cmake -S "$src/examples" -B "$api/examples" -G Ninja -DCMAKE_PREFIX_PATH="$api/u
   cmake --build "$api/examples" >>"$api/examples.log" 2>&1 || { cat "$api/examples.log" >&2; fail "examples with find_package"; }
 export PKG_CONFIG_PATH="$api/usr/lib/pkgconfig"
 # The headers ask a caller for C++17 at most, and pkg-config forces no standard on it.
-! pkg-config --cflags pesagemabate-services pesagemabate-dialogs | grep -q -- "-std=" || fail "a pkg-config file forces a C++ standard"
+cflags=$(pkg-config --cflags pesagemabate-services pesagemabate-dialogs)
+! grep -q -- "-std=" <<<"$cflags" || fail "a pkg-config file forces a C++ standard: $cflags"
 for header in Soap.h Pix.h BrCode.h Error.h Export.h Version.h Session.h Lookup.h ErrorDialog.h; do
   printf '#include <pesagemabate/%s>\n#include <pesagemabate.h>\n' "$header" |
     c++ -std=c++17 -Wall -Werror -fsyntax-only -x c++ - $(pkg-config --cflags pesagemabate-dialogs) ||
