@@ -23,8 +23,9 @@ list(TRANSFORM PA_DIALOGS_HEADERS PREPEND include/pesagemabate/ OUTPUT_VARIABLE 
 install(TARGETS pesagemabate_services EXPORT PesagemAbateTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
 install(DIRECTORY include/pesagemabate DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev
-        PATTERN Session.h EXCLUDE PATTERN Lookup.h EXCLUDE PATTERN ErrorDialog.h EXCLUDE)
+        PATTERN Session.h EXCLUDE PATTERN Lookup.h EXCLUDE PATTERN ErrorDialog.h EXCLUDE PATTERN *.in EXCLUDE)
 install(FILES include/pesagemabate.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+install(FILES ${PROJECT_BINARY_DIR}/include/pesagemabate/Version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pesagemabate COMPONENT dev)
 install(EXPORT PesagemAbateTargets NAMESPACE PesagemAbate:: DESTINATION ${PA_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(packaging/PesagemAbateConfig.cmake.in ${CMAKE_BINARY_DIR}/packaging/PesagemAbateConfig.cmake
                               INSTALL_DESTINATION ${PA_CMAKE_DIR})
@@ -75,6 +76,9 @@ traceability-service and label-printer simulators, and the database schema with 
 # The libraries the programs link (dpkg-shlibdeps), and what they load or run without linking it:
 # the X11 platform plugin, the audio back ends, psql for pesagem-db-migrate.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A shlibs file in each library's run-time package: a package built against it depends on it.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_STATION_PACKAGE_DEPENDS "qt6-qpa-plugins, postgresql-client")
 set(CPACK_DEBIAN_STATION_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 # The terminal's folder for the station's local copy of weights, shared by its operators.

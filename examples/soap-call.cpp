@@ -1,5 +1,6 @@
-// A call of an outside service through the registered SOAP bindings: the routes of a batch from
-// the route-planning service at URL. soap-call URL BATCH
+// Calls of outside services through the registered SOAP bindings at URL: the routes of a batch
+// (text in, text out); the received invoices, an array of structs, asked with an integer argument;
+// and a call the service answers with a fault, read by its code and detail. soap-call URL BATCH
 #include <pesagemabate/Error.h>
 #include <pesagemabate/Soap.h>
 
@@ -16,6 +17,19 @@ int main(int argc, char** argv) {
     pesagemabate::SoapService routes("VisiLog_Rotas_PRO_WSSoap", {.url = argv[1]}, "U_RoterizacaoVisilogWS");
     const pesagemabate::SoapAnswer a = routes.Invoke("getRotas", {"token", argv[2], "A", "", "2026-12-15"});
     std::printf("getRotas: %s\n", a.result.c_str());
+
+    pesagemabate::SoapService invoices("ISDM", {.url = argv[1]}, "WS_MDE");
+    const pesagemabate::SoapReply notas = invoices.Call(
+        "ConsultaNotasDestinadas", {"grupo", "12345678000195", "2026-12-01", "2026-12-15", pesagemabate::SoapValue::Integer(2), ""});
+    for (const pesagemabate::SoapValue& nota : notas.result.Items())
+      std::printf("%s chave=%s nnf=%lld cnpj=%s\n", nota.TypeName().c_str(), nota.Member("chave")->Text().c_str(),
+                  static_cast<long long>(nota.Member("nnf")->AsInteger()), nota.Member("cnpj")->Text().c_str());
+    try {
+      invoices.Invoke("XmlArmazenado", {"grupo", "42"});
+      std::printf("no fault\n");
+    } catch (const pesagemabate::SoapFault& fault) {
+      std::printf("fault %s: %s %s\n", fault.Code().c_str(), fault.what(), fault.Detail().c_str());
+    }
   } catch (const pesagemabate::Error& e) {
     std::fprintf(stderr, "soap-call: %s\n", e.what());
     return 1;

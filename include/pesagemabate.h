@@ -31,7 +31,10 @@
 extern "C" {
 #endif
 
+/* The same mark as pesagemabate/Export.h's, so that both headers may be included. */
+#ifndef PESAGEMABATE_EXPORT
 #define PESAGEMABATE_EXPORT __attribute__((visibility("default")))
+#endif
 
 /* (1) ignored; (2) the host's open PGconn*; (3) ignored. */
 PESAGEMABATE_EXPORT void DBSync(int32_t ignored1, void* pgconn, int32_t ignored3);

@@ -127,8 +127,20 @@ for name in services dialogs; do
   soname=$(objdump -p "$lib" | awk '$1 == "SONAME" {print $2}')
   [ "$soname" = "libpesagemabate-$name.so.0" ] || fail "SONAME $soname"
   # Only the public API is visible: names of namespace pesagemabate (and their type information).
-  hidden=$(nm -DC --defined-only "$lib" | cut -d' ' -f3- | grep -v "pesagemabate::" || true)
+  # (The version node's own name is the one other defined symbol.)
+  hidden=$(nm -DC --defined-only "$lib" | cut -d' ' -f3- | grep -v "pesagemabate::" | grep -v "^PESAGEMABATE_0\b" || true)
   [ -z "$hidden" ] || fail "libpesagemabate-$name exports more than its API: $hidden"
+  # Found beside each other from any prefix; every symbol in the ABI's version node.
+  # (Read whole, then tested: grep -q closing the pipe early fails the pipeline under pipefail.)
+  runpath=$(objdump -p "$lib" | awk '$1 == "RUNPATH" {print $2}')
+  [ "$runpath" = '$ORIGIN' ] || fail "libpesagemabate-$name has no \$ORIGIN run path: $runpath"
+  unversioned=$(objdump -T "$lib" | awk '$2 == "g" && $4 != "*UND*" && $(NF-1) != "PESAGEMABATE_0" {print $NF}' | grep -v "^PESAGEMABATE_0$" || true)
+  [ -z "$unversioned" ] || fail "libpesagemabate-$name exports outside the version node PESAGEMABATE_0: $unversioned"
+done
+# A package built against a library depends on its run-time package through its shlibs file.
+for d in "$runtime" "$dialogs"; do
+  shlibs=$(dpkg-deb -I "$d" shlibs 2>&1 || true)
+  grep -q "^libpesagemabate-" <<<"$shlibs" || fail "no shlibs file in $(basename "$d"): $shlibs"
 done
 lib=usr/lib/libpesagemabate-services.so
 
@@ -143,6 +155,14 @@ fi
 cmake -S "$src/examples" -B "$api/examples" -G Ninja -DCMAKE_PREFIX_PATH="$api/usr" -DCMAKE_CXX_FLAGS="$sanitize" >"$api/examples.log" 2>&1 &&
   cmake --build "$api/examples" >>"$api/examples.log" 2>&1 || { cat "$api/examples.log" >&2; fail "examples with find_package"; }
 export PKG_CONFIG_PATH="$api/usr/lib/pkgconfig"
+# The headers ask a caller for C++17 at most, and pkg-config forces no standard on it.
+cflags=$(pkg-config --cflags pesagemabate-services pesagemabate-dialogs)
+! grep -q -- "-std=" <<<"$cflags" || fail "a pkg-config file forces a C++ standard: $cflags"
+for header in Soap.h Pix.h BrCode.h Error.h Export.h Version.h Session.h Lookup.h ErrorDialog.h; do
+  printf '#include <pesagemabate/%s>\n#include <pesagemabate.h>\n' "$header" |
+    c++ -std=c++17 -Wall -Werror -fsyntax-only -x c++ - $(pkg-config --cflags pesagemabate-dialogs) ||
+    fail "pesagemabate/$header does not compile as C++17 beside pesagemabate.h"
+done
 bash -c 'c++ $3 "$1" -o "$2" $(pkg-config --cflags --libs pesagemabate-services)' _ \
   "$src/examples/pix-brcode.cpp" "$api/pix-brcode-pc" "$sanitize" || fail "example with pkg-config"
 bash -c 'c++ $3 -fPIC "$1" -o "$2" $(pkg-config --cflags --libs pesagemabate-dialogs)' _ \
@@ -151,10 +171,15 @@ for program in "$api/examples/pix-brcode" "$api/pix-brcode-pc"; do
   code=$("$program" "https://pix.example.com/qr/v2/cobv/9d36b84f" TX42 2>&1) || fail "$program: $code"
   grep -q "pix.example.com/qr/v2/cobv/9d36b84f" <<<"$code" && grep -q "0504TX42" <<<"$code" || fail "$program: $code"
 done
-exec 3< <(python3 "$src/scripts/soap-loopback.py" 1)
+exec 3< <(python3 "$src/scripts/soap-loopback.py" 3)
 read -r -t 20 port <&3 || fail "no loopback SOAP service"
 answer=$("$api/examples/soap-call" "http://127.0.0.1:$port/rotas.asmx" L7 2>&1) || fail "soap-call: $answer"
 grep -qx "getRotas: rotas do lote L7" <<<"$answer" || fail "soap-call: $answer"
+# An array of structs by multi-reference, the integer argument written as xsd:int, and a fault.
+grep -qx "NFeStruct chave=xsd:int 2 nnf=1 cnpj=12345678000195" <<<"$answer" || fail "soap-call structs: $answer"
+grep -qx "NFeStruct chave=B nnf=2 cnpj=12345678000195" <<<"$answer" || fail "soap-call structs: $answer"
+grep -qx 'fault Server.userException: Nota não armazenada <erro xmlns="urn:U_SDM">chave 42</erro>' <<<"$answer" ||
+  fail "soap-call fault: $answer"
 
 # The Pix charge against the tests' provider on loopback, which the example finds through the
 # installation settings the provider wrote; the provider lists what it was asked.
@@ -188,4 +213,4 @@ done
 several=$(QT_QPA_PLATFORM=offscreen timeout 60 "$api/examples/lookup-table" "host=$socket dbname=$db" "a" 2>&1) &&
   fail "lookup-table chose one of several rows: $several"
 grep -q "no single row" <<<"$several" || fail "lookup-table with several rows: $several"
-echo "examples built from the extracted run-time and -dev packages and ran: $(tail -1 <<<"$answer"); charge $txid; row $row"
+echo "examples built from the extracted run-time and -dev packages and ran: $(head -2 <<<"$answer" | tail -1); charge $txid; row $row"

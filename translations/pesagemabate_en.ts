@@ -277,6 +277,28 @@
     </message>
 </context>
 <context>
+    <name>OwnedWidget</name>
+    <message>
+        <source>O diálogo já foi destruído junto com a janela que o continha.</source>
+        <translation>The dialog has already been destroyed together with the window that held it.</translation>
+    </message>
+</context>
+<context>
+    <name>PixCharges</name>
+    <message>
+        <source>O provedor Pix não atendeu ao pedido (recusado ou sem endereço para o ambiente).</source>
+        <translation>The Pix provider did not fulfil the request (refused, or no address for the environment).</translation>
+    </message>
+    <message>
+        <source>O provedor Pix não informou a cobrança %1.</source>
+        <translation>The Pix provider did not give charge %1.</translation>
+    </message>
+    <message>
+        <source>O provedor Pix não removeu a cobrança %1.</source>
+        <translation>The Pix provider did not remove charge %1.</translation>
+    </message>
+</context>
+<context>
     <name>QtDialogs</name>
     <message>
         <source>Informação</source>
@@ -338,6 +360,10 @@
         <source>a conexão informada não está aberta</source>
         <translation>the connection given is not open</translation>
     </message>
+    <message>
+        <source>A sessão foi movida para outro objeto e não pode mais ser usada.</source>
+        <translation>The session was moved to another object and can no longer be used.</translation>
+    </message>
 </context>
 <context>
     <name>SingleWindowForm</name>
@@ -348,6 +374,24 @@
     <message>
         <source>Fechar a tela</source>
         <translation>Close the screen</translation>
+    </message>
+</context>
+<context>
+    <name>SoapService</name>
+    <message>
+        <source>O serviço SOAP foi movido para outro objeto e não pode mais ser usado.</source>
+        <translation>The SOAP service was moved to another object and can no longer be used.</translation>
+    </message>
+    <message>
+        <source>A operação %1 responde com uma estrutura ou lista, que não cabe em um texto: use Call.</source>
+        <translation>Operation %1 answers with a structure or a list, which does not fit in a text: use Call.</translation>
+    </message>
+</context>
+<context>
+    <name>SoapValue</name>
+    <message>
+        <source>O valor SOAP não é do tipo pedido (%1).</source>
+        <translation>The SOAP value is not of the type asked for (%1).</translation>
     </message>
 </context>
 <context>
@@ -853,6 +897,21 @@
     <message>
         <source>Confirmando Pesagem..</source>
         <translation>Confirming weight…</translation>
+    </message>
+</context>
+<context>
+    <name>WireValues</name>
+    <message>
+        <source>O argumento SOAP %1 não cabe no tipo %2.</source>
+        <translation>The SOAP argument %1 does not fit the type %2.</translation>
+    </message>
+    <message>
+        <source>O argumento SOAP %1 é uma estrutura sem o nome do seu tipo.</source>
+        <translation>The SOAP argument %1 is a structure without the name of its type.</translation>
+    </message>
+    <message>
+        <source>O tipo SOAP %1 não tem o membro %2.</source>
+        <translation>The SOAP type %1 has no member %2.</translation>
     </message>
 </context>
 <context>

@@ -277,6 +277,28 @@
     </message>
 </context>
 <context>
+    <name>OwnedWidget</name>
+    <message>
+        <source>O diálogo já foi destruído junto com a janela que o continha.</source>
+        <translation>El diálogo ya fue destruido junto con la ventana que lo contenía.</translation>
+    </message>
+</context>
+<context>
+    <name>PixCharges</name>
+    <message>
+        <source>O provedor Pix não atendeu ao pedido (recusado ou sem endereço para o ambiente).</source>
+        <translation>El proveedor Pix no atendió el pedido (rechazado o sin dirección para el ambiente).</translation>
+    </message>
+    <message>
+        <source>O provedor Pix não informou a cobrança %1.</source>
+        <translation>El proveedor Pix no informó el cobro %1.</translation>
+    </message>
+    <message>
+        <source>O provedor Pix não removeu a cobrança %1.</source>
+        <translation>El proveedor Pix no eliminó el cobro %1.</translation>
+    </message>
+</context>
+<context>
     <name>QtDialogs</name>
     <message>
         <source>Informação</source>
@@ -338,6 +360,10 @@
         <source>a conexão informada não está aberta</source>
         <translation>la conexión indicada no está abierta</translation>
     </message>
+    <message>
+        <source>A sessão foi movida para outro objeto e não pode mais ser usada.</source>
+        <translation>La sesión fue movida a otro objeto y ya no puede usarse.</translation>
+    </message>
 </context>
 <context>
     <name>SingleWindowForm</name>
@@ -348,6 +374,24 @@
     <message>
         <source>Fechar a tela</source>
         <translation>Cerrar la pantalla</translation>
+    </message>
+</context>
+<context>
+    <name>SoapService</name>
+    <message>
+        <source>O serviço SOAP foi movido para outro objeto e não pode mais ser usado.</source>
+        <translation>El servicio SOAP fue movido a otro objeto y ya no puede usarse.</translation>
+    </message>
+    <message>
+        <source>A operação %1 responde com uma estrutura ou lista, que não cabe em um texto: use Call.</source>
+        <translation>La operación %1 responde con una estructura o una lista, que no cabe en un texto: use Call.</translation>
+    </message>
+</context>
+<context>
+    <name>SoapValue</name>
+    <message>
+        <source>O valor SOAP não é do tipo pedido (%1).</source>
+        <translation>El valor SOAP no es del tipo pedido (%1).</translation>
     </message>
 </context>
 <context>
@@ -853,6 +897,21 @@
     <message>
         <source>Confirmando Pesagem..</source>
         <translation>Confirmando peso…</translation>
+    </message>
+</context>
+<context>
+    <name>WireValues</name>
+    <message>
+        <source>O argumento SOAP %1 não cabe no tipo %2.</source>
+        <translation>El argumento SOAP %1 no cabe en el tipo %2.</translation>
+    </message>
+    <message>
+        <source>O argumento SOAP %1 é uma estrutura sem o nome do seu tipo.</source>
+        <translation>El argumento SOAP %1 es una estructura sin el nombre de su tipo.</translation>
+    </message>
+    <message>
+        <source>O tipo SOAP %1 não tem o membro %2.</source>
+        <translation>El tipo SOAP %1 no tiene el miembro %2.</translation>
     </message>
 </context>
 <context>

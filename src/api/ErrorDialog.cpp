@@ -6,10 +6,26 @@
 #include "platform/Log.h"
 
 namespace pesagemabate {
+namespace {
+
+// Nothing leaves the error dialog: a failure of its own (its parent deleted it, the database is
+// away) goes to the log.
+template <class F>
+void Guarded(F&& show) noexcept {
+  try {
+    std::forward<F>(show)();
+  } catch (const std::exception& e) {
+    qCWarning(lcStation) << "error dialog failed:" << e.what();
+  } catch (...) {
+    qCWarning(lcStation) << "error dialog failed";
+  }
+}
+
+}  // namespace
 
 struct ErrorDialog::Impl : api::LibraryPrepared {
   Impl(const Session& session, QWidget* parent) : dialog(SessionAccess::Source(session), parent) {}
-  ui::ErrorDialog dialog;
+  api::OwnedWidget<ui::ErrorDialog> dialog;
 };
 
 ErrorDialog::ErrorDialog(Session session, QWidget* parent)
@@ -17,19 +33,15 @@ ErrorDialog::ErrorDialog(Session session, QWidget* parent)
 ErrorDialog::~ErrorDialog() = default;
 
 void ErrorDialog::Show(const std::string& text) noexcept {
-  try {
-    impl_->dialog.ReportText(text);
-  } catch (const std::exception& e) {
-    qCWarning(lcStation) << "error dialog failed:" << e.what();  // nothing leaves the error dialog
-  } catch (...) {
-    qCWarning(lcStation) << "error dialog failed";
-  }
+  Guarded([&] { impl_->dialog->ReportText(text); });
 }
 
-void ErrorDialog::Show(const std::exception_ptr& error) noexcept { impl_->dialog.Report(error); }
+void ErrorDialog::Show(const std::exception_ptr& error) noexcept {
+  Guarded([&] { impl_->dialog->Report(error); });
+}
 
-std::string ErrorDialog::ShownMessage() const { return impl_->dialog.ShownMessage().toStdString(); }
-std::string ErrorDialog::TechnicalMessage() const { return impl_->dialog.TechnicalMessage(); }
-QDialog* ErrorDialog::Widget() const { return &impl_->dialog; }
+std::string ErrorDialog::ShownMessage() const { return impl_->dialog->ShownMessage().toStdString(); }
+std::string ErrorDialog::TechnicalMessage() const { return impl_->dialog->TechnicalMessage(); }
+QDialog* ErrorDialog::Widget() const { return impl_->dialog.Pointer(); }
 
 }  // namespace pesagemabate

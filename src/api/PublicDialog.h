@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "api/DialogScope.h"
+#include "api/OwnedWidget.h"
 #include "api/SessionAccess.h"
 #include "ui/ErrorDialog.h"
 
@@ -19,7 +20,8 @@ struct PublicDialog : LibraryPrepared {
       : source(pesagemabate::SessionAccess::Source(session)), dialog(source, parent) {}
 
   ui::ErrorDialog& Errors() {
-    if (!errors) errors = std::make_unique<ui::ErrorDialog>(source, &dialog);
+    // A child of the dialog: Qt deletes it with the dialog, whoever deletes that.
+    if (!errors) errors = new ui::ErrorDialog(source, dialog.operator->());
     return *errors;
   }
   DialogScope OnScreen() {
@@ -27,8 +29,8 @@ struct PublicDialog : LibraryPrepared {
   }
 
   ui::DatabaseSource source;
-  Dialog dialog;
-  std::unique_ptr<ui::ErrorDialog> errors;  // a child of the dialog, so it goes first
+  OwnedWidget<Dialog> dialog;
+  QPointer<ui::ErrorDialog> errors;
 };
 
 }  // namespace api

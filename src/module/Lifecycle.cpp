@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/config/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
@@ -131,6 +132,11 @@ void Load() {
   if (!QCoreApplication::instance() || !QCoreApplication::instance()->inherits("QApplication"))
     throw std::runtime_error("pesagemabate: the host must create its QApplication before loading the module");
   KeepToolkitLoaded();
+  try {
+    config::Settings::Instance().ApplyLogRules();
+  } catch (const config::SettingsError&) {
+    // Said to the operator where the settings are needed; the log keeps its rules meanwhile.
+  }
   if (!ui::HasCurrent()) {  // tests install their recording dialogs first
     ui::SetCurrent(&ModuleDialogs());
     ModuleDialogs().LoadSounds();

@@ -66,6 +66,7 @@ bool ConfigureProvider(const PixConfiguration& config, PixClient& client, ItauPi
     psp.ClientSecret = config.ClientSecret;
     psp.ArqChavePrivada = config.ArqChavePrivada;
     psp.ArqCertificado = config.ArqCertificado;
+    if (config.Acesso) psp.SetAccess(*config.Acesso);
     configured = true;
   }
   client.Ambiente = config.Ambiente;
@@ -158,6 +159,11 @@ bool QueryImmediateCharge(const PixConfiguration& config, const Charge& charge, 
     payment.DataHora = p.horario;
   }
   return true;
+}
+
+bool CancelImmediateCharge(const PixConfiguration& config, const std::string& txid) {
+  PixSession s(config);
+  return s.Configurado && s.PSP.Cob().ReviseCharge(txid, PixChargeStatus::RemovidaPeloUsuarioRecebedor);
 }
 
 QrCodeData BuildExistingChargeQrCode(const PixConfiguration& config, const Charge& charge) {

@@ -4,6 +4,7 @@
 // gives empty results without a call.
 #include <QDate>
 #include <QDateTime>
+#include <optional>
 #include <string>
 
 #include "pix/ItauPixProvider.h"
@@ -20,6 +21,8 @@ struct PixConfiguration {
   double CodigoBanco = 0;
   std::string ClientID, ClientSecret;
   std::string ArqChavePrivada, ArqCertificado;
+  // The provider's addresses from the caller; none: the installation settings ([pix_itau]).
+  std::optional<ProviderAccess> Acesso;
 };
 
 // The charge's own data; the title publishes it under the same names.
@@ -67,6 +70,8 @@ QrCodeData CreateImmediateCharge(const PixConfiguration& config, const Charge& c
 QrCodeData CreateDueDateCharge(const PixConfiguration& config, const Charge& charge);
 bool RemoveDueDateCharge(const PixConfiguration& config, const Charge& charge);
 bool QueryImmediateCharge(const PixConfiguration& config, const Charge& charge, PaymentData& payment, PixCharge& queried);
+// Removes an immediate charge (status REMOVIDA_PELO_USUARIO_RECEBEDOR); false when the provider refuses.
+bool CancelImmediateCharge(const PixConfiguration& config, const std::string& txid);
 QrCodeData BuildExistingChargeQrCode(const PixConfiguration& config, const Charge& charge);
 QrCodeData BuildStoredLocationQrCode(const PixConfiguration& config, const Charge& charge);
 

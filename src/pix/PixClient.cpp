@@ -116,13 +116,13 @@ bool DueDateChargeEndpoint::CreateCharge(const std::string& txId) {
   return true;
 }
 
-bool DueDateChargeEndpoint::ReviseCharge(const std::string& txId, PixChargeStatus status) {
+bool PixEndpoint::Revise(const std::string& txId, PixChargeStatus status, PixCharge& revised) {
   if (txId.empty()) return false;
   LogOperation("RevisarCobranca", txId);
-  CobVRevisada.Clear();
+  revised.Clear();
   auto j = Call("PATCH", txId, Json{{"status", FormatChargeStatus(status)}}.dump(), 200);
   if (!j) return false;
-  CobVRevisada.ReadJson(*j);
+  revised.ReadJson(*j);
   return true;
 }
 
@@ -144,7 +144,7 @@ PixClient& PixProvider::PixCD() const {
 
 http::Request PixProvider::NewRequest(const std::string& method, const std::string& url) const {
   const PixClient& client = PixCD();
-  const ProviderAccess access = ReadAccess(client.Ambiente);
+  const ProviderAccess access = Access(client.Ambiente);
   http::Request req;
   req.method = method;
   req.url = url;
@@ -174,7 +174,7 @@ http::Response PixProvider::Send(const http::Request& req, bool logBody) const {
 // OAuth2 client credentials; the certificate of the request proves the client (mutual TLS).
 void PixProvider::Authenticate() {
   token_.clear();
-  const ProviderAccess access = ReadAccess(PixCD().Ambiente);
+  const ProviderAccess access = Access(PixCD().Ambiente);
   http::Request req = NewRequest("POST", access.URLToken);
   req.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
   req.body = EncodeForm({{"grant_type", "client_credentials"}, {"client_id", ClientID}, {"client_secret", ClientSecret}});
@@ -192,7 +192,7 @@ void PixProvider::Authenticate() {
 
 http::Response PixProvider::CallApi(const std::string& method, const std::string& path, const std::string& body) {
   if (token_.empty() || std::chrono::steady_clock::now() >= tokenExpiry_) Authenticate();
-  http::Request req = NewRequest(method, ReadAccess(PixCD().Ambiente).URLPix + path);
+  http::Request req = NewRequest(method, Access(PixCD().Ambiente).URLPix + path);
   req.headers = {{"Authorization", "Bearer " + token_}, {"Accept", "application/json"}};
   if (!body.empty()) req.headers.push_back({"Content-Type", "application/json"});
   req.body = body;

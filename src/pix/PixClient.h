@@ -38,6 +38,8 @@ class PixEndpoint {
   std::optional<Json> Call(const std::string& method, const std::string& parameter, const std::string& body, long expectedStatus,
                            const std::string& query = {});
   void LogOperation(const std::string& operation, const std::string& argument) const;
+  // PATCH of a charge's status (a cob or a cobv); `revised` is the charge as answered.
+  bool Revise(const std::string& txId, PixChargeStatus status, PixCharge& revised);
   PixProvider& psp_;
 
  private:
@@ -59,10 +61,11 @@ class ChargeEndpoint : public PixEndpoint {
  public:
   explicit ChargeEndpoint(PixProvider& psp) : PixEndpoint(psp, "/cob") {}
   PixChargeRequest CobSolicitada;
-  PixCharge CobGerada, CobCompleta;
+  PixCharge CobGerada, CobCompleta, CobRevisada;
 
   bool CreateImmediateCharge(const std::string& txId);
   bool QueryImmediateCharge(const std::string& txId, int revision = 0);
+  bool ReviseCharge(const std::string& txId, PixChargeStatus status) { return Revise(txId, status, CobRevisada); }
 };
 
 class DueDateChargeEndpoint : public PixEndpoint {
@@ -72,7 +75,7 @@ class DueDateChargeEndpoint : public PixEndpoint {
   PixCharge CobVGerada, CobVRevisada;
 
   bool CreateCharge(const std::string& txId);
-  bool ReviseCharge(const std::string& txId, PixChargeStatus status);
+  bool ReviseCharge(const std::string& txId, PixChargeStatus status) { return Revise(txId, status, CobVRevisada); }
 };
 
 // Where and how a provider is reached in one environment; read from the installation settings.
@@ -97,12 +100,17 @@ class PixProvider {
   DueDateChargeEndpoint& CobV() { return *cobV_; }
   PixClient& PixCD() const;
 
+  // The provider's addresses given by the caller, instead of the installation settings.
+  void SetAccess(ProviderAccess access) { access_ = std::move(access); }
+
   // An authenticated call of the API; `path` is relative to the provider's API address.
   // Throws PixError when the provider cannot be reached or refuses the login.
   http::Response CallApi(const std::string& method, const std::string& path, const std::string& body);
 
  protected:
   virtual ProviderAccess ReadAccess(int environment) const = 0;
+  // The caller's access when given, else the provider's own (ReadAccess).
+  ProviderAccess Access(int environment) const { return access_ ? *access_ : ReadAccess(environment); }
   virtual void Authenticate();
   http::Request NewRequest(const std::string& method, const std::string& url) const;
   http::Response Send(const http::Request& req, bool logBody) const;
@@ -110,6 +118,7 @@ class PixProvider {
  private:
   friend class PixClient;
   PixClient* client_ = nullptr;
+  std::optional<ProviderAccess> access_;
   std::string token_;
   std::chrono::steady_clock::time_point tokenExpiry_;
   std::unique_ptr<LocationEndpoint> loc_;

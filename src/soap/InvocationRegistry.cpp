@@ -28,6 +28,13 @@ std::string PortTypeInfo::SoapActionOf(const std::string& op) const {
   return action;
 }
 
+void PortTypeInfo::ResolveProviderHost(const std::string& host) {
+  std::string trimmed = host;
+  while (!trimmed.empty() && trimmed.back() == '/') trimmed.pop_back();
+  ns = nsPattern;
+  ReplaceAll(ns, kProviderHost, trimmed);
+}
+
 bool PortTypeInfo::NamespaceResolved() const { return ns.find(kProviderHost) == std::string::npos; }
 
 void InvocationRegistry::Add(PortTypeInfo info) {
@@ -58,13 +65,15 @@ std::vector<const PortTypeInfo*> InvocationRegistry::PortTypes() const {
 
 void InvocationRegistry::SetProviderHost(const std::string& unit, const std::string& host) {
   std::lock_guard lock(mutex_);
-  std::string trimmed = host;
-  while (!trimmed.empty() && trimmed.back() == '/') trimmed.pop_back();
-  for (auto& p : portTypes_) {
-    if (p.unit != unit) continue;
-    p.ns = p.nsPattern;
-    ReplaceAll(p.ns, kProviderHost, trimmed);
-  }
+  for (auto& p : portTypes_)
+    if (p.unit == unit) p.ResolveProviderHost(host);
+}
+
+std::optional<PortTypeInfo> InvocationRegistry::Copy(const std::string& portType, const std::string& unit) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& p : portTypes_)
+    if (p.name == portType && (unit.empty() || p.unit == unit)) return p;
+  return std::nullopt;
 }
 
 InvocationRegistry& Invocations() {

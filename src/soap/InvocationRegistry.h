@@ -3,6 +3,7 @@
 // encoding, default SOAP action, binding style and operations with their parameters in order.
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct PortTypeInfo {
   std::vector<OperationInfo> operations;
 
   const OperationInfo* FindOperation(const std::string& op) const;
+  // Puts the provider's host (e.g. "http://ws.example.com.br") into the namespace.
+  void ResolveProviderHost(const std::string& host);
   std::string SoapActionOf(const std::string& op) const;
   bool NamespaceResolved() const;
 };
@@ -60,6 +63,9 @@ class InvocationRegistry {
   void Add(PortTypeInfo info);
   // By port type name; with a unit, the port type of that unit (ISMP is declared in two units).
   const PortTypeInfo* Find(const std::string& portType, const std::string& unit = {}) const;
+  // A copy, taken under the registry's lock: a client keeps its own, so that a later
+  // SetProviderHost never changes a port type another thread is calling.
+  std::optional<PortTypeInfo> Copy(const std::string& portType, const std::string& unit = {}) const;
   std::vector<const PortTypeInfo*> PortTypes() const;
   // Puts the provider's host (e.g. "http://ws.example.com.br") into the namespaces of the port types
   // of a unit that leave it to the caller.

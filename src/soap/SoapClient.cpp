@@ -5,7 +5,8 @@
 #include "platform/http/HttpClient.h"
 #include "soap/RemotableTypeRegistry.h"
 
-Q_LOGGING_CATEGORY(lcSoap, "pesagem.soap")
+// Each call at debug level, off by default; the failures, which the caller gets as exceptions, at warning.
+Q_LOGGING_CATEGORY(lcSoap, "pesagem.soap", QtWarningMsg)
 
 namespace soap {
 namespace {
@@ -54,29 +55,39 @@ void RaiseTransportError(const http::Response& res, const std::string& op) {
 
 }  // namespace
 
+namespace {
+
+PortTypeInfo Registered(const std::string& portType, const std::string& unit) {
+  std::optional<PortTypeInfo> port = Invocations().Copy(portType, unit);
+  if (!port) throw SoapUsageError("Serviço SOAP não registrado: " + portType);
+  return std::move(*port);
+}
+
+}  // namespace
+
 SoapClient::SoapClient(std::string portType, ClientOptions options, std::string unit)
-    : port_(Invocations().Find(portType, unit)), options_(std::move(options)) {
-  if (!port_) throw SoapError("Serviço SOAP não registrado: " + portType);
+    : port_(Registered(portType, unit)), options_(std::move(options)) {
+  if (!options_.providerHost.empty()) port_.ResolveProviderHost(options_.providerHost);
 }
 
 const OperationInfo& SoapClient::Operation(const std::string& op) const {
-  const OperationInfo* info = port_->FindOperation(op);
-  if (!info) throw SoapError("Operação " + op + " não existe no serviço " + port_->name);
-  if (!port_->NamespaceResolved()) throw SoapError("Endereço do provedor do serviço " + port_->name + " não informado");
+  const OperationInfo* info = port_.FindOperation(op);
+  if (!info) throw SoapUsageError("Operação " + op + " não existe no serviço " + port_.name);
+  if (!port_.NamespaceResolved()) throw SoapUsageError("Endereço do provedor do serviço " + port_.name + " não informado");
   return *info;
 }
 
 InvokeResult SoapClient::Invoke(const std::string& op, std::vector<Value> args) {
   const OperationInfo& info = Operation(op);
-  if (!info.paramsKnown) throw SoapError("A operação " + op + " recebe os argumentos pelo nome");
+  if (!info.paramsKnown) throw SoapUsageError("A operação " + op + " recebe os argumentos pelo nome");
   std::vector<const ParamInfo*> inputs;
   for (const auto& p : info.params)
     if (p.direction != ParamDirection::Out) inputs.push_back(&p);
-  if (inputs.size() != args.size()) throw SoapError("Número de argumentos errado para " + op);
+  if (inputs.size() != args.size()) throw SoapUsageError("Número de argumentos errado para " + op);
   std::vector<NamedValue> named;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (!Fits(*inputs[i], args[i], port_->typeUnit))
-      throw SoapError("Argumento " + inputs[i]->name + " de " + op + " não é do tipo " + inputs[i]->type);
+    if (!Fits(*inputs[i], args[i], port_.typeUnit))
+      throw SoapUsageError("Argumento " + inputs[i]->name + " de " + op + " não é do tipo " + inputs[i]->type);
     named.push_back({inputs[i]->name, std::move(args[i])});
   }
   return Send(info, named);
@@ -85,15 +96,15 @@ InvokeResult SoapClient::Invoke(const std::string& op, std::vector<Value> args) 
 InvokeResult SoapClient::InvokeNamed(const std::string& op, std::vector<NamedValue> args) { return Send(Operation(op), args); }
 
 InvokeResult SoapClient::Send(const OperationInfo& op, const std::vector<NamedValue>& args) {
-  if (port_->style == BindingStyle::HttpGet || port_->style == BindingStyle::HttpPost) return SendForm(op, args);
+  if (port_.style == BindingStyle::HttpGet || port_.style == BindingStyle::HttpPost) return SendForm(op, args);
   http::Request req = BaseRequest(options_);
   req.method = "POST";
-  req.headers = {{"Content-Type", "text/xml; charset=" + port_->encoding}, {"SOAPAction", "\"" + port_->SoapActionOf(op.name) + "\""}};
-  req.body = BuildRequest(*port_, op, args);
-  qCDebug(lcSoap) << "SOAP" << port_->name.c_str() << op.name.c_str() << "to" << options_.url.c_str();
+  req.headers = {{"Content-Type", "text/xml; charset=" + port_.encoding}, {"SOAPAction", "\"" + port_.SoapActionOf(op.name) + "\""}};
+  req.body = BuildRequest(port_, op, args);
+  qCDebug(lcSoap) << "SOAP" << port_.name.c_str() << op.name.c_str() << "to" << options_.url.c_str();
   http::Response res = http::HttpClient().Send(req);
   if (!res.Ok()) RaiseTransportError(res, op.name);
-  return ParseResponse(*port_, op, res.body);
+  return ParseResponse(port_, op, res.body);
 }
 
 // The plain HTTP GET and POST bindings: every argument as a form field, the answer an XML document.
@@ -104,7 +115,7 @@ InvokeResult SoapClient::SendForm(const OperationInfo& op, const std::vector<Nam
   std::string url = options_.url;
   while (!url.empty() && url.back() == '/') url.pop_back();
   req.url = url + "/" + op.name;
-  if (port_->style == BindingStyle::HttpGet) {
+  if (port_.style == BindingStyle::HttpGet) {
     if (!form.empty()) req.url += "?" + form;
   } else {
     req.method = "POST";
@@ -114,7 +125,7 @@ InvokeResult SoapClient::SendForm(const OperationInfo& op, const std::vector<Nam
   http::Response res = http::HttpClient().Send(req);
   if (!res.Ok()) RaiseTransportError(res, op.name);
   InvokeResult out;
-  if (!op.returnType.empty()) out.result = ParseDocument(*port_, op.returnType, res.body);
+  if (!op.returnType.empty()) out.result = ParseDocument(port_, op.returnType, res.body);
   return out;
 }
 

@@ -20,8 +20,13 @@ struct ClientOptions {
   // TLS: peers are always verified; an extra CA file and a client certificate may be given.
   std::string caFile, clientCert, clientKey, clientKeyPassword;
   std::optional<std::pair<std::string, std::string>> basicAuth;
+  // The provider's host for a port type whose namespace leaves it to the caller; empty: the one
+  // the registry was given (InvocationRegistry::SetProviderHost) when the client was made.
+  std::string providerHost;
 };
 
+// Use one client on one thread at a time; clients on different threads share nothing but the
+// registry, which they only read when made.
 class SoapClient {
  public:
   // unit picks the declaration of a port type declared in more than one unit.
@@ -40,14 +45,15 @@ class SoapClient {
     return Invoke(op, std::move(args));
   }
 
-  const PortTypeInfo& PortType() const { return *port_; }
+  const PortTypeInfo& PortType() const { return port_; }
+  // Throws SoapError for an operation the port type does not have.
+  const OperationInfo& Operation(const std::string& op) const;
 
  private:
-  const OperationInfo& Operation(const std::string& op) const;
   InvokeResult Send(const OperationInfo& op, const std::vector<NamedValue>& args);
   InvokeResult SendForm(const OperationInfo& op, const std::vector<NamedValue>& args);
 
-  const PortTypeInfo* port_;
+  PortTypeInfo port_;  // the client's own copy of the registration
   ClientOptions options_;
 };
 

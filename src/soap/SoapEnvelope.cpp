@@ -567,8 +567,10 @@ InvokeResult ParseResponse(const PortTypeInfo& port, const OperationInfo& op, co
   if (!soapBody) throw SoapError("Resposta do serviço não é um envelope SOAP");
   auto wrapper = ElementChildren(soapBody);
   // The values an RPC answer references stand beside it in the body, each with an id.
-  auto referenced = std::ranges::stable_partition(wrapper, [](pugi::xml_node n) { return IdOf(n).empty(); });
-  if (referenced.begin() != wrapper.begin()) wrapper.erase(referenced.begin(), referenced.end());
+  // (std::stable_partition rather than its ranges form, which clang's fuzz build cannot compile
+  // against this standard library.)
+  auto referenced = std::stable_partition(wrapper.begin(), wrapper.end(), [](pugi::xml_node n) { return IdOf(n).empty(); });
+  if (referenced != wrapper.begin()) wrapper.erase(referenced, wrapper.end());
   if (wrapper.empty()) throw SoapError("Resposta SOAP sem conteúdo para a operação " + op.name);
   Reader reader(port);
   InvokeResult res;

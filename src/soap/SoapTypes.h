@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "soap/SoapError.h"
+
 namespace soap {
 
 class Remotable;
@@ -65,35 +67,6 @@ class XsDecimal {
 
  private:
   std::string text_ = "0";
-};
-
-// Misuse of the runtime, a transport failure or an answer that is not a SOAP message.
-class SoapError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The HTTP layer failed (no answer, or an error status without a SOAP fault).
-class SoapHttpError : public SoapError {
- public:
-  SoapHttpError(const std::string& message, long status) : SoapError(message), status_(status) {}
-  long StatusCode() const { return status_; }
-
- private:
-  long status_;
-};
-
-// A SOAP fault answered by the service.
-class SoapFault : public SoapError {
- public:
-  SoapFault(std::string faultCode, std::string faultString, std::string faultDetail)
-      : SoapError(faultString), code_(std::move(faultCode)), detail_(std::move(faultDetail)) {}
-  const std::string& FaultCode() const { return code_; }
-  std::string FaultString() const { return what(); }
-  const std::string& FaultDetail() const { return detail_; }
-
- private:
-  std::string code_, detail_;
 };
 
 // One argument or result. Objects are owned, or borrowed from the caller for a request.

@@ -111,9 +111,11 @@ void LookupDialog::CloseQuery() {
 
 db::Value LookupDialog::AcceptedValue(bool ok, int resultField) {
   db::Value value;
+  acceptedColumns_.clear();
   try {
     if (ok) {
       FollowCurrentRow();
+      for (int i = 0; i < Query().FieldCount(); ++i) acceptedColumns_.push_back(Query().Field(i));
       value = Query().Field(resultField - 1);
     }
   } catch (...) {

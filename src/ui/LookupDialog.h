@@ -36,6 +36,8 @@ class LookupDialog : public BaseForm {
   // The dialog's query on its database. Made when first needed, and again when the source gives
   // another connection, so a dialog outlives a shared session.
   db::Query& Query();
+  // Every column of the row the operator accepted last, in statement order; empty after a cancel.
+  const std::vector<db::Value>& AcceptedColumns() const { return acceptedColumns_; }
 
  protected:
   // The name of the query's field `name` as the result spells it (found without regard to case);
@@ -47,7 +49,8 @@ class LookupDialog : public BaseForm {
   // reset; the first row becomes current.
   void Reopen(const std::function<void(db::Query&)>& prepare = {});
   void CloseQuery();
-  // The value of column `resultField` (1-based) of the accepted row, or Null; the query is closed.
+  // The value of column `resultField` (1-based) of the accepted row, or Null, the whole row kept
+  // (AcceptedColumns); the query is closed.
   db::Value AcceptedValue(bool ok, int resultField);
   // A menu item showing its keys; the keys are dispatched by eventFilter, not by Qt's shortcut
   // map, where one key on two nested carriers would be ambiguous.
@@ -75,6 +78,7 @@ class LookupDialog : public BaseForm {
  private:
   DatabaseSource database_;
   std::optional<db::Query> query_;
+  std::vector<db::Value> acceptedColumns_;
   std::multimap<QWidget*, QPointer<QMenu>> menus_;
   std::map<QAction*, std::vector<QKeySequence>> menuKeys_;
 };

@@ -128,14 +128,35 @@ void StatementLookupDialog::Search() {
 
 db::Value StatementLookupDialog::Open() {
   Prepare();  // a statement that does not open goes to the caller
-  const bool ok = exec() == Accepted;
-  if (ok) {
+  return Finish(exec() == Accepted);
+}
+
+void StatementLookupDialog::OpenThen(std::function<void(const db::Value&)> done, std::function<void(std::exception_ptr)> failed) {
+  Prepare();
+  connect(
+      this, &QDialog::finished, this,
+      [this, done = std::move(done), failed = std::move(failed)](int result) {
+        db::Value value;
+        try {
+          value = Finish(result == Accepted);
+        } catch (...) {  // nothing crosses the event loop
+          failed(std::current_exception());
+          return;
+        }
+        done(value);
+      },
+      Qt::SingleShotConnection);
+  open();
+}
+
+db::Value StatementLookupDialog::Finish(bool accepted) {
+  if (accepted) {
     FollowCurrentRow();
     const db::Query& q = Query();
     results_.clear();
     for (int i = 0; i < q.FieldCount(); ++i) results_.push_back(q.Field(i));
   }
-  return AcceptedValue(ok, resultField_);
+  return AcceptedValue(accepted, resultField_);
 }
 
 db::Value StatementLookupDialog::Result(int index) const {

@@ -2,6 +2,8 @@
 // The lookup whose caller writes the statement itself (with the parameter WordSearch when the
 // search panel is offered) and chooses the result column, then calls Open. A title click sorts by
 // that column, toggling the direction on repeated clicks.
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ class StatementLookupDialog : public LookupDialog {
 
   // Shows the dialog: the value of the result column of the accepted row, or Null.
   db::Value Open();
+  // The same without waiting: shows the dialog (window-modal) and returns; `done` gets the value
+  // when the operator closes it. A failure reading the accepted row goes to `failed`.
+  void OpenThen(std::function<void(const db::Value&)> done, std::function<void(std::exception_ptr)> failed);
   // Column `index` (1-based) of the last accepted row; Null outside them.
   db::Value Result(int index) const;
   const std::vector<db::Value>& AcceptedRow() const { return results_; }
@@ -33,6 +38,8 @@ class StatementLookupDialog : public LookupDialog {
 
  private:
   void Prepare();
+  // After the dialog closed: the accepted row kept, the result column's value.
+  db::Value Finish(bool accepted);
   void Search();
   std::string WordSearchValue() const;
 

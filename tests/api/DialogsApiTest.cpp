@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -92,7 +93,7 @@ TEST(DialogsSession, ABadConnectionStringIsAClearErrorThatNeverShowsThePassword)
       EXPECT_EQ(what.find("segredo-da-sessao"), std::string::npos) << what;
     }
   }
-  EXPECT_THROW(pesagemabate::Session::Borrow(nullptr), pesagemabate::Error);
+  EXPECT_THROW(pesagemabate::Session::Borrow(static_cast<PGconn*>(nullptr)), pesagemabate::Error);
 }
 
 TEST(DialogsSession, IsPreparedAsTheStationsAndABorrowedConnectionStaysTheCallers) {
@@ -126,6 +127,33 @@ TEST(DialogsSession, IsPreparedAsTheStationsAndABorrowedConnectionStaysTheCaller
   PGresult* r = PQexec(own, "select 1");
   EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << "the caller's connection was not closed";
   PQclear(r);
+  PQfinish(own);
+}
+
+// What a program sees of its connection: the user, the role and every built-in setting, and the
+// company setting the station's preparation writes.
+std::string ConnectionState(PGconn* c) {
+  PGresult* r = PQexec(c,
+                       "select current_user || ' ' || current_setting('role') || ' ' || "
+                       "coalesce(current_setting('orvex.empresa', true), '') || ' ' || "
+                       "(select string_agg(name || '=' || setting, ' ' order by name) from pg_settings where name not like '%.%')");
+  std::string state = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : PQresultErrorMessage(r);
+  PQclear(r);
+  return state;
+}
+
+TEST(DialogsSession, ABorrowedConnectionIsGivenBackAsItWas) {
+  PGconn* own = PQconnectdb(ConnInfo().c_str());
+  ASSERT_EQ(PQstatus(own), CONNECTION_OK) << PQerrorMessage(own);
+  PQclear(PQexec(own, "set search_path = public"));  // the caller's own choice
+  const std::string before = ConnectionState(own);
+  {
+    pesagemabate::Session session = pesagemabate::Session::Borrow(own, 9);
+    const pesagemabate::Session copy = session;
+    EXPECT_NE(ConnectionState(own), before) << "prepared as the station's";
+    session.SetCompany(4);
+  }
+  EXPECT_EQ(ConnectionState(own), before);
   PQfinish(own);
 }
 
@@ -172,13 +200,75 @@ TEST_F(DialogsApi, LookupsReturnTheRowTheOperatorChose) {
   EXPECT_FALSE(list.Open({.sql = kPeople}).has_value()) << "closed without OK";
 }
 
+// One name per search operator for every lookup, whatever the order its chooser lists them in; the
+// accepted row is there whole on each.
+TEST_F(DialogsApi, LookupsShareOneOperatorConventionAndGiveTheWholeRow) {
+  using pesagemabate::LookupOperator;
+  pesagemabate::ColumnLookupDialog column(session);
+  pesagemabate::SortedLookupDialog sorted(session);
+  struct Case {
+    LookupOperator op;
+    const char* shown;
+  } cases[] = {{LookupOperator::Contains, "Contendo"},
+               {LookupOperator::StartsWith, "Iniciado"},
+               {LookupOperator::EndsWith, "Finalizado"},
+               {LookupOperator::LessOrEqual, "<="},
+               {LookupOperator::NotEqual, "<>"}};
+  const std::function<void(LookupOperator)> opens[] = {
+      [&](LookupOperator op) { column.Open(kPeople, 1, 2, op, pesagemabate::LookupStyle::WordSearch); },
+      [&](LookupOperator op) { sorted.Open(kPeople, 1, 2, op, pesagemabate::LookupStyle::WordSearch); },
+  };
+  for (const auto& c : cases) {
+    for (const auto& open : opens) {
+      std::string shown;
+      auto w = testsupport::CloseNextModal([&](QWidget* d) { shown = d->findChild<QComboBox*>("ComboBox2")->currentText().toStdString(); });
+      open(c.op);
+      ASSERT_TRUE(w->Done());
+      EXPECT_EQ(shown, c.shown);
+    }
+  }
+
+  auto w = testsupport::OnNextModal([](QWidget* d) { QTest::keyClick(d->findChild<QTableView*>(), Qt::Key_Return); });
+  EXPECT_EQ(column.Open(kPeople, 2, 1, LookupOperator::Contains, pesagemabate::LookupStyle::Single), "JOANA D'AVILA");
+  ASSERT_TRUE(w->Done());
+  EXPECT_EQ(column.AcceptedRow(), (std::vector<pesagemabate::LookupValue>{"1", "JOANA D'AVILA"}));
+  auto cancel = testsupport::CloseNextModal();
+  EXPECT_EQ(column.Open(kPeople, 2, 1, LookupOperator::Contains, pesagemabate::LookupStyle::Single), std::nullopt);
+  EXPECT_TRUE(column.AcceptedRow().empty()) << "nothing accepted";
+}
+
+TEST_F(DialogsApi, AStatementLookupOpensWithoutWaiting) {
+  pesagemabate::StatementLookupDialog lookup(session);
+  lookup.SetStatement(kPeople);
+  lookup.SetResultField(2);
+  struct Case {
+    const char* name;
+    std::function<void(QDialog*)> close;
+    pesagemabate::LookupValue expected;
+  } cases[] = {
+      {"accepted", [](QDialog* d) { QTest::keyClick(d->findChild<QTableView*>(), Qt::Key_Return); }, "JOANA D'AVILA"},
+      {"cancelled", [](QDialog* d) { d->reject(); }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<pesagemabate::LookupValue> got;
+    lookup.OpenAsync([&](pesagemabate::LookupValue v) { got = std::move(v); });
+    ASSERT_TRUE(lookup.Widget()->isVisible()) << "on the screen, and OpenAsync has returned";
+    EXPECT_FALSE(got.has_value());
+    c.close(lookup.Widget());
+    ASSERT_TRUE(got.has_value()) << "told when closed";
+    EXPECT_EQ(*got, c.expected);
+  }
+}
+
 TEST_F(DialogsApi, FailuresReachTheCallerAsTheLibrarysErrorOrTheSessionsErrorDialog) {
   pesagemabate::ColumnLookupDialog lookup(session);
   try {
     lookup.Open("select * from orvex.no_such_table", 1, 1, 1, pesagemabate::LookupStyle::WordSearch);
     ADD_FAILURE() << "a statement that does not open";
-  } catch (const pesagemabate::Error& e) {
+  } catch (const pesagemabate::DatabaseError& e) {
     EXPECT_NE(std::string(e.what()).find("no_such_table"), std::string::npos) << e.what();
+    EXPECT_EQ(e.SqlState(), "42P01");
   }
 
   // A search the database refuses while the lookup is on the screen: the session's error dialog
@@ -206,6 +296,71 @@ TEST_F(DialogsApi, FailuresReachTheCallerAsTheLibrarysErrorOrTheSessionsErrorDia
   // The wording is the database's (orvex.pkg_erro__mensagem_erro), asked through the session.
   EXPECT_EQ(shown.rfind("Valor inválido.", 0), 0u) << shown;
   EXPECT_TRUE(stayedOpen);
+}
+
+// A dialog given a parent is the parent's to delete, as Qt does: whichever goes first, the dialog
+// is deleted once, and the public object left without it refuses to be used.
+TEST_F(DialogsApi, ADialogGivenAParentIsDeletedOnceWhicheverGoesFirst) {
+  struct Held {
+    std::shared_ptr<void> object;
+    std::function<QDialog*()> widget;
+    std::function<void()> use;
+  };
+  auto hold = [](auto object, auto use) -> Held {
+    return {object, [object] { return object->Widget(); }, [object, use] { use(*object); }};
+  };
+  struct Case {
+    const char* name;
+    std::function<Held(QWidget*)> make;
+  } cases[] = {
+      {"error",
+       [&](QWidget* p) { return hold(std::make_shared<pesagemabate::ErrorDialog>(session, p), [](auto& d) { d.ShownMessage(); }); }},
+      {"statement",
+       [&](QWidget* p) {
+         return hold(std::make_shared<pesagemabate::StatementLookupDialog>(session, p), [](auto& d) { d.SetStatement(kPeople); });
+       }},
+      {"column",
+       [&](QWidget* p) {
+         return hold(std::make_shared<pesagemabate::ColumnLookupDialog>(session, p),
+                     [](auto& d) { d.Open(kPeople, 1, 1, 1, pesagemabate::LookupStyle::Single); });
+       }},
+      {"sorted",
+       [&](QWidget* p) {
+         return hold(std::make_shared<pesagemabate::SortedLookupDialog>(session, p),
+                     [](auto& d) { d.Open(kPeople, 1, 1, 1, pesagemabate::LookupStyle::Single); });
+       }},
+      {"multiple selection",
+       [&](QWidget* p) {
+         return hold(std::make_shared<pesagemabate::MultiSelectLookupDialog>(session, p), [](auto& d) { d.Open({.sql = kPeople}); });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parent = std::make_unique<QWidget>();
+    Held held = c.make(parent.get());
+    ASSERT_NE(held.widget(), nullptr);
+    EXPECT_EQ(held.widget()->parentWidget(), parent.get());
+    parent.reset();
+    EXPECT_EQ(held.widget(), nullptr) << "deleted with its parent";
+    EXPECT_THROW(held.use(), pesagemabate::UsageError);
+    held = {};
+
+    QWidget stays;
+    held = c.make(&stays);
+    const QPointer<QDialog> widget = held.widget();
+    held = {};
+    EXPECT_TRUE(widget.isNull()) << "deleted with the public object";
+    EXPECT_TRUE(stays.findChildren<QDialog*>().isEmpty());
+  }
+}
+
+TEST_F(DialogsApi, AMovedFromSessionSaysSoOnUse) {
+  pesagemabate::Session taken(std::move(session));
+  EXPECT_THROW(session.Company(), pesagemabate::UsageError);
+  EXPECT_THROW(session.Connected(), pesagemabate::UsageError);
+  EXPECT_THROW(pesagemabate::StatementLookupDialog{session}, pesagemabate::UsageError);
+  session = taken;
+  EXPECT_TRUE(session.Connected());
 }
 
 TEST_F(DialogsApi, ErrorDialogShowsTheDatabaseWordingAndKeepsTheRawText) {

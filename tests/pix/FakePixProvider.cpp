@@ -199,6 +199,15 @@ void FakePixProvider::AddRoutes() {
   };
   server_.Put(R"(/cob/([^/]+))", api([=](const Request& r, Response& res) { created(r, res, "  00020101021226830014copia-e-cola  "); }));
   server_.Put(R"(/cobv/([^/]+))", api([=](const Request& r, Response& res) { created(r, res, ""); }));
+  // A known charge still active is removed; any other is refused, as a provider does.
+  server_.Patch(R"(/cob/([^/]+))", api([=, this](const Request& r, Response& res) {
+                  std::lock_guard lock(mutex_);
+                  auto it = charges_.find(r.matches[1].str());
+                  if (it == charges_.end() || it->second.value("status", "") != "ATIVA")
+                    return problem(res, 400, "Cobrança não pode ser removida");
+                  it->second["status"] = Json::parse(r.body).value("status", "");
+                  json(res, 200, it->second);
+                }));
   server_.Patch(R"(/cobv/([^/]+))", api([=, this](const Request& r, Response& res) {
                   std::lock_guard lock(mutex_);
                   res.status = revisionStatus_;

@@ -4,8 +4,6 @@
 #include <pugixml.hpp>
 
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include "soap/CargoInsuranceClient.h"
 #include "soap/InvocationRegistry.h"
@@ -15,61 +13,15 @@
 #include "soap/RouteMonitoringClient.h"
 #include "soap/SoapClient.h"
 #include "soap/SoapRegistration.h"
+#include "support/SoapServer.h"
 
 namespace {
 
-// What the server saw of the last request.
-struct Seen {
-  std::string path, query, contentType, soapAction, body;
-};
+using testsupport::SoapServer;
+using Seen = SoapServer::Seen;
 
-// A loopback SOAP server: every POST (and GET) is answered with the canned status and text.
-class SoapServer {
- public:
-  SoapServer(std::string answer, int status = 200, std::string contentType = "text/xml; charset=utf-8")
-      : answer_(std::move(answer)), status_(status), contentType_(std::move(contentType)) {
-    auto handler = [this](const httplib::Request& r, httplib::Response& res) {
-      {
-        std::lock_guard lock(mutex_);
-        seen_ = {r.path, r.params.empty() ? "" : r.get_param_value("Login") + "|" + r.get_param_value("Senha"),
-                 r.get_header_value("Content-Type"), r.get_header_value("SOAPAction"), r.body};
-      }
-      res.status = status_;
-      res.set_content(answer_, contentType_.c_str());
-    };
-    server_.Post(".*", handler);
-    server_.Get(".*", handler);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
-  }
-  ~SoapServer() {
-    server_.stop();
-    thread_.join();
-  }
-  soap::ClientOptions Options() const { return {.url = "http://127.0.0.1:" + std::to_string(port_) + "/ws"}; }
-  Seen Last() {
-    std::lock_guard lock(mutex_);
-    return seen_;
-  }
-
- private:
-  httplib::Server server_;
-  std::string answer_;
-  int status_;
-  std::string contentType_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  Seen seen_;
-};
-
-std::string Envelope(const std::string& body) {
-  return R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/" )"
-         R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema" )"
-         R"(xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/"><soap:Body>)" +
-         body + "</soap:Body></soap:Envelope>";
-}
+soap::ClientOptions Options(const SoapServer& server) { return {.url = server.Url()}; }
+std::string Envelope(const std::string& body) { return testsupport::SoapEnvelope(body); }
 
 std::string LocalName(const char* qname) {
   const char* colon = std::strchr(qname, ':');
@@ -115,7 +67,7 @@ TEST_F(SoapCall, DocumentLiteralRequestAndTypedAnswer) {
   fields.back()->Setkey("viagem.contratante.documento.numero");  // value never assigned
   req.Setfields(std::move(fields));
 
-  auto answer = soap::PaymentCardClient(server.Options()).Execute(req);
+  auto answer = soap::PaymentCardClient(Options(server)).Execute(req);
 
   Seen seen = server.Last();
   EXPECT_EQ(seen.soapAction, "\"\"");
@@ -148,7 +100,7 @@ TEST_F(SoapCall, DataContractCallWithGenericAnswer) {
                              R"(xmlns:a="http://schemas.datacontract.org/2004/07/SGT.WebService"><a:CodigoMensagem>200</a:CodigoMensagem>)"
                              R"(<a:Mensagem>ok</a:Mensagem><a:Objeto>77</a:Objeto><a:Status>true</a:Status></AgruparCargasResult>)"
                              R"(</AgruparCargasResponse>)"));
-  soap::SoapClient client("ICargas", server.Options());
+  soap::SoapClient client("ICargas", Options(server));
   std::vector<soap::Value> ids;
   ids.push_back(soap::Value::Int(10));
   ids.push_back(soap::Value::Int(11));
@@ -213,7 +165,7 @@ TEST_F(SoapCall, TransportManagementMembersInTheirContractNamespaces) {
     }
     std::vector<soap::NamedValue> args;
     args.push_back({r.param, std::move(arg)});
-    soap::SoapClient(r.portType, server.Options()).InvokeNamed(op, std::move(args));
+    soap::SoapClient(r.portType, Options(server)).InvokeNamed(op, std::move(args));
 
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(server.Last().body.c_str()));
@@ -236,7 +188,7 @@ TEST_F(SoapCall, TransportManagementMembersInTheirContractNamespaces) {
 TEST_F(SoapCall, OperationWithParametersOfTheProviderTakesNamedArguments) {
   SoapServer server(Envelope(R"(<BuscarCargaResponse xmlns="http://tempuri.org/"><BuscarCargaResult><Status>false</Status>)"
                              R"(</BuscarCargaResult></BuscarCargaResponse>)"));
-  soap::SoapClient client("ICargas", server.Options());
+  soap::SoapClient client("ICargas", Options(server));
   EXPECT_THROW(client.Call("BuscarCarga", 1), soap::SoapError);
   std::vector<soap::NamedValue> args;
   args.push_back({"protocolo", soap::Value::Int(5)});
@@ -255,7 +207,7 @@ TEST_F(SoapCall, RpcRequestAndEncodedArrayAnswer) {
       R"(<endereco xsi:type="xsd:string">Rua São José</endereco><uf xsi:type="xsd:string">SC</uf>)"
       R"(<nome_munic xsi:type="xsd:string">Florianópolis</nome_munic><bairro xsi:type="xsd:string">Centro</bairro></item>)"
       R"(<item xsi:type="NS2:CepStruct"><cep xsi:type="xsd:string">88000001</cep></item></return></NS1:ConsultaCepResponse>)"));
-  auto ceps = soap::PostalCodeClient(server.Options()).ConsultaCep("hash", "88000000", "info");
+  auto ceps = soap::PostalCodeClient(Options(server)).ConsultaCep("hash", "88000000", "info");
 
   Seen seen = server.Last();
   EXPECT_EQ(seen.soapAction, "\"urn:U_SDM-ISDMCep#ConsultaCep\"");
@@ -285,7 +237,7 @@ TEST_F(SoapCall, RpcInOutAndOutParametersComeBackByName) {
   SoapServer server(Envelope(R"(<NS1:AS_GetRecordsResponse xmlns:NS1="urn:U_SDM-ISDMCep"><return xsi:type="xsd:string">pacote</return>)"
                              R"(<Params xsi:type="xsd:string">p2</Params><OwnerData xsi:type="xsd:int">3</OwnerData>)"
                              R"(<RecsOut xsi:type="xsd:int">42</RecsOut></NS1:AS_GetRecordsResponse>)"));
-  soap::SoapClient cep("ISDMCep", server.Options());
+  soap::SoapClient cep("ISDMCep", Options(server));
   auto res = cep.Call("AS_GetRecords", soap::Value::Wide("prov"), -1, 0, soap::Value::Wide("select"),
                       soap::Value::Text("p1", soap::XsType::Variant), soap::Value());
   pugi::xml_document doc;
@@ -307,7 +259,7 @@ TEST_F(SoapCall, RpcInLatin1) {
                                 "\xE7\xE3o registrada</return></NS1:averbaCTeResponse>")
                            .substr(std::strlen("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
   SoapServer server(answer, 200, "text/xml; charset=ISO-8859-1");
-  std::string result = soap::CargoInsuranceClient(server.Options()).AverbaCTe("usuario", "senha", "cod", "<CTe>Conceição</CTe>");
+  std::string result = soap::CargoInsuranceClient(Options(server)).AverbaCTe("usuario", "senha", "cod", "<CTe>Conceição</CTe>");
 
   Seen seen = server.Last();
   EXPECT_EQ(seen.contentType, "text/xml; charset=ISO-8859-1");
@@ -324,7 +276,7 @@ TEST_F(SoapCall, FaultsAndHttpErrorsRaise) {
   for (int status : {500, 200}) {
     SoapServer server(fault, status);
     try {
-      soap::SoapClient("ISDM", server.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
+      soap::SoapClient("ISDM", Options(server)).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
       ADD_FAILURE() << "no exception for status " << status;
     } catch (const soap::SoapFault& e) {
       EXPECT_EQ(e.FaultCode(), "soap:Server");
@@ -334,13 +286,13 @@ TEST_F(SoapCall, FaultsAndHttpErrorsRaise) {
   }
   SoapServer notFound("<html>nada</html>", 404, "text/html");
   try {
-    soap::SoapClient("ISDM", notFound.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
+    soap::SoapClient("ISDM", Options(notFound)).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
     ADD_FAILURE() << "no exception for 404";
   } catch (const soap::SoapHttpError& e) {
     EXPECT_EQ(e.StatusCode(), 404);
   }
   SoapServer notSoap("<html>ok</html>", 200, "text/html");
-  EXPECT_THROW(soap::SoapClient("ISDM", notSoap.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k")),
+  EXPECT_THROW(soap::SoapClient("ISDM", Options(notSoap)).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k")),
                soap::SoapError);
 }
 
@@ -381,7 +333,7 @@ TEST_F(SoapCall, RpcMultiReferencesReadAsIfWrittenInline) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SoapServer server(c.answer);
-    const auto notas = soap::ReceivedInvoiceClient(server.Options()).ConsultaNotasDestinadas("g", "c", "d1", "d2", 10, "");
+    const auto notas = soap::ReceivedInvoiceClient(Options(server)).ConsultaNotasDestinadas("g", "c", "d1", "d2", 10, "");
     std::vector<std::pair<std::string, int>> got;
     for (const auto& n : notas) {
       got.emplace_back(n->chave(), n->nnf());
@@ -407,7 +359,7 @@ TEST_F(SoapCall, RpcMultiReferencesReadAsIfWrittenInline) {
     SCOPED_TRACE(b.name);
     SoapServer server(b.answer);
     try {
-      soap::ReceivedInvoiceClient(server.Options()).ConsultaNotasDestinadas("g", "c", "d1", "d2", 10, "");
+      soap::ReceivedInvoiceClient(Options(server)).ConsultaNotasDestinadas("g", "c", "d1", "d2", 10, "");
       ADD_FAILURE() << "no error";
     } catch (const soap::SoapError& e) {
       EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
@@ -432,7 +384,7 @@ TEST_F(SoapCall, FaultsOfBothSoapVersionsKeepCodeTextAndDetail) {
     SCOPED_TRACE(cases[i].name);
     SoapServer server(cases[i].answer, 500);
     try {
-      soap::SoapClient("ISDM", server.Options()).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
+      soap::SoapClient("ISDM", Options(server)).Call("XmlArmazenado", soap::Value::Wide("g"), soap::Value::Wide("k"));
       ADD_FAILURE() << "no fault";
     } catch (const soap::SoapFault& e) {
       EXPECT_EQ(e.FaultCode(), codes[i]);
@@ -452,7 +404,7 @@ TEST_F(SoapCall, TypedMembersAroundBlanks) {
     SCOPED_TRACE(c.id);
     SoapServer server(Envelope(R"(<AutenticarResponse xmlns="http://ravex.example/sivirafull/Service.asmx"><AutenticarResult><Id>)" +
                                std::string(c.id) + "</Id><Mensagem> ok </Mensagem></AutenticarResult></AutenticarResponse>"));
-    soap::RouteMonitoringClient client(server.Options());
+    soap::RouteMonitoringClient client(Options(server));
     if (c.expected < 0) {
       EXPECT_THROW(client.Autenticar("l", "s"), soap::SoapError);
       continue;
@@ -464,7 +416,7 @@ TEST_F(SoapCall, TypedMembersAroundBlanks) {
   }
   SoapServer rpc(Envelope(R"(<NS1:XmlArmazenadoResponse xmlns:NS1="urn:U_SDM-ISDM"><return xsi:type="xsd:unsignedByte"> 1 </return>)"
                           R"(</NS1:XmlArmazenadoResponse>)"));
-  EXPECT_EQ(soap::ReceivedInvoiceClient(rpc.Options()).XmlArmazenado("g", "k"), 1);
+  EXPECT_EQ(soap::ReceivedInvoiceClient(Options(rpc)).XmlArmazenado("g", "k"), 1);
 }
 
 TEST_F(SoapCall, DateTimesKeepTheirMilliseconds) {
@@ -481,7 +433,7 @@ TEST_F(SoapCall, DateTimesKeepTheirMilliseconds) {
                                R"(<sgrAdicionarProgramacaoResult/></sgrAdicionarProgramacaoResponse>)"));
     soap::Programacao prog;
     prog.SetdtConfirmacao(soap::XsDateTime::FromDateTime(QDateTime(QDate(2024, 5, 1), c.time, Qt::UTC)));
-    soap::RouteMonitoringClient(server.Options()).AdicionarProgramacao("l", "s", "cnpj", 7, prog);
+    soap::RouteMonitoringClient(Options(server)).AdicionarProgramacao("l", "s", "cnpj", 7, prog);
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(server.Last().body.c_str()));
     EXPECT_STREQ(Child(Child(Operation(doc), "programacao"), "dtConfirmacao").text().get(), c.text);
@@ -490,19 +442,19 @@ TEST_F(SoapCall, DateTimesKeepTheirMilliseconds) {
 
 TEST_F(SoapCall, CallerMistakesAreRefusedBeforeSending) {
   SoapServer server(Envelope("<x/>"));
-  soap::SoapClient cep("ISDMCep", server.Options());
+  soap::SoapClient cep("ISDMCep", Options(server));
   EXPECT_THROW(cep.Call("ConsultaCep", "a", "b"), soap::SoapError);  // one argument short
   EXPECT_THROW(cep.Call("Inexistente"), soap::SoapError);            // no such operation
   soap::RequestTO req;
   EXPECT_THROW(cep.Call("ConsultaCep", req, "b", "c"), soap::SoapError);  // object for a text
-  EXPECT_THROW(soap::SoapClient("NaoRegistrado", server.Options()), soap::SoapError);
+  EXPECT_THROW(soap::SoapClient("NaoRegistrado", Options(server)), soap::SoapError);
   EXPECT_TRUE(server.Last().body.empty());
 }
 
 TEST_F(SoapCall, HttpGetBindingSendsFormFieldsAndReadsTheDocument) {
   SoapServer server(R"(<?xml version="1.0" encoding="utf-8"?><Retorno xmlns="http://ravex.example/sivirafull/Service.asmx">)"
                     R"(<Id>3</Id><Mensagem>Autenticado</Mensagem></Retorno>)");
-  soap::SoapClient client("SiviraFullWebServiceHttpGet", server.Options());
+  soap::SoapClient client("SiviraFullWebServiceHttpGet", Options(server));
   auto res = client.Call("Autenticar", "joão", "s&nha");
   EXPECT_EQ(server.Last().path, "/ws/Autenticar");
   EXPECT_EQ(server.Last().query, "joão|s&nha");
@@ -523,7 +475,7 @@ TEST_F(SoapCall, ResultOwnsNestedObjectsAndArrays) {
   const long before = soap::Remotable::LiveCount();
   std::unique_ptr<soap::Remotable> kept;
   {
-    soap::SoapClient client("SiviraFullWebServiceSoap", server.Options());
+    soap::SoapClient client("SiviraFullWebServiceSoap", Options(server));
     auto res = client.Call("RetornarAnomalias", "l", "s", "cnpj", true, false, 24);
     ASSERT_TRUE(res.result.IsArray());
     ASSERT_EQ(res.result.Items().size(), 2u);
@@ -564,7 +516,7 @@ TEST_F(SoapCall, TypedObjectWithDatesDecimalsAndWrappedArray) {
   dest.back()->Set("CNPJ", soap::Value::Text("12345678000199"));
   prog.Setdestinatarios(std::move(dest));
 
-  soap::RouteMonitoringClient(server.Options()).AdicionarProgramacao("l", "s", "cnpj", 7, prog);
+  soap::RouteMonitoringClient(Options(server)).AdicionarProgramacao("l", "s", "cnpj", 7, prog);
 
   Seen seen = server.Last();
   EXPECT_EQ(seen.soapAction, "\"http://ravex.example/sivirafull/Service.asmx/sgrAdicionarProgramacao\"");

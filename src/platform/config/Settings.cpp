@@ -66,6 +66,9 @@ void Settings::Load() {
       values_.emplace_back(key, value);
     }
   }
+}
+
+void Settings::ApplyLogRules() const {
   if (auto rules = Value("log/rules")) QLoggingCategory::setFilterRules(QString::fromStdString(*rules).replace(';', '\n'));
 }
 

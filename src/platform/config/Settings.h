@@ -32,6 +32,9 @@ class Settings {
   // A number ("." as decimal separator): `fallback` when unset, not a number or outside [least, most].
   double Number(const std::string& key, double fallback, double least, double most) const;
   std::vector<std::string> Files() const { return files_; }
+  // The installation's log rules (log/rules) as the process's Qt logging rules. Only the station
+  // module applies them: in a program that links the public libraries the rules are the program's.
+  void ApplyLogRules() const;
 
  private:
   void Load();
