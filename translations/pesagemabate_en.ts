@@ -665,7 +665,7 @@
     </message>
 </context>
 <context>
-    <name>StationLinks</name>
+    <name>StationOutputs</name>
     <message>
         <source>Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho %2</source>
         <translation>Warning: printer #%1 port not set in the parameters of workstation %2</translation>

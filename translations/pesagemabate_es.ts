@@ -665,7 +665,7 @@
     </message>
 </context>
 <context>
-    <name>StationLinks</name>
+    <name>StationOutputs</name>
     <message>
         <source>Atenção! Porta Impressora#%1 não informada nos parâmetros da Estação de Trabalho %2</source>
         <translation>¡Atención! Puerto de la impresora #%1 no indicado en los parámetros de la estación de trabajo %2</translation>
