@@ -109,7 +109,6 @@ std::vector<Statement> CycleStatements(db::Connection& c, int company) {
                                                 {"limite", station::kQueueRowsRead},
                                                 {"codigo_empresa", company},
                                                 {"id_lote_abate", next.lote},
-                                                {"pesagem_atual", 1},
                                                 {"ID_LINHA_PRODUCAO", animal.FieldByName("id_linha_producao")},
                                                 {"ID_CARCACA_PESAGEM", carcass},
                                                 {"OLD_ID_CARCACA_PESAGEM", carcass},

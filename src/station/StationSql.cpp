@@ -295,22 +295,20 @@ PA_STATEMENT(
         "\n ORDER BY r.data_pesagem_banda_b DESC, r.ordem_pesagem_banda_b DESC NULLS LAST, c.id_carcaca_pesagem DESC LIMIT :LIMITE)"
         "\n) g\nORDER BY g.data_pesagem DESC, g.ordem_pesagem DESC NULLS LAST, g.banda DESC, g.id_carcaca_pesagem DESC LIMIT :LIMITE")
 
-// quantidade_pesadas counts the lot's carcass rows (its animals begun), plus :pesagem_atual;
-// quantidade_animais, the animals of the lot.
-PA_STATEMENT(LotHeader, std::string(R"(SELECT a.*, CAST(a.quantidade_pesadas AS VARCHAR(20)) || ' / ' ||
-       CAST(a.quantidade_animais AS VARCHAR(20)) AS andamento_lote
-  FROM (SELECT h.pecuarista, h.id_ordem_compra_gado, h.id_entidade_acessor, h.data_abate, h.lote,
+// quantidade_pesadas counts the lot's carcass rows (its animals begun), quantidade_animais the
+// animals of the lot; the screen adds the animal on the scale from the queue it reads alongside.
+PA_STATEMENT(LotHeader, std::string(R"(SELECT h.pecuarista, h.id_ordem_compra_gado, h.id_entidade_acessor, h.data_abate, h.lote,
        h.numero_lote, h.id_lote_abate, h.quantidade_pesadas,
        orvex_pec.pkg_lote_abate__quantidade_animais_lote(h.id_lote_abate) AS quantidade_animais
   FROM (SELECT e.nome AS pecuarista, o.id_ordem_compra_gado, o.id_entidade_acessor, l.data AS data_abate,
                l.sequencia AS lote, l.numero_lote, l.id_lote_abate,
-               COUNT(c.id_carcaca_pesagem) + COALESCE(CAST(:pesagem_atual AS INTEGER), 0) AS quantidade_pesadas
+               COUNT(c.id_carcaca_pesagem) AS quantidade_pesadas
           FROM orvex_pec.lote_abate l
           JOIN orvex_pec.ordem_compra_gado o ON o.id_ordem_compra_gado = l.id_ordem_compra_gado
           JOIN orvex_ven.entidade e ON e.id_entidade = o.id_entidade_proprietario
           LEFT JOIN orvex_pec.carcaca_pesagem c ON c.id_lote_abate = l.id_lote_abate
          WHERE l.id_lote_abate = :id_lote_abate
-         GROUP BY e.nome, o.id_ordem_compra_gado, l.data, l.sequencia, l.numero_lote, l.id_lote_abate, o.id_entidade_acessor) h) a)"))
+         GROUP BY e.nome, o.id_ordem_compra_gado, l.data, l.sequencia, l.numero_lote, l.id_lote_abate, o.id_entidade_acessor) h)"))
 
 PA_STATEMENT(CompanyParameters, std::string(R"(SELECT p.modo_classificacao_final, p.tara_pesagem_carcaca, p.utiliza_desconto_default_preco,
        p.perc_desconto_acerto_preco, p.etq_abate_sem_rastreabilidade, p.local_imp_etq_rastreabilidade,

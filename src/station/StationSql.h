@@ -34,7 +34,7 @@ const std::string& LastWeighings();
 // The day's weighed halves of the company; linha = 1 is the most recent. :DATA_ABATE,
 // :CODIGO_EMPRESA, :LIMITE (the most recent rows only; null reads them all).
 const std::string& Weighed();
-// Header of the lot in progress. :pesagem_atual (0/1), :id_lote_abate.
+// Header of the lot in progress: its animals begun (carcass rows) and its animals. :id_lote_abate.
 const std::string& LotHeader();
 // Company parameters. :codigo_empresa.
 const std::string& CompanyParameters();

@@ -175,11 +175,9 @@ class LotSummaryReads {
   std::array<size_t, kCount> at_{};
 };
 
-// The animals begun as the rows say; the screen adds the one on the scale (it knows the queue read
-// with the header, the statement does not).
 db::Query LotHeaderQuery(db::Connection& c, int64_t lote) {
   db::Query q(c, sql::LotHeader());
-  q.Bind("pesagem_atual", 0).Bind("id_lote_abate", lote);
+  q.Bind("id_lote_abate", lote);
   return q;
 }
 

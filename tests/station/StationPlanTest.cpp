@@ -76,7 +76,7 @@ TEST_F(StationPlan, HotStatementsUseIndexesOnTheBigTables) {
       Explica("Queue of a line", sql::Queue(),
               {{"data_abate", dia}, {"codigo_empresa", 1}, {"id_linha_producao", 1}, {"limite", station::kQueueRowsRead}}),
       Explica("OtherTerminalOnQueue", sql::OtherTerminalOnQueue(), {{"nome_terminal", "BALANCA02"}, {"codigo_empresa", 1}}),
-      Explica("LotHeader", sql::LotHeader(), {{"pesagem_atual", 1}, {"id_lote_abate", lote}}),
+      Explica("LotHeader", sql::LotHeader(), {{"id_lote_abate", lote}}),
       Explica("LotTotals", sql::LotTotals(), {{"id_lote_abate", lote}}),
       Explica("DayTotals", sql::DayTotals(), {{"DATA_ABATE", dia}, {"ID_LINHA_PRODUCAO", 1}}),
       Explica("LotByTyping", sql::LotByTyping(), {{"id_lote_abate", lote}}),

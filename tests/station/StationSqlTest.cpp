@@ -238,20 +238,21 @@ TEST_F(StationSql, DaySummaryAddsEachHalfsContribution) {
   EXPECT_EQ(outra->FieldByName("pesadas").AsFloat(), 0);
 }
 
-TEST_F(StationSql, HeaderShowsProgressWithThePendingHalf) {
-  auto vazio = Open(sql::LotHeader(), {{"pesagem_atual", 1}, {"id_lote_abate", 1}});
-  EXPECT_EQ(vazio->FieldByName("andamento_lote").AsString(), "1 / 30");
+// The header counts the lot's animals begun (its carcass rows) beside its animals; the animal on
+// the scale is the screen's to add.
+TEST_F(StationSql, HeaderCountsTheAnimalsBegunAndTheLotsAnimals) {
+  auto vazio = Open(sql::LotHeader(), {{"id_lote_abate", 1}});
+  EXPECT_EQ(vazio->FieldByName("quantidade_pesadas").AsInteger(), 0);
+  EXPECT_EQ(vazio->FieldByName("quantidade_animais").AsInteger(), 30);
   Animal(1, 1, "10:00:00");
   Carcaca(1, 1, "120", "0");
-  auto q = Open(sql::LotHeader(), {{"pesagem_atual", 1}, {"id_lote_abate", 1}});
+  auto q = Open(sql::LotHeader(), {{"id_lote_abate", 1}});
   ASSERT_EQ(q->RecordCount(), 1);
-  EXPECT_EQ(q->FieldByName("andamento_lote").AsString(), "2 / 30");
-  EXPECT_EQ(q->FieldByName("quantidade_pesadas").AsInteger(), 2);
+  EXPECT_EQ(q->FieldByName("quantidade_pesadas").AsInteger(), 1);
+  EXPECT_EQ(q->FieldByName("quantidade_animais").AsInteger(), 30);
   EXPECT_EQ(q->FieldByName("id_entidade_acessor").AsInteger(), 3);
   EXPECT_EQ(q->FieldByName("lote").AsInteger(), 1);
   EXPECT_EQ(q->FieldByName("pecuarista").AsString(), "Produtor Um");
-  EXPECT_EQ(Open(sql::LotHeader(), {{"pesagem_atual", 0}, {"id_lote_abate", 1}})->FieldByName("andamento_lote").AsString(), "1 / 30");
-  EXPECT_EQ(Open(sql::LotHeader(), {{"pesagem_atual", nullptr}, {"id_lote_abate", 1}})->FieldByName("andamento_lote").AsString(), "1 / 30");
 }
 
 TEST_F(StationSql, WeightClassBoundsAreInclusiveAndOnlyActiveClassesCount) {
